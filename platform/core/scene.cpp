@@ -1,0 +1,86 @@
+#include "platform/core/scene.h"
+
+namespace prowl {
+
+Scene::~Scene() { roots_.clear(); }
+
+SceneObject& Scene::create(std::string name, SceneObject* parent) {
+  auto obj = std::make_unique<SceneObject>(*this, std::move(name));
+  SceneObject& ref = *obj;
+  if (parent) {
+    ref.parent_ = parent;
+    ref.activeInHierarchy_ = parent->activeInHierarchy_;
+    parent->children_.push_back(std::move(obj));
+  } else {
+    roots_.push_back(std::move(obj));
+  }
+  return ref;
+}
+
+namespace {
+
+template <class Pred>
+SceneObject* findActive(const std::vector<std::unique_ptr<SceneObject>>& list, const Pred& pred) {
+  for (const auto& o : list) {
+    if (!o->activeInHierarchy()) continue;
+    if (pred(*o)) return o.get();
+    if (SceneObject* hit = findActive(o->children(), pred)) return hit;
+  }
+  return nullptr;
+}
+
+void visit(const std::vector<std::unique_ptr<SceneObject>>& list, const std::function<void(SceneObject&)>& fn) {
+  for (const auto& o : list) {
+    fn(*o);
+    visit(o->children(), fn);
+  }
+}
+
+}  // namespace
+
+SceneObject* Scene::find(std::string_view name) const {
+  return findActive(roots_, [name](const SceneObject& o) { return o.name() == name; });
+}
+
+SceneObject* Scene::findWithTag(std::string_view tag) const {
+  return findActive(roots_, [tag](const SceneObject& o) { return o.tag() == tag; });
+}
+
+std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  forEach([&](SceneObject& o) {
+    if (o.activeInHierarchy() && o.tag() == tag) out.push_back(&o);
+  });
+  return out;
+}
+
+SceneObject* Scene::findPath(std::string_view path) const {
+  const std::vector<std::unique_ptr<SceneObject>>* level = &roots_;
+  SceneObject* current = nullptr;
+  while (!path.empty()) {
+    std::size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (part.empty()) continue;
+    SceneObject* next = nullptr;
+    for (const auto& o : *level)
+      if (o->name() == part) {
+        next = o.get();
+        break;
+      }
+    if (!next) return nullptr;
+    current = next;
+    level = &current->children();
+  }
+  return current;
+}
+
+void Scene::forEach(const std::function<void(SceneObject&)>& fn) const { visit(roots_, fn); }
+
+std::size_t Scene::objectCount() const {
+  std::size_t n = 0;
+  forEach([&](SceneObject&) { ++n; });
+  return n;
+}
+
+}  // namespace prowl

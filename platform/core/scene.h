@@ -1,0 +1,61 @@
+// A scene: the tree of objects that makes one screen or level.
+//
+// A scene is built (by code or from a scene file) while detached, and becomes
+// live when the engine activates it: only then do component hooks run.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/object.h"
+
+namespace prowl {
+
+class Scene {
+ public:
+  explicit Scene(std::string name, int buildIndex = -1) : name_(std::move(name)), buildIndex_(buildIndex) {}
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  [[nodiscard]] const std::string& name() const { return name_; }
+  [[nodiscard]] int buildIndex() const { return buildIndex_; }
+  [[nodiscard]] const std::string& file() const { return file_; }
+  void setFile(std::string file) { file_ = std::move(file); }
+  // The engine this scene is live in, or null while detached.
+  [[nodiscard]] Engine* engine() const { return engine_; }
+
+  // A new object at the root or under `parent`.
+  SceneObject& create(std::string name, SceneObject* parent = nullptr);
+  [[nodiscard]] const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+
+  // First active object with this exact name, depth first; null when none.
+  [[nodiscard]] SceneObject* find(std::string_view name) const;
+  // First active object with this tag; null when none.
+  [[nodiscard]] SceneObject* findWithTag(std::string_view tag) const;
+  [[nodiscard]] std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  // Object at "Root/Child/Grandchild", active or not; null when none.
+  [[nodiscard]] SceneObject* findPath(std::string_view path) const;
+
+  // Visits every object, depth first, parents before children.
+  void forEach(const std::function<void(SceneObject&)>& fn) const;
+  [[nodiscard]] std::size_t objectCount() const;
+
+ private:
+  friend class Engine;
+  friend class SceneObject;
+  std::string name_;
+  int buildIndex_;
+  std::string file_;
+  Engine* engine_ = nullptr;
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  // Components whose creation hook ran, in creation order: the order of every
+  // per-frame and per-step pass.
+  std::vector<Component*> live_;
+  std::vector<Component*> pendingStart_;
+};
+
+}  // namespace prowl

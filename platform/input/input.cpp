@@ -1,0 +1,59 @@
+#include "platform/input/input.h"
+
+#include <charconv>
+
+namespace prowl {
+
+int keyCodeFromName(std::string_view name) {
+  if (name == "escape" || name == "esc") return key::Escape;
+  if (name == "space") return key::Space;
+  if (name == "up") return key::Up;
+  if (name == "down") return key::Down;
+  if (name == "left") return key::Left;
+  if (name == "right") return key::Right;
+  if (name.size() == 1) {
+    char c = name[0];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return c;
+  }
+  int code = -1;
+  auto [ptr, ec] = std::from_chars(name.data(), name.data() + name.size(), code);
+  if (ec != std::errc() || ptr != name.data() + name.size() || code < 0 || code >= key::Count) return -1;
+  return code;
+}
+
+void Joystick::set(float horizontal, float vertical) {
+  auto clamp = [](float v) { return v < -1 ? -1.0f : (v > 1 ? 1.0f : v); };
+  h_ = clamp(horizontal);
+  v_ = clamp(vertical);
+}
+
+float Joystick::axis(std::string_view name) const {
+  if (name == "Horizontal") return h_;
+  if (name == "Vertical") return v_;
+  return 0;
+}
+
+void Input::press(int code) {
+  if (!valid(code)) return;
+  if (!held_[code]) down_[code] = true;
+  held_[code] = true;
+}
+
+void Input::release(int code) {
+  if (valid(code)) held_[code] = false;
+}
+
+bool Input::keyDown(int code) const { return valid(code) && down_[code]; }
+bool Input::key(int code) const { return valid(code) && held_[code]; }
+
+float Input::axis(std::string_view name) const {
+  if (name == "Horizontal")
+    return static_cast<float>((key(key::Right) || key('d')) - (key(key::Left) || key('a')));
+  if (name == "Vertical") return static_cast<float>((key(key::Up) || key('w')) - (key(key::Down) || key('s')));
+  return 0;
+}
+
+void Input::endFrame() { down_.fill(false); }
+
+}  // namespace prowl

@@ -1,0 +1,69 @@
+// Input as the game reads it: keys, the keyboard axes, the on-screen
+// joystick's virtual axes, and the pointer's visibility and lock.
+//
+// Sources (a run script now, the window later) write into it at the start of
+// a frame; "went down" is true for exactly the frame in which a key went down.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace prowl {
+
+namespace key {
+constexpr int Escape = 27;
+constexpr int Space = 32;
+constexpr int L = 108;
+constexpr int Up = 273;
+constexpr int Down = 274;
+constexpr int Right = 275;
+constexpr int Left = 276;
+constexpr int Count = 512;
+}  // namespace key
+
+// Parses "escape", "space", "up", a single letter or digit, or a decimal key code; -1 when unknown.
+int keyCodeFromName(std::string_view name);
+
+// The on-screen joystick: two virtual axes in -1..1.
+class Joystick {
+ public:
+  void set(float horizontal, float vertical);
+  [[nodiscard]] float horizontal() const { return h_; }
+  [[nodiscard]] float vertical() const { return v_; }
+  // "Horizontal" or "Vertical"; 0 for any other name.
+  [[nodiscard]] float axis(std::string_view name) const;
+
+ private:
+  float h_ = 0, v_ = 0;
+};
+
+class Input {
+ public:
+  void press(int code);
+  void release(int code);
+  [[nodiscard]] bool keyDown(int code) const;  // went down this frame
+  [[nodiscard]] bool key(int code) const;      // held
+  // Keyboard axes from the arrow and WASD keys: "Horizontal", "Vertical".
+  [[nodiscard]] float axis(std::string_view name) const;
+
+  [[nodiscard]] Joystick& joystick() { return joystick_; }
+  [[nodiscard]] const Joystick& joystick() const { return joystick_; }
+
+  [[nodiscard]] bool pointerVisible() const { return pointerVisible_; }
+  [[nodiscard]] bool pointerLocked() const { return pointerLocked_; }
+  void setPointerVisible(bool v) { pointerVisible_ = v; }
+  void setPointerLocked(bool l) { pointerLocked_ = l; }
+
+  // Called by the engine after the frame: "went down" flags last one frame.
+  void endFrame();
+
+ private:
+  static bool valid(int code) { return code >= 0 && code < key::Count; }
+  std::array<bool, key::Count> held_{};
+  std::array<bool, key::Count> down_{};
+  Joystick joystick_;
+  bool pointerVisible_ = true;
+  bool pointerLocked_ = false;
+};
+
+}  // namespace prowl
