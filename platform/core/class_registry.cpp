@@ -20,17 +20,28 @@ Registry& registry() {
 
 const char* fieldKindName(FieldKind k) {
   switch (k) {
-    case FieldKind::Bool: return "bool";
-    case FieldKind::Int: return "int";
-    case FieldKind::Float: return "float";
-    case FieldKind::String: return "string";
-    case FieldKind::Vec3: return "vector";
-    case FieldKind::Color: return "colour";
-    case FieldKind::Ref: return "reference";
-    case FieldKind::RefList: return "reference list";
-    case FieldKind::FloatList: return "float list";
-    case FieldKind::StringList: return "string list";
-    case FieldKind::BindingList: return "binding list";
+    case FieldKind::Bool:
+      return "bool";
+    case FieldKind::Int:
+      return "int";
+    case FieldKind::Float:
+      return "float";
+    case FieldKind::String:
+      return "string";
+    case FieldKind::Vec3:
+      return "vector";
+    case FieldKind::Color:
+      return "colour";
+    case FieldKind::Ref:
+      return "reference";
+    case FieldKind::RefList:
+      return "reference list";
+    case FieldKind::FloatList:
+      return "float list";
+    case FieldKind::StringList:
+      return "string list";
+    case FieldKind::BindingList:
+      return "binding list";
   }
   return "?";
 }

@@ -33,7 +33,19 @@
 
 namespace prowl {
 
-enum class FieldKind { Bool, Int, Float, String, Vec3, Color, Ref, RefList, FloatList, StringList, BindingList };
+enum class FieldKind {
+  Bool,
+  Int,
+  Float,
+  String,
+  Vec3,
+  Color,
+  Ref,
+  RefList,
+  FloatList,
+  StringList,
+  BindingList
+};
 const char* fieldKindName(FieldKind k);
 
 // A reference's target type: a scene object or one component class.
@@ -59,9 +71,9 @@ struct Binding {
   RefBase reference{"binding argument"};
 };
 
-using FieldValue = std::variant<std::monostate, bool, int, float, std::string, Vec3, Color, Tracked*,
-                                std::vector<Tracked*>, std::vector<float>, std::vector<std::string>,
-                                std::vector<Binding>>;
+using FieldValue =
+    std::variant<std::monostate, bool, int, float, std::string, Vec3, Color, Tracked*, std::vector<Tracked*>,
+                 std::vector<float>, std::vector<std::string>, std::vector<Binding>>;
 
 struct FieldInfo {
   std::string name;
@@ -132,7 +144,8 @@ class ClassBuilder {
   }
 
   ClassBuilder& method(const char* name, void (C::*m)()) {
-    return addMethod(name, ArgKind::None, {}, [m](Component& c, const MethodArg&) { (static_cast<C&>(c).*m)(); });
+    return addMethod(name, ArgKind::None, {},
+                     [m](Component& c, const MethodArg&) { (static_cast<C&>(c).*m)(); });
   }
   ClassBuilder& method(const char* name, void (C::*m)(bool)) {
     return addMethod(name, ArgKind::Bool, {},
@@ -164,16 +177,26 @@ class ClassBuilder {
  private:
   template <class M>
   static constexpr FieldKind kindOf() {
-    if constexpr (std::same_as<M, bool>) return FieldKind::Bool;
-    else if constexpr (std::same_as<M, int>) return FieldKind::Int;
-    else if constexpr (std::same_as<M, float>) return FieldKind::Float;
-    else if constexpr (std::same_as<M, std::string>) return FieldKind::String;
-    else if constexpr (std::same_as<M, Vec3>) return FieldKind::Vec3;
-    else if constexpr (std::same_as<M, Color>) return FieldKind::Color;
-    else if constexpr (std::same_as<M, std::vector<float>>) return FieldKind::FloatList;
-    else if constexpr (std::same_as<M, std::vector<std::string>>) return FieldKind::StringList;
-    else if constexpr (std::same_as<M, std::vector<Binding>>) return FieldKind::BindingList;
-    else static_assert(sizeof(M) == 0, "unsupported scene field type");
+    if constexpr (std::same_as<M, bool>)
+      return FieldKind::Bool;
+    else if constexpr (std::same_as<M, int>)
+      return FieldKind::Int;
+    else if constexpr (std::same_as<M, float>)
+      return FieldKind::Float;
+    else if constexpr (std::same_as<M, std::string>)
+      return FieldKind::String;
+    else if constexpr (std::same_as<M, Vec3>)
+      return FieldKind::Vec3;
+    else if constexpr (std::same_as<M, Color>)
+      return FieldKind::Color;
+    else if constexpr (std::same_as<M, std::vector<float>>)
+      return FieldKind::FloatList;
+    else if constexpr (std::same_as<M, std::vector<std::string>>)
+      return FieldKind::StringList;
+    else if constexpr (std::same_as<M, std::vector<Binding>>)
+      return FieldKind::BindingList;
+    else
+      static_assert(sizeof(M) == 0, "unsupported scene field type");
   }
 
   template <class T>
@@ -182,7 +205,9 @@ class ClassBuilder {
     f.name = name;
     f.kind = FieldKind::Ref;
     f.ref = refTypeOf<T>();
-    f.get = [member](const Component& c) -> FieldValue { return (static_cast<const C&>(c).*member).target(); };
+    f.get = [member](const Component& c) -> FieldValue {
+      return (static_cast<const C&>(c).*member).target();
+    };
     f.set = [member](Component& c, const FieldValue& v) {
       (static_cast<C&>(c).*member).assign(std::get<Tracked*>(v));
     };
@@ -233,7 +258,7 @@ class ClassRegistry {
     cls->name = std::move(name);
     cls->type = typeid(C);
     cls->create = [] { return std::unique_ptr<Component>(new C()); };
-    if constexpr (requires(ClassBuilder<C>& b) { C::describe(b); }) {
+    if constexpr (requires(ClassBuilder<C> & b) { C::describe(b); }) {
       ClassBuilder<C> b(*cls);
       C::describe(b);
     }

@@ -224,11 +224,11 @@ void Engine::frame(double realDelta) {
     }
   }
 
-  // 3. Fixed steps.
+  // 2. Fixed steps.
   accumulator_ += clock_.frameDelta_;
   runSteps();
 
-  // 4. Frame calls.
+  // 3. Frame calls.
   runPendingStarts();
   auto& live = scene_->live_;
   for (std::size_t i = 0, n = live.size(); i < n; ++i) {
@@ -236,13 +236,13 @@ void Engine::frame(double realDelta) {
     if (c->started_ && c->activeAndEnabled()) runGuarded(*c, "onFrame", [c] { c->onFrame(); });
   }
 
-  // 5. Systems.
+  // 4. Systems.
   for (EngineSystem* s : systems_) s->frame(clock_.frameDelta_);
 
-  // 6. Timers.
+  // 5. Timers.
   runTimers();
 
-  // 7. End of frame.
+  // 6. End of frame.
   endOfFrame();
 }
 
@@ -251,8 +251,12 @@ void Engine::runSteps() {
   int steps = 0;
   while (accumulator_ >= step - kTimeEpsilon) {
     if (steps == project_.maxStepsPerFrame) {
-      double dropped = accumulator_ - std::fmod(accumulator_, step);
-      accumulator_ -= dropped;
+      // What is within rounding of a whole step is a step too, or it would
+      // come back as an extra step next frame.
+      double keep = std::fmod(accumulator_, step);
+      if (keep >= step - kTimeEpsilon) keep = 0;
+      double dropped = accumulator_ - keep;
+      accumulator_ = keep;
       char buf[96];
       std::snprintf(buf, sizeof buf, "fixed-step cap of %d steps reached: dropped %.3f s of game time",
                     project_.maxStepsPerFrame, dropped);
@@ -296,8 +300,8 @@ void Engine::invoke(Component& c, std::string_view method, double seconds) {
   const ComponentClass* cls = c.componentClass();
   const MethodInfo* m = cls ? cls->method(method) : nullptr;
   if (!m) {
-    Log::error("delayed call: class " + std::string(c.className()) + " has no method \"" + std::string(method) +
-               "\" (object \"" + c.object().path() + "\")");
+    Log::error("delayed call: class " + std::string(c.className()) + " has no method \"" +
+               std::string(method) + "\" (object \"" + c.object().path() + "\")");
     return;
   }
   if (m->arg != ArgKind::None) {
@@ -400,11 +404,21 @@ bool Engine::callMethod(Component& c, std::string_view method, const MethodArg& 
   }
   bool fits = false;
   switch (m->arg) {
-    case ArgKind::None: fits = true; break;
-    case ArgKind::Bool: fits = std::holds_alternative<bool>(arg); break;
-    case ArgKind::Int: fits = std::holds_alternative<int>(arg); break;
-    case ArgKind::Float: fits = std::holds_alternative<float>(arg) || std::holds_alternative<int>(arg); break;
-    case ArgKind::String: fits = std::holds_alternative<std::string>(arg); break;
+    case ArgKind::None:
+      fits = true;
+      break;
+    case ArgKind::Bool:
+      fits = std::holds_alternative<bool>(arg);
+      break;
+    case ArgKind::Int:
+      fits = std::holds_alternative<int>(arg);
+      break;
+    case ArgKind::Float:
+      fits = std::holds_alternative<float>(arg) || std::holds_alternative<int>(arg);
+      break;
+    case ArgKind::String:
+      fits = std::holds_alternative<std::string>(arg);
+      break;
     case ArgKind::Ref: {
       const Tracked* const* t = std::get_if<Tracked*>(&arg);
       fits = std::holds_alternative<std::monostate>(arg) || (t && (!*t || m->ref.accepts(*t)));
@@ -412,7 +426,8 @@ bool Engine::callMethod(Component& c, std::string_view method, const MethodArg& 
     }
   }
   if (!fits) {
-    Log::error("method " + std::string(c.className()) + "." + m->name + " was called with the wrong argument");
+    Log::error("method " + std::string(c.className()) + "." + m->name +
+               " was called with the wrong argument");
     return false;
   }
   MethodArg a = arg;
@@ -448,10 +463,16 @@ void Engine::endOfFrame() {
     // Hooks first, for the whole batch, so an onDestroy may still look at
     // other objects that go in the same frame.
     std::vector<SceneObject*> roots;
+    // An object whose parent is going too is handled with that parent;
+    // visiting it on its own as well would run its hooks twice.
     for (HandleId id : toDestroy_)
-      if (auto* o = static_cast<SceneObject*>(HandleTable::resolve(id))) roots.push_back(o);
+      if (auto* o = static_cast<SceneObject*>(HandleTable::resolve(id)))
+        if (!o->parent() || !o->parent()->pendingDestroy()) roots.push_back(o);
     toDestroy_.clear();
     std::function<void(SceneObject&)> hooks = [&](SceneObject& o) {
+      // Objects put under a dying parent after it was marked go with it, so
+      // they must leave the call lists too.
+      o.pendingDestroy_ = true;
       for (const auto& c : o.components())
         if (c->created_) {
           runGuarded(*c, "onDestroy", [&] { c->onDestroy(); });
@@ -496,8 +517,8 @@ SceneObject& Engine::instantiate(const SceneObject& original, SceneObject* paren
   building_ = true;
   std::unordered_map<const Tracked*, Tracked*> remap;
   std::vector<std::pair<const Component*, Component*>> pairs;
-  std::function<SceneObject&(const SceneObject&, SceneObject*)> copy = [&](const SceneObject& src,
-                                                                           SceneObject* dstParent) -> SceneObject& {
+  std::function<SceneObject&(const SceneObject&, SceneObject*)> copy =
+      [&](const SceneObject& src, SceneObject* dstParent) -> SceneObject& {
     SceneObject& dst = scene_->create(src.name(), dstParent);
     remap[&src] = &dst;
     dst.setTag(src.tag());

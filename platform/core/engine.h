@@ -5,21 +5,21 @@
 //   scene activation  every component on an active object gets onCreate, in
 //                     tree order, before any onStart. Objects inactive at load
 //                     get onCreate when first activated.
-//   each frame:
+//   each frame (the frame's input, from a run script or the window, is
+//   applied by the caller just before it calls frame()):
 //     1. loads        every pending asynchronous load does its share of work.
-//     2. input        the frame's input is applied (script, window).
-//     3. fixed steps  zero or more: the scaled frame delta (capped at
+//     2. fixed steps  zero or more: the scaled frame delta (capped at
 //                     maxFrameDelta) goes into an accumulator; while it holds a
 //                     step (0.02 s) and fewer than maxStepsPerFrame steps ran:
 //                       pending onStart calls; onStep of every live component
 //                       in creation order; then each system's step (the
 //                       physics world steps and delivers contact and trigger
 //                       calls). Time over the step cap is dropped and logged.
-//     4. frame calls  pending onStart calls; onFrame of every live component.
-//     5. systems      each system's frame work (animation, navigation, UI).
-//     6. timers       due delayed calls (by due time, then call order), then
+//     3. frame calls  pending onStart calls; onFrame of every live component.
+//     4. systems      each system's frame work (animation, navigation, UI).
+//     5. timers       due delayed calls (by due time, then call order), then
 //                     due timed routines (in start order).
-//     7. end of frame objects marked for destruction are destroyed (their
+//     6. end of frame objects marked for destruction are destroyed (their
 //                     handles turn unset); a completed load replaces the scene.
 //
 // A disabled component gets no onStep/onFrame but still gets contact and
@@ -60,9 +60,9 @@ class EngineSystem {
   // Before a component's onCreate / after its onDestroy.
   virtual void componentCreated(Component&) {}
   virtual void componentDestroyed(Component&) {}
-  // Phase 3, after the components' onStep calls.
+  // Phase 2, after the components' onStep calls.
   virtual void step(double) {}
-  // Phase 5, after the components' onFrame calls.
+  // Phase 4, after the components' onFrame calls.
   virtual void frame(double) {}
 };
 
@@ -85,6 +85,13 @@ class Engine {
   // Systems run in the order they were added; the engine does not own them.
   void addSystem(EngineSystem& system);
   void removeSystem(EngineSystem& system);
+  // The added system of type T (physics, navigation, ...), or null.
+  template <class T>
+  [[nodiscard]] T* system() const {
+    for (EngineSystem* s : systems_)
+      if (auto* t = dynamic_cast<T*>(s)) return t;
+    return nullptr;
+  }
 
   // The running scene (an empty one before the first activation).
   [[nodiscard]] Scene& scene() { return *scene_; }
@@ -96,6 +103,10 @@ class Engine {
   std::shared_ptr<LoadHandle> loadScene(int buildIndex);
   std::shared_ptr<LoadHandle> loadScene(std::string_view name);
   [[nodiscard]] bool loading() const { return !loads_.empty(); }
+
+  // Asks the program to end after the current frame (the quit button).
+  void requestQuit() { quitRequested_ = true; }
+  [[nodiscard]] bool quitRequested() const { return quitRequested_; }
 
   // One frame of `realDelta` seconds of real time.
   void frame(double realDelta);
@@ -168,7 +179,9 @@ class Engine {
   std::vector<RunningRoutine> routines_;
   std::vector<HandleId> toDestroy_;
   double accumulator_ = 0;
-  bool building_ = false;  // instantiate() wires up a copy before any hook runs
+  // instantiate() wires up a copy before any hook runs.
+  bool building_ = false;
+  bool quitRequested_ = false;
 };
 
 }  // namespace prowl

@@ -19,7 +19,8 @@ class Engine;
 
 class LoadHandle {
  public:
-  LoadHandle(std::string sceneName, int buildIndex) : sceneName_(std::move(sceneName)), buildIndex_(buildIndex) {}
+  LoadHandle(std::string sceneName, int buildIndex)
+      : sceneName_(std::move(sceneName)), buildIndex_(buildIndex) {}
   virtual ~LoadHandle() = default;
   LoadHandle(const LoadHandle&) = delete;
   LoadHandle& operator=(const LoadHandle&) = delete;

@@ -5,6 +5,9 @@
 namespace prowl {
 namespace {
 
+// A long run must not grow without bound; the oldest half goes when full.
+constexpr std::size_t kKeptLines = 20000;
+
 struct LogState {
   std::vector<LogLine> lines;
   bool echo = true;
@@ -23,6 +26,7 @@ void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 
 void Log::write(LogLevel level, std::string_view text) {
   LogState& s = state();
+  if (s.lines.size() >= kKeptLines) s.lines.erase(s.lines.begin(), s.lines.begin() + kKeptLines / 2);
   s.lines.push_back({level, std::string(text)});
   if (!s.echo) return;
   const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";

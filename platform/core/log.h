@@ -25,7 +25,8 @@ class Log {
   static void error(std::string_view text);
   static void write(LogLevel level, std::string_view text);
 
-  // Lines kept since start or the last clear(), oldest first.
+  // Lines kept since start or the last clear(), oldest first (at most the
+  // last 20,000 or so: older ones are dropped in halves).
   [[nodiscard]] static const std::vector<LogLine>& lines();
   static void clear();
   // Whether lines are echoed to stderr (on by default; tests turn it off).

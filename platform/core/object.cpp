@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <stdexcept>
 
 #include "platform/core/class_registry.h"
 #include "platform/core/engine.h"
@@ -142,6 +143,11 @@ void SceneObject::attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.object_ = this;
   ref.class_ = ClassRegistry::byType(typeid(ref));
+  // Components made in code (add<T>) skip ComponentClass::instantiate, so
+  // their references would otherwise be reported as field "?".
+  if (ref.class_)
+    for (const FieldInfo& f : ref.class_->fields)
+      if (f.stamp) f.stamp(ref);
   components_.push_back(std::move(c));
   if (Engine* e = engine(); e && activeInHierarchy_) e->componentAttached(ref);
 }
@@ -150,7 +156,9 @@ void SceneObject::attach(std::unique_ptr<Component> c) {
 
 Engine& Component::engine() const {
   Engine* e = object_->engine();
-  assert(e && "component of a scene that is not running");
+  // Hooks only run in a live scene, so this is a component used from outside
+  // one: report it instead of touching null.
+  if (!e) throw std::logic_error("component of a scene that is not running");
   return *e;
 }
 

@@ -25,7 +25,7 @@ class Collider;  // physics
 
 // What a component is told when a physics contact begins.
 struct Contact {
-  SceneObject* other = nullptr;        // the other body's object
+  SceneObject* other = nullptr;       // the other body's object
   Collider* otherCollider = nullptr;  // the other collider
   Vec3 point;
   Vec3 normal;  // pointing from the other body towards this one

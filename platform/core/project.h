@@ -17,9 +17,9 @@ struct SceneEntry {
 };
 
 struct ProjectSettings {
-  std::string contentRoot;             // folder the scene and prefab paths are relative to
-  std::vector<SceneEntry> buildOrder;  // index = build index
-  std::vector<SceneEntry> extraScenes; // loadable by name, build index -1
+  std::string contentRoot;              // folder the scene and prefab paths are relative to
+  std::vector<SceneEntry> buildOrder;   // index = build index
+  std::vector<SceneEntry> extraScenes;  // loadable by name, build index -1
   double stepSeconds = 0.02;
   int maxStepsPerFrame = 8;
   double maxFrameDelta = 1.0 / 3.0;

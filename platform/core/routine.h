@@ -23,8 +23,8 @@ class Routine {
  public:
   struct promise_type {
     Engine* engine = nullptr;
-    double wakeAt = 0;              // scaled game time
-    std::uint64_t wakeFrame = 0;    // first frame index it may resume in
+    double wakeAt = 0;            // scaled game time
+    std::uint64_t wakeFrame = 0;  // first frame index it may resume in
     std::exception_ptr error;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }

@@ -29,7 +29,8 @@ SceneObject* findActive(const std::vector<std::unique_ptr<SceneObject>>& list, c
   return nullptr;
 }
 
-void visit(const std::vector<std::unique_ptr<SceneObject>>& list, const std::function<void(SceneObject&)>& fn) {
+void visit(const std::vector<std::unique_ptr<SceneObject>>& list,
+           const std::function<void(SceneObject&)>& fn) {
   for (const auto& o : list) {
     fn(*o);
     visit(o->children(), fn);

@@ -50,7 +50,8 @@ bool Input::key(int code) const { return valid(code) && held_[code]; }
 float Input::axis(std::string_view name) const {
   if (name == "Horizontal")
     return static_cast<float>((key(key::Right) || key('d')) - (key(key::Left) || key('a')));
-  if (name == "Vertical") return static_cast<float>((key(key::Up) || key('w')) - (key(key::Down) || key('s')));
+  if (name == "Vertical")
+    return static_cast<float>((key(key::Up) || key('w')) - (key(key::Down) || key('s')));
   return 0;
 }
 

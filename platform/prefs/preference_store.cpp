@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "platform/core/log.h"
 
@@ -90,6 +93,15 @@ Opened corrupt(std::string problem) {
 
 // Reads and checks everything in the file without writing to it.
 Opened inspect(sqlite3* db) {
+  // One read transaction, so that another copy of the game creating the
+  // store meanwhile is seen either not at all or completely.
+  struct ReadTransaction {
+    sqlite3* db;
+    explicit ReadTransaction(sqlite3* d) : db(d) { sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr); }
+    ~ReadTransaction() { sqlite3_exec(db, "END", nullptr, nullptr, nullptr); }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+  } reading(db);
   {
     Statement check(db, "PRAGMA quick_check");
     if (check.prepared() != SQLITE_OK) return failure(db, check.prepared());
@@ -164,13 +176,26 @@ Opened inspect(sqlite3* db) {
 // and FULL syncs the log on every commit so that even a power cut keeps it.
 Opened prepareForWriting(sqlite3* db, const fs::path& file) {
   {
-    Statement journal(db, "PRAGMA journal_mode=WAL");
-    if (journal.prepared() != SQLITE_OK) return failure(db, journal.prepared());
-    const int rc = journal.step();
-    if (rc != SQLITE_ROW) return failure(db, rc);
+    // Switching to the log takes an exclusive lock that SQLite does not wait
+    // for through the busy timeout, so copies of the game starting together
+    // on a new file take turns here instead.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    std::string mode;
+    for (;;) {
+      Statement journal(db, "PRAGMA journal_mode=WAL");
+      int rc = journal.prepared();
+      if (rc == SQLITE_OK) rc = journal.step();
+      if (rc == SQLITE_ROW) {
+        mode = journal.text(0);
+        break;
+      }
+      const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+      if (!busy || std::chrono::steady_clock::now() > deadline) return failure(db, rc);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     // The rollback journal is just as safe, only slower; some file systems
     // cannot hold the shared memory a write-ahead log needs.
-    if (journal.text(0) != "wal")
+    if (mode != "wal")
       Log::warn("preference store " + file.string() + ": no write-ahead log here, using a rollback journal");
   }
   const char* setup =
@@ -239,12 +264,16 @@ fs::path asideName(const fs::path& file) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const fs::path base = withSuffix(file, (std::string(".corrupt-") + stamp).c_str());
+  char suffix[48];
+  std::strftime(suffix, sizeof suffix, ".corrupt-%Y%m%d-%H%M%S", &local);
+  const fs::path base = withSuffix(file, suffix);
   // rename() replaces silently, and an earlier damaged copy must not be lost.
   fs::path candidate = base;
-  for (int n = 2; present(candidate); ++n) candidate = withSuffix(base, ("-" + std::to_string(n)).c_str());
+  for (int n = 2; present(candidate); ++n) {
+    char counter[16];
+    std::snprintf(counter, sizeof counter, "-%d", n);
+    candidate = withSuffix(base, counter);
+  }
   return candidate;
 }
 

@@ -39,14 +39,18 @@ void writeBytes(const fs::path& file, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Builds files the store did not write itself, through a plain connection.
-void runSql(const fs::path& file, const char* sql) {
+fs::path logOf(fs::path file) { return file += "-wal"; }
+
+// Builds files the store did not write itself, through a plain connection;
+// leaveLog keeps the last writes in the write-ahead log, as a crash would.
+void runSql(const fs::path& file, const char* sql, bool leaveLog = false) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
   char* error = nullptr;
   const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
   const std::string message = error ? error : "";
   sqlite3_free(error);
+  if (leaveLog) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
   sqlite3_close(db);
   ASSERT_EQ(rc, SQLITE_OK) << message;
 }
@@ -116,7 +120,6 @@ class PreferenceStoreTest : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
     Log::clear();
-    Log::setEcho(true);
   }
   [[nodiscard]] fs::path file() const { return dir_ / "prefs.sqlite"; }
   void emptyDir() {
@@ -227,8 +230,8 @@ TEST_F(PreferenceStoreTest, KilledWriterLeavesCommittedValues) {
       std::int32_t& slot = r.committed ? committed[r.key] : attempted[r.key];
       slot = std::max(slot, r.value);
     };
-    // The child runs ahead of what is read, so reading decides little more than
-    // how far it got; a pause on top lands the kill anywhere, even mid-open.
+    // A report read only proves the child got that far; it is usually further
+    // on, and the pause moves the kill anywhere, even into opening the store.
     const int wanted = std::uniform_int_distribution<int>(0, 40)(rng);
     Report report{};
     for (int i = 0; i < wanted && receive(fds[0], report); ++i) note(report);
@@ -266,11 +269,12 @@ struct DamagedCase {
 
 TEST_F(PreferenceStoreTest, DamagedFileIsKeptAsideAndReplaced) {
   const DamagedCase cases[] = {
-      {"garbage bytes",
+      {"garbage bytes with a log beside them",
        [](const fs::path& file) {
          std::string bytes;
          for (int i = 0; i < 3000; ++i) bytes += static_cast<char>((i * 37 + 11) % 256);
          writeBytes(file, bytes);
+         writeBytes(logOf(file), bytes.substr(100, 700));
        }},
       {"a prefs table of another shape",
        [](const fs::path& file) {
@@ -278,11 +282,14 @@ TEST_F(PreferenceStoreTest, DamagedFileIsKeptAsideAndReplaced) {
                 "CREATE TABLE prefs(name TEXT PRIMARY KEY, amount REAL); INSERT INTO prefs VALUES('kills', "
                 "3.5);");
        }},
-      {"a value stored as text",
+      {"a value stored as text, still in the log",
        [](const fs::path& file) {
          runSql(file,
+                "PRAGMA journal_mode=WAL;"
                 "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
-                "INSERT INTO prefs VALUES('kills', 3), ('volume', 'loud');");
+                "INSERT INTO prefs VALUES('kills', 3), ('volume', 'loud');",
+                true);
+         ASSERT_TRUE(fs::exists(logOf(file)));
        }},
       {"a value beyond 32 bits",
        [](const fs::path& file) {
@@ -293,6 +300,17 @@ TEST_F(PreferenceStoreTest, DamagedFileIsKeptAsideAndReplaced) {
       {"a database of something else",
        [](const fs::path& file) {
          runSql(file, "CREATE TABLE songs(title TEXT); INSERT INTO songs VALUES('kills');");
+       }},
+      {"a damaged index under intact rows",
+       [](const fs::path& file) {
+         // Page 2 holds the rows, page 3 the key index only an integrity check reads.
+         runSql(file,
+                "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
+                "INSERT INTO prefs VALUES('kills', 3), ('volume', 4);");
+         std::string bytes = readBytes(file);
+         ASSERT_EQ(bytes.size(), 3u * 4096u);
+         std::fill(bytes.begin() + 2 * 4096 + 8, bytes.end(), '\x5a');
+         writeBytes(file, bytes);
        }},
       {"a damaged page",
        [](const fs::path& file) {
@@ -313,6 +331,8 @@ TEST_F(PreferenceStoreTest, DamagedFileIsKeptAsideAndReplaced) {
     c.make(file());
     const std::string original = readBytes(file());
     ASSERT_FALSE(original.empty());
+    const bool hadLog = fs::exists(logOf(file()));
+    const std::string originalLog = readBytes(logOf(file()));
     Log::clear();
     {
       PreferenceStore store(file());
@@ -325,6 +345,11 @@ TEST_F(PreferenceStoreTest, DamagedFileIsKeptAsideAndReplaced) {
     const std::vector<fs::path> kept = keptAside(dir_);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(readBytes(kept[0]), original);
+    // The log belongs to the kept copy: left behind, it would be replayed
+    // into the fresh store.
+    if (hadLog) {
+      EXPECT_EQ(readBytes(logOf(kept[0])), originalLog);
+    }
 
     Log::clear();
     PreferenceStore reopened(file());
@@ -464,37 +489,43 @@ TEST_F(PreferenceStoreTest, TwoInstancesWritingInTurnKeepBothKeys) {
   EXPECT_EQ(store.get("second"), -20);
 }
 
-TEST_F(PreferenceStoreTest, RunningCopiesWritingAtOnceKeepBothKeys) {
-  constexpr int kWrites = 150;
-  int gate[2];
-  ASSERT_EQ(pipe(gate), 0);
-  std::vector<pid_t> children;
-  for (const char* key : {"copy_a", "copy_b"}) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(gate[1]);
-      // Both copies wait here and then race to create the same new file.
-      char ignored;
-      if (read(gate[0], &ignored, 1) < 0) _exit(2);
-      Log::clear();
-      PreferenceStore store(file());
-      for (int v = 1; v <= kWrites; ++v) store.set(key, v);
-      _exit(store.persistent() && !errorLogged() ? 0 : 1);
+TEST_F(PreferenceStoreTest, RunningCopiesWritingAtOnceKeepEachOthersKeys) {
+  constexpr int kRounds = 20;
+  constexpr int kCopies = 4;
+  constexpr int kWrites = 20;
+  // Copies collide hardest when they start together on a file that does not
+  // exist yet, so every round begins with an empty folder.
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    emptyDir();
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int copy = 0; copy < kCopies; ++copy) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(gate[1]);
+        char ignored;
+        if (read(gate[0], &ignored, 1) < 0) _exit(2);
+        Log::clear();
+        PreferenceStore store(file());
+        for (int v = 1; v <= kWrites; ++v) store.set("copy " + std::to_string(copy), v);
+        _exit(store.persistent() && !errorLogged() ? 0 : 1);
+      }
+      children.push_back(pid);
     }
-    children.push_back(pid);
+    close(gate[0]);
+    close(gate[1]);
+    for (const pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    PreferenceStore store(file());
+    EXPECT_FALSE(errorLogged()) << firstError();
+    for (int copy = 0; copy < kCopies; ++copy) EXPECT_EQ(store.get("copy " + std::to_string(copy)), kWrites);
   }
-  close(gate[0]);
-  close(gate[1]);
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  }
-  PreferenceStore store(file());
-  EXPECT_FALSE(errorLogged()) << firstError();
-  EXPECT_EQ(store.get("copy_a"), kWrites);
-  EXPECT_EQ(store.get("copy_b"), kWrites);
 }
 
 class EnvironmentVariable {

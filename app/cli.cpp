@@ -1,0 +1,56 @@
+#include "app/cli.h"
+
+#include <ostream>
+
+#include "app/run_command.h"
+#include "app/validate_command.h"
+
+namespace prowl::app {
+
+void printHelp(std::ostream& out) {
+  out << "usage: prowl COMMAND [options]\n"
+         "\n"
+         "Prowl, a small 3D hunting game.\n"
+         "\n"
+         "commands:\n"
+         "  run       run the game headless at a fixed frame rate, optionally playing\n"
+         "            a run script and writing a JSON dump of the end state\n"
+         "  validate  check scene, prefab and project files and print every fault\n"
+         "  help      show this help (also: -h, --help)\n"
+         "\n"
+         "'prowl COMMAND --help' tells more about a command.\n"
+         "\n"
+         "exit status: 0 on success; 1 when a command's work failed (validate found\n"
+         "faults, run could not write its dump); 2 on a usage error or bad input.\n";
+}
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    printHelp(err);
+    return 2;
+  }
+  const std::string& command = args[0];
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "help" || command == "-h" || command == "--help") {
+    printHelp(out);
+    return 0;
+  }
+  if (command == "run") {
+    RunOptions options;
+    std::string error;
+    if (!parseRunOptions(rest, options, error)) {
+      err << "prowl run: " << error << "\n(try: prowl run --help)\n";
+      return 2;
+    }
+    if (options.help) {
+      printRunHelp(out);
+      return 0;
+    }
+    return runGame(options, err);
+  }
+  if (command == "validate") return validateCommand(rest, out, err);
+  err << "prowl: unknown command \"" << command << "\" (try: prowl --help)\n";
+  return 2;
+}
+
+}  // namespace prowl::app

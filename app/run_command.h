@@ -1,0 +1,38 @@
+// `prowl run`: a headless run of the game at a fixed frame rate.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace prowl::app {
+
+struct RunOptions {
+  std::string scene;  // a project scene name or a build index; empty for index 0
+  std::optional<double> seconds;
+  std::optional<std::uint64_t> frames;
+  double fps = 60;
+  std::string prefs;    // empty: the preference store's default file
+  std::string project;  // empty: the content folder's project file
+  std::string input;    // run script, none when empty
+  std::string dump;     // dump file, none when empty
+  bool quiet = false;
+  bool help = false;
+};
+
+constexpr double kDefaultRunSeconds = 10;
+
+// Reads the words after "run". False, with a message in `error`, on a usage error.
+bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std::string& error);
+void printRunHelp(std::ostream& out);
+// The exit status: 0 after the run, 1 when the dump cannot be written, 2 on a
+// bad project, scene or script (every fault printed to `err`).
+int runGame(const RunOptions& options, std::ostream& err);
+
+// Both take the whole word and nothing else, so "10s" or "1e" is a usage error.
+bool parseNumber(const std::string& text, double& out);
+bool parseCount(const std::string& text, std::uint64_t& out);
+
+}  // namespace prowl::app

@@ -1,0 +1,343 @@
+#include "platform/input/script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/input/clickable.h"
+
+namespace prowl {
+namespace {
+
+// Matches frame run times computed as index / fps against decimal script times.
+constexpr double kTimeEpsilon = 1e-9;
+
+struct Token {
+  std::string text;
+  bool quoted = false;  // "..." or @"...": spaces allowed, never a keyword
+  bool ref = false;     // @path
+};
+
+// Splits one line into tokens; false with `error` set on a bad quote.
+bool tokenize(std::string_view line, std::vector<Token>& out, std::string& error) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#') break;
+    Token t;
+    if (c == '@') {
+      t.ref = true;
+      ++i;
+    }
+    if (i < line.size() && line[i] == '"') {
+      t.quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char q = line[i++];
+        if (q == '"') {
+          closed = true;
+          break;
+        }
+        if (q == '\\') {
+          if (i < line.size() && (line[i] == '"' || line[i] == '\\')) {
+            t.text += line[i++];
+            continue;
+          }
+          error = "a backslash in quotes must be followed by \" or \\";
+          return false;
+        }
+        t.text += q;
+      }
+      if (!closed) {
+        error = "a quote is not closed";
+        return false;
+      }
+      if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#') {
+        error = "a closing quote must be followed by a space";
+        return false;
+      }
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#') {
+        if (line[i] == '"') {
+          error = "a quote inside a word; quote the whole word";
+          return false;
+        }
+        t.text += line[i++];
+      }
+    }
+    out.push_back(std::move(t));
+  }
+  return true;
+}
+
+std::optional<double> parseNumber(const std::string& s) {
+  double v = 0;
+  const char* end = s.data() + s.size();
+  auto [ptr, ec] = std::from_chars(s.data(), end, v);
+  if (ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Parses the words after the time; returns an error message or "".
+std::string parseCommand(const std::vector<Token>& t, ScriptCommand& c) {
+  if (t.size() < 2 || t[1].quoted || t[1].ref)
+    return "expected a command (key, stick, click or call) after the time";
+  const std::string& verb = t[1].text;
+  const std::size_t args = t.size() - 2;
+  auto plain = [&](std::size_t i) { return !t[i].quoted && !t[i].ref; };
+
+  if (verb == "key") {
+    if (args != 2 || !plain(2) || !plain(3)) return "expected: key down|up|tap KEY";
+    const std::string& action = t[2].text;
+    if (action == "down")
+      c.kind = ScriptCommand::Kind::KeyDown;
+    else if (action == "up")
+      c.kind = ScriptCommand::Kind::KeyUp;
+    else if (action == "tap")
+      c.kind = ScriptCommand::Kind::KeyTap;
+    else
+      return "unknown key action " + quoted(action) + " (down, up or tap)";
+    c.key = keyCodeFromName(t[3].text);
+    if (c.key < 0) return "unknown key " + quoted(t[3].text);
+    return "";
+  }
+  if (verb == "stick") {
+    if (args != 2 || !plain(2) || !plain(3)) return "expected: stick HORIZONTAL VERTICAL";
+    auto h = parseNumber(t[2].text), v = parseNumber(t[3].text);
+    if (!h || !v || *h < -1 || *h > 1 || *v < -1 || *v > 1) return "stick axes must be numbers from -1 to 1";
+    c.kind = ScriptCommand::Kind::Stick;
+    c.horizontal = static_cast<float>(*h);
+    c.vertical = static_cast<float>(*v);
+    return "";
+  }
+  if (verb == "click") {
+    if (args != 1 || t[2].ref || t[2].text.empty()) return "expected: click PATH";
+    c.kind = ScriptCommand::Kind::Click;
+    c.path = t[2].text;
+    return "";
+  }
+  if (verb == "call") {
+    if (args < 2 || args > 3 || t[2].ref || t[2].text.empty() || !plain(3))
+      return "expected: call PATH CLASS.METHOD [ARGUMENT]";
+    c.kind = ScriptCommand::Kind::Call;
+    c.path = t[2].text;
+    const std::string& target = t[3].text;
+    const std::size_t dot = target.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == target.size())
+      return "expected CLASS.METHOD, got " + quoted(target);
+    c.className = target.substr(0, dot);
+    c.method = target.substr(dot + 1);
+    if (args == 2) return "";
+    const Token& a = t[4];
+    ScriptArgument& arg = c.argument;
+    if (a.ref) {
+      if (a.text.empty()) return "a reference argument needs a path after @";
+      arg.kind = ScriptArgument::Kind::Ref;
+      arg.text = a.text;
+    } else if (a.quoted) {
+      arg.kind = ScriptArgument::Kind::String;
+      arg.text = a.text;
+    } else if (a.text == "true" || a.text == "false") {
+      arg.kind = ScriptArgument::Kind::Bool;
+      arg.boolean = a.text == "true";
+    } else if (auto n = parseNumber(a.text)) {
+      arg.kind = ScriptArgument::Kind::Number;
+      arg.number = *n;
+      arg.integral = a.text.find_first_of(".eE") == std::string::npos && *n >= INT_MIN && *n <= INT_MAX;
+    } else {
+      return "bad argument " + quoted(a.text) + " (a number, true, false, a quoted string or @path)";
+    }
+    return "";
+  }
+  return "unknown command " + quoted(verb) + " (key, stick, click or call)";
+}
+
+}  // namespace
+
+std::string ScriptError::text() const { return file + ":" + std::to_string(line) + ": " + message; }
+
+Script parseScript(std::string_view text, const std::string& file, std::vector<ScriptError>& errors) {
+  Script script;
+  script.file = file;
+  int lineNo = 0;
+  while (!text.empty() || lineNo == 0) {
+    ++lineNo;
+    const std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+
+    std::vector<Token> tokens;
+    std::string message;
+    if (!tokenize(line, tokens, message)) {
+      errors.push_back({file, lineNo, message});
+      continue;
+    }
+    if (tokens.empty()) continue;
+    ScriptCommand c;
+    c.line = lineNo;
+    auto time = tokens[0].quoted || tokens[0].ref ? std::nullopt : parseNumber(tokens[0].text);
+    if (!time || *time < 0) {
+      errors.push_back(
+          {file, lineNo, "a line must start with a time in seconds, got " + quoted(tokens[0].text)});
+      continue;
+    }
+    c.time = *time;
+    message = parseCommand(tokens, c);
+    if (!message.empty()) {
+      errors.push_back({file, lineNo, message});
+      continue;
+    }
+    script.commands.push_back(std::move(c));
+  }
+  std::stable_sort(script.commands.begin(), script.commands.end(),
+                   [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
+  return script;
+}
+
+Script loadScript(const std::string& file, std::vector<ScriptError>& errors) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    errors.push_back({file, 0, "cannot read the script file"});
+    return Script{file, {}};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parseScript(text.str(), file, errors);
+}
+
+// ---- playing
+
+std::string ScriptPlayer::where(const ScriptCommand& c) const {
+  return "script " + script_.file + ":" + std::to_string(c.line) + ": ";
+}
+
+void ScriptPlayer::apply(Engine& engine, double runTime) {
+  for (int k : taps_) engine.input().release(k);
+  taps_.clear();
+  const auto& list = script_.commands;
+  while (next_ < list.size() && list[next_].time <= runTime + kTimeEpsilon) run(engine, list[next_++]);
+}
+
+void ScriptPlayer::run(Engine& engine, const ScriptCommand& c) {
+  Input& in = engine.input();
+  switch (c.kind) {
+    case ScriptCommand::Kind::KeyDown:
+      in.press(c.key);
+      break;
+    case ScriptCommand::Kind::KeyUp:
+      in.release(c.key);
+      break;
+    case ScriptCommand::Kind::KeyTap:
+      in.press(c.key);
+      taps_.push_back(c.key);
+      break;
+    case ScriptCommand::Kind::Stick:
+      in.joystick().set(c.horizontal, c.vertical);
+      break;
+    case ScriptCommand::Kind::Click:
+      click(engine, c);
+      break;
+    case ScriptCommand::Kind::Call:
+      call(engine, c);
+      break;
+  }
+}
+
+void ScriptPlayer::click(Engine& engine, const ScriptCommand& c) {
+  SceneObject* o = engine.scene().findPath(c.path);
+  if (!o) {
+    Log::error(where(c) + "click: no object \"" + c.path + "\" in scene \"" + engine.scene().name() + "\"");
+    return;
+  }
+  // Nobody can click what is not on screen.
+  if (!o->activeInHierarchy()) {
+    Log::error(where(c) + "click: \"" + c.path + "\" is inactive");
+    return;
+  }
+  for (const auto& comp : o->components()) {
+    auto* target = dynamic_cast<Clickable*>(comp.get());
+    if (!target) continue;
+    if (!comp->enabled()) {
+      Log::error(where(c) + "click: the " + std::string(comp->className()) + " on \"" + c.path +
+                 "\" is disabled");
+      return;
+    }
+    bool accepted = false;
+    engine.guarded(*comp, "click", [&] { accepted = target->click(); });
+    if (!accepted) Log::error(where(c) + "click: \"" + c.path + "\" refused the click");
+    return;
+  }
+  Log::error(where(c) + "click: \"" + c.path + "\" has nothing to click");
+}
+
+void ScriptPlayer::call(Engine& engine, const ScriptCommand& c) {
+  SceneObject* o = engine.scene().findPath(c.path);
+  if (!o) {
+    Log::error(where(c) + "call: no object \"" + c.path + "\" in scene \"" + engine.scene().name() + "\"");
+    return;
+  }
+  Component* target = nullptr;
+  for (const auto& comp : o->components())
+    if (comp->componentClass() && comp->className() == c.className) {
+      target = comp.get();
+      break;
+    }
+  if (!target) {
+    Log::error(where(c) + "call: \"" + c.path + "\" has no " + c.className + " component");
+    return;
+  }
+  const MethodInfo* m = target->componentClass()->method(c.method);
+  const ArgKind wanted = m ? m->arg : ArgKind::None;
+  const ScriptArgument& a = c.argument;
+  MethodArg arg;
+  switch (a.kind) {
+    case ScriptArgument::Kind::None:
+      break;
+    case ScriptArgument::Kind::Bool:
+      arg = a.boolean;
+      break;
+    case ScriptArgument::Kind::String:
+      arg = a.text;
+      break;
+    case ScriptArgument::Kind::Number:
+      if (a.integral && wanted != ArgKind::Float)
+        arg = static_cast<int>(a.number);
+      else
+        arg = static_cast<float>(a.number);
+      break;
+    case ScriptArgument::Kind::Ref: {
+      SceneObject* r = engine.scene().findPath(a.text);
+      if (!r) {
+        Log::error(where(c) + "call: no object \"" + a.text + "\" for the argument");
+        return;
+      }
+      Tracked* picked = r;
+      if (wanted == ArgKind::Ref) {
+        picked = m->ref.pick(*r);
+        if (!picked) {
+          Log::error(where(c) + "call: \"" + a.text + "\" has no " + m->ref.name() + " for the argument");
+          return;
+        }
+      }
+      arg = picked;
+      break;
+    }
+  }
+  if (!engine.callMethod(*target, c.method, arg))
+    Log::error(where(c) + "call of " + c.className + "." + c.method + " on \"" + c.path + "\" failed");
+}
+
+}  // namespace prowl

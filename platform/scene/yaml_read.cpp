@@ -1,0 +1,145 @@
+#include "platform/scene/yaml_read.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace prowl {
+
+namespace yaml_read {
+
+void FileErrors::add(const YAML::Mark& at, std::string field, std::string message) {
+  // yaml-cpp's null mark (-1) means "somewhere in the file": say line 1.
+  int line = at.line < 0 ? 1 : at.line + 1;
+  int column = at.column < 0 ? 1 : at.column + 1;
+  out_->push_back({file_, line, column, std::move(field), std::move(message)});
+  ++count_;
+}
+
+void FileErrors::addFile(std::string message) {
+  out_->push_back({file_, 0, 0, "", std::move(message)});
+  ++count_;
+}
+
+bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    errors.addFile("no such file");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in || !std::filesystem::is_regular_file(path, ec)) {
+    errors.addFile("cannot open the file");
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    out = YAML::Load(text.str());
+  } catch (const YAML::Exception& e) {
+    errors.add(e.mark, "", "not valid YAML: " + e.msg);
+    return false;
+  }
+  return true;
+}
+
+YAML::Mark valueMark(const YAML::Node& key, const YAML::Node& value) {
+  YAML::Mark v = value.Mark();
+  if (value.IsNull() && (v.line < 0 || v.line > key.Mark().line)) return key.Mark();
+  return v;
+}
+
+std::string describe(const YAML::Node& value) {
+  switch (value.Type()) {
+    case YAML::NodeType::Scalar:
+      return '"' + value.Scalar() + '"';
+    case YAML::NodeType::Sequence:
+      return "a list";
+    case YAML::NodeType::Map:
+      return "a map";
+    default:
+      return "nothing";
+  }
+}
+
+void reportDuplicateKey(FileErrors& errors, const YAML::Node& key, const YAML::Mark& first) {
+  errors.add(key.Mark(), key.Scalar(), "given twice (first on line " + std::to_string(first.line + 1) + ")");
+}
+
+std::optional<bool> parseBool(std::string_view t) {
+  if (t == "true" || t == "True" || t == "TRUE") return true;
+  if (t == "false" || t == "False" || t == "FALSE") return false;
+  return std::nullopt;
+}
+
+std::optional<int> parseInt(std::string_view t) {
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  int v = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> parseNumber(std::string_view t) {
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  double v = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+namespace {
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t up = row[j];
+      bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                  std::tolower(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::string suggest(std::string_view word, const std::vector<std::string_view>& candidates) {
+  // Case is ignored, so "spinner" finds "Spinner"; short words allow fewer slips.
+  const std::size_t allowed = word.size() <= 4 ? 1 : 2;
+  std::string_view best;
+  std::size_t bestDistance = allowed + 1;
+  for (std::string_view c : candidates) {
+    std::size_t d = editDistance(word, c);
+    if (d < bestDistance) {
+      best = c;
+      bestDistance = d;
+    }
+  }
+  // One slip in a one-letter name is just another name.
+  if (best.empty() || bestDistance >= word.size()) return "";
+  return " (did you mean \"" + std::string(best) + "\"?)";
+}
+
+std::string listOf(const std::vector<std::string_view>& names) {
+  std::string s;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) s += i + 1 == names.size() ? " or " : ", ";
+    s += '"';
+    s += names[i];
+    s += '"';
+  }
+  return s;
+}
+
+}  // namespace yaml_read
+}  // namespace prowl

@@ -1,0 +1,90 @@
+// Reading hand-written YAML with designer-facing errors: shared by the scene,
+// prefab and project readers. Everything here reports into a FileErrors
+// instead of throwing, so one pass can list every fault of a file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <yaml-cpp/yaml.h>
+
+#include "platform/scene/scene_file.h"
+
+namespace prowl::yaml_read {
+
+// The faults of one file; positions are taken from yaml-cpp's 0-based marks.
+class FileErrors {
+ public:
+  FileErrors(std::string file, std::vector<SceneError>& out) : file_(std::move(file)), out_(&out) {}
+  void add(const YAML::Mark& at, std::string field, std::string message);
+  // A fault of the file as a whole (it cannot be opened).
+  void addFile(std::string message);
+  [[nodiscard]] const std::string& file() const { return file_; }
+  [[nodiscard]] std::size_t count() const { return count_; }
+
+ private:
+  std::string file_;
+  std::vector<SceneError>* out_;
+  std::size_t count_ = 0;
+};
+
+// Reads and parses a file; false (with the fault reported) when it cannot be
+// opened or is not valid YAML.
+bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out);
+
+// Where to point at a value: an empty value ("speed:" and nothing after it)
+// has the mark of whatever follows, so such values point at their key instead.
+YAML::Mark valueMark(const YAML::Node& key, const YAML::Node& value);
+
+// How a value reads in an error: "\"fast\"", "a list", "a map" or "nothing".
+std::string describe(const YAML::Node& value);
+
+// Calls fn(name, key, value) for each entry of a map, in file order. A key
+// given twice is reported (the first one counts); so are keys that are not
+// plain text.
+template <class Fn>
+void forEachKey(const YAML::Node& map, FileErrors& errors, Fn&& fn);
+
+// Scalar conversions; nullopt when the text is not one.
+std::optional<bool> parseBool(std::string_view text);
+std::optional<int> parseInt(std::string_view text);
+std::optional<double> parseNumber(std::string_view text);  // finite only
+
+// " (did you mean \"speed\"?)" when a candidate is a likely misspelling of
+// `word`, else "".
+std::string suggest(std::string_view word, const std::vector<std::string_view>& candidates);
+
+// "\"a\", \"b\" or \"c\"" for listing what is allowed.
+std::string listOf(const std::vector<std::string_view>& names);
+
+// ---- template definition
+
+void reportDuplicateKey(FileErrors& errors, const YAML::Node& key, const YAML::Mark& first);
+
+template <class Fn>
+void forEachKey(const YAML::Node& map, FileErrors& errors, Fn&& fn) {
+  std::vector<std::pair<std::string, YAML::Mark>> seen;
+  for (auto it = map.begin(); it != map.end(); ++it) {
+    // Copies: the iterator hands out a temporary pair.
+    const YAML::Node key = it->first;
+    const YAML::Node value = it->second;
+    if (!key.IsScalar()) {
+      errors.add(key.Mark(), "", "a key must be a plain name, got " + describe(key));
+      continue;
+    }
+    bool duplicate = false;
+    for (const auto& [name, mark] : seen)
+      if (name == key.Scalar()) {
+        reportDuplicateKey(errors, key, mark);
+        duplicate = true;
+        break;
+      }
+    if (duplicate) continue;
+    seen.emplace_back(key.Scalar(), key.Mark());
+    fn(key.Scalar(), key, value);
+  }
+}
+
+}  // namespace prowl::yaml_read

@@ -1,0 +1,248 @@
+// The built `prowl` program, run as a user runs it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/json_reader.h"
+#include "platform/core/log.h"
+#include "platform/prefs/preference_store.h"
+
+extern char** environ;
+
+namespace prowl {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = PROWL_TEST_FIXTURES "/app";
+const std::string kProject = kFixtures + "/project.yaml";
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Result {
+  int exit = -1;
+  std::string out, err;
+};
+
+class ProwlBinary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "prowl-app-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // Runs the program with `args` (no shell), its data folder inside the
+  // temporary folder so no run can touch a real preference store.
+  Result run(const std::vector<std::string>& args) {
+    std::vector<std::string> words{PROWL_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e)
+      if (std::string_view(*e).rfind("XDG_DATA_HOME=", 0) != 0) envStrings.emplace_back(*e);
+    envStrings.push_back("XDG_DATA_HOME=" + (dir / "data").string());
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string outFile = (dir / "stdout").string(), errFile = (dir / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Result r;
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start " << argv[0];
+      return r;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = readFile(outFile);
+    r.err = readFile(errFile);
+    return r;
+  }
+
+  std::string write(const std::string& name, const std::string& text) {
+    const fs::path p = dir / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+
+  fs::path dir;
+};
+
+TEST_F(ProwlBinary, RunPlaysScriptSwitchesSceneAndDumpsTheEndState) {
+  const std::string prefs = (dir / "prefs.sqlite").string();
+  {
+    Log::setEcho(false);
+    PreferenceStore seed(prefs);
+    seed.set("fixture.rings", 4);
+    seed.set("volume", 7);
+  }
+  const std::string script = write("fixture.run",
+                                   "# a greeting, then the next scene\n"
+                                   "0.5 call Bell Alarm.say \"hello \\\"there\\\"\"\n"
+                                   "1 call Door Doorway.load \"Switch\"\n");
+  const std::string dump = (dir / "out.json").string();
+  const Result r = run({"run", "--project", kProject, "--seconds", "2", "--prefs", prefs, "--input", script,
+                        "--dump", dump, "--quiet"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "") << "--quiet";
+
+  const test::Json j = test::JsonReader::parse(readFile(dump));
+  EXPECT_EQ(j["scene"].str(), "Switch");
+  EXPECT_EQ(j["buildIndex"].number(), 1);
+  EXPECT_EQ(j["frames"].number(), 120);
+  EXPECT_EQ(j["fps"].number(), 60);
+  EXPECT_FALSE(j["quitRequested"].boolean());
+  EXPECT_NEAR(j["gameTime"].number(), 2.0, 1e-9);
+  EXPECT_NEAR(j["unscaledTime"].number(), 2.0, 1e-9);
+  EXPECT_EQ(j["timeScale"].number(), 1);
+  EXPECT_EQ(j["masterVolume"].number(), 1);
+  EXPECT_EQ(j["quality"]["name"].str(), "High");
+  EXPECT_TRUE(j["pointer"]["visible"].boolean());
+  EXPECT_FALSE(j["pointer"]["locked"].boolean());
+  EXPECT_EQ(j["state"]["Alarm.rings"].number(), 2);
+  EXPECT_TRUE(j["sections"].object().empty());
+  ASSERT_EQ(j["prefs"].object().size(), 2u);
+  EXPECT_EQ(j["prefs"]["fixture.rings"].number(), 5);
+  EXPECT_EQ(j["prefs"]["volume"].number(), 7);
+
+  // The story in order: a delayed call, script calls (applied before their
+  // frame's routines), a routine, the async load and the new scene's start;
+  // the old scene's routine ends with its scene.
+  const std::vector<std::string> story{
+      "fixture alarm (Bell, ring 5 across runs)",  "Bell says: hello \"there\"",
+      "heartbeat 1 at 0.52 s: Spinner heading 31", "doorway on Door opens to Switch",
+      "heartbeat 2 at 1.02 s: Spinner heading 61", "arrived (Greeter)",
+  };
+  std::vector<std::string> lines;
+  for (const test::Json& l : j["log"].array()) {
+    EXPECT_EQ(l["level"].str(), "info") << l["text"].str();
+    lines.push_back(l["text"].str());
+  }
+  EXPECT_EQ(lines, story);
+
+  Log::setEcho(false);
+  EXPECT_EQ(PreferenceStore(prefs).get("fixture.rings"), 5) << "the run's set must reach the file";
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << e.path();
+}
+
+TEST_F(ProwlBinary, RunEndsAfterTheFrameInWhichTheGameQuits) {
+  const std::string script = write("quit.run", "0.1 call Door Doorway.quit\n");
+  const std::string dump = (dir / "quit.json").string();
+  const Result r = run({"run", "--project", kProject, "--frames", "50", "--prefs",
+                        (dir / "p.sqlite").string(), "--input", script, "--dump", dump, "--quiet"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const test::Json j = test::JsonReader::parse(readFile(dump));
+  EXPECT_TRUE(j["quitRequested"].boolean());
+  // Applied before frame index 6, which still runs.
+  EXPECT_EQ(j["frames"].number(), 7);
+  EXPECT_NEAR(j["unscaledTime"].number(), 7 / 60.0, 1e-9);
+}
+
+TEST_F(ProwlBinary, BadInputStopsTheRunBeforeItStarts) {
+  const std::string prefs = (dir / "prefs.sqlite").string();
+  const std::string badScript = write("bad.run", "0 key down a\n1 key down nokey\n2 jump\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> fragments;
+  };
+  const Case cases[] = {
+      {{"run", "--bogus"}, {"unknown option --bogus"}},
+      {{"run", "extra"}, {"unexpected argument extra"}},
+      {{"run", "--fps", "abc"}, {"--fps needs a number above 0, got \"abc\""}},
+      {{"run", "--fps=0"}, {"--fps needs a number above 0"}},
+      {{"run", "--seconds", "2s"}, {"--seconds needs a number"}},
+      {{"run", "--frames", "-3"}, {"--frames needs a whole number"}},
+      {{"run", "--seconds", "1", "--frames", "3"}, {"cannot be used together"}},
+      {{"run", "--dump"}, {"--dump needs a value"}},
+      {{"run", "--quiet=yes"}, {"--quiet takes no value"}},
+      {{"launch"}, {"unknown command \"launch\""}},
+      {{"run", "--project", kProject, "--prefs", prefs, "--scene", "Nowhere"}, {"no scene \"Nowhere\""}},
+      {{"run", "--project", kProject, "--prefs", prefs, "--scene", "7"}, {"no scene at build index 7"}},
+      {{"run", "--project", kProject, "--prefs", prefs, "--input", badScript},
+       {badScript + ":2: unknown key \"nokey\"", badScript + ":3: unknown command \"jump\"", "2 errors"}},
+      {{"run", "--project", kProject, "--prefs", prefs, "--scene", "Broken"},
+       {"broken.yaml:5:", "broken.yaml:9:", "broken.yaml:10:", "scene \"Broken\" has 3 errors"}},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.exit, 2) << c.args.back() << "\n" << r.err;
+    for (const std::string& f : c.fragments)
+      EXPECT_NE(r.err.find(f), std::string::npos) << f << "\n" << r.err;
+  }
+  EXPECT_FALSE(fs::exists(prefs)) << "no run may start";
+}
+
+TEST_F(ProwlBinary, ValidateReportsEveryFault) {
+  const std::string badProject = write("project.yaml", "buildOrdr: []\n");
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::vector<std::string> fragments;  // in stdout and stderr together
+  };
+  const Case cases[] = {
+      {{"validate", kProject, kFixtures + "/clockwork.yaml", kFixtures + "/switch.yaml"}, 0, {"3 files OK"}},
+      {{"validate", "--project", kProject, kFixtures + "/clockwork.yaml", kFixtures + "/broken.yaml"},
+       1,
+       {"broken.yaml:5:15: \"type\": unknown component class \"Turntabel\"",
+        "broken.yaml:9:19: field \"interval\" of Heartbeat: expected a number",
+        "broken.yaml:10:16: field \"watch\" of Heartbeat: no object \"Nobody\"", "3 faults in 1 of 2 files"}},
+      {{"validate", badProject, kFixtures + "/clockwork.yaml"},
+       1,
+       {"project.yaml:1:1: ", "buildOrder", "1 scene file was not checked"}},
+      {{"validate", PROWL_CONTENT_DIR "/scenes/Demo.yaml"}, 0, {"1 file OK"}},
+      {{"validate"}, 2, {"no files given"}},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
+    for (const std::string& f : c.fragments)
+      EXPECT_NE((r.out + r.err).find(f), std::string::npos) << f << "\n" << r.out << r.err;
+  }
+}
+
+TEST_F(ProwlBinary, HelpDocumentsEveryOption) {
+  const Result top = run({"--help"});
+  EXPECT_EQ(top.exit, 0);
+  for (const char* command : {"run", "validate"}) EXPECT_NE(top.out.find(command), std::string::npos);
+  const Result help = run({"run", "--help"});
+  EXPECT_EQ(help.exit, 0);
+  for (const char* option : {"--scene", "--seconds", "--frames", "--fps", "--prefs", "--project", "--input",
+                             "--dump", "--quiet", "key down", "stick", "click", "call"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  EXPECT_NE(help.out.find((dir / "data" / "prowl" / "prefs.sqlite").string()), std::string::npos)
+      << "the default preference file is shown\n"
+      << help.out;
+}
+
+}  // namespace
+}  // namespace prowl
