@@ -1,6 +1,9 @@
 #include "platform/core/class_registry.h"
 
+#include "platform/core/log.h"
+
 #include <algorithm>
+#include <cassert>
 #include <unordered_map>
 
 namespace prowl {
@@ -83,6 +86,12 @@ ComponentClass* ClassRegistry::byTypeMutable(std::type_index type) {
   auto& r = registry();
   auto it = r.byType.find(type);
   return it == r.byType.end() ? nullptr : it->second;
+}
+
+void ClassRegistry::checkNameFree(const std::string& name) {
+  if (!byName(name)) return;
+  Log::error("two component classes are registered as \"" + name + "\"; scenes will get the first");
+  assert(false && "component class name registered twice");
 }
 
 ComponentClass& ClassRegistry::insert(std::unique_ptr<ComponentClass> cls) {

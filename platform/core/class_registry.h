@@ -250,10 +250,12 @@ class ClassBuilder {
 class ClassRegistry {
  public:
   // Registers C under `name` (calls C::describe when it has one). Registering
-  // the same class again returns the existing entry.
+  // the same class again returns the existing entry; a name already taken by
+  // another class is a programming error (asserted, and logged in release).
   template <class C>
   static ComponentClass& add(std::string name) {
     if (ComponentClass* existing = byTypeMutable(typeid(C))) return *existing;
+    checkNameFree(name);
     auto cls = std::make_unique<ComponentClass>();
     cls->name = std::move(name);
     cls->type = typeid(C);
@@ -271,6 +273,7 @@ class ClassRegistry {
  private:
   static ComponentClass* byTypeMutable(std::type_index type);
   static ComponentClass& insert(std::unique_ptr<ComponentClass> cls);
+  static void checkNameFree(const std::string& name);
 };
 
 // Process-wide game state (static flags and counters of component classes)

@@ -166,6 +166,10 @@ std::string_view Component::className() const { return class_ ? std::string_view
 
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
+  if (!object_) {  // not attached yet: nothing runs it, so nothing to tell
+    enabled_ = enabled;
+    return;
+  }
   bool was = activeAndEnabled();
   enabled_ = enabled;
   if (Engine* e = object_->engine()) e->componentEnabledChanged(*this, was);

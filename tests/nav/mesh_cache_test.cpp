@@ -1,0 +1,135 @@
+// The navigation mesh cache: reused on a second load, rebuilt when the file
+// is damaged or stale.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "nav/nav_rig.h"
+
+namespace prowl::nav_test {
+namespace {
+
+using Source = NavigationSystem::MeshSource;
+
+// Activates a fresh copy of the walled yard in the rig's engine.
+void activateYard(NavRig& rig, float wallLength = 8) {
+  rig.draft = std::make_unique<Scene>("Yard");
+  rig.yard(wallLength);
+  rig.go();
+}
+
+std::vector<char> readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const std::string& path, const std::vector<char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+NavMeshCacheHeader headerOf(const std::vector<char>& bytes) {
+  NavMeshCacheHeader h{};
+  std::memcpy(&h, bytes.data(), sizeof h);
+  return h;
+}
+
+void putHeader(std::vector<char>& bytes, const NavMeshCacheHeader& h) {
+  std::memcpy(bytes.data(), &h, sizeof h);
+}
+
+TEST(NavMeshCache, SecondActivationLoadsTheCachedMesh) {
+  NavRig rig;
+  activateYard(rig);
+  ASSERT_EQ(rig.nav.meshSource(), Source::Built);
+  const int polygons = rig.nav.polygonCount();
+  ASSERT_GT(polygons, 0);
+  ASSERT_TRUE(std::filesystem::exists(rig.nav.cacheFile()));
+
+  activateYard(rig);
+  EXPECT_EQ(rig.nav.meshSource(), Source::Cache);
+  EXPECT_EQ(rig.nav.buildCount(), 1);
+  EXPECT_EQ(rig.nav.cacheLoadCount(), 1);
+  EXPECT_EQ(rig.nav.polygonCount(), polygons);
+  EXPECT_TRUE(rig.nav.nearestPoint({5, 0, 5}));
+
+  activateYard(rig, 12);  // other geometry, other key
+  EXPECT_EQ(rig.nav.meshSource(), Source::Built);
+  EXPECT_EQ(rig.nav.buildCount(), 2);
+}
+
+struct Damage {
+  const char* name;
+  std::function<void(std::vector<char>&)> apply;
+  const char* reason;  // part of the warning
+};
+
+// Names the row in failure messages.
+void PrintTo(const Damage& row, std::ostream* os) { *os << row.name; }
+
+class DamagedCache : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedCache, IsDetectedAndRebuilt) {
+  NavRig rig;
+  activateYard(rig);
+  ASSERT_EQ(rig.nav.meshSource(), Source::Built);
+  const std::string file = rig.nav.cacheFile();
+  std::vector<char> bytes = readAll(file);
+  ASSERT_GT(bytes.size(), sizeof(NavMeshCacheHeader) + 64);
+  GetParam().apply(bytes);
+  writeAll(file, bytes);
+
+  Log::clear();
+  activateYard(rig);
+  EXPECT_EQ(rig.nav.meshSource(), Source::Built);
+  EXPECT_EQ(rig.nav.buildCount(), 2);
+  EXPECT_EQ(rig.nav.cacheLoadCount(), 0);
+  EXPECT_EQ(rig::countLines(LogLevel::Warning, GetParam().reason), 1u);
+  EXPECT_TRUE(rig.nav.nearestPoint({5, 0, 5}));
+
+  activateYard(rig);  // the rebuilt mesh was written back
+  EXPECT_EQ(rig.nav.meshSource(), Source::Cache);
+}
+
+const Damage kDamage[] = {
+    {"FlippedDataByte", [](auto& b) { b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x40); },
+     "checksum mismatch"},
+    {"Truncated", [](auto& b) { b.resize(b.size() - 100); }, "bytes of data, its header says"},
+    {"CutInsideTheHeader", [](auto& b) { b.resize(sizeof(NavMeshCacheHeader) - 4); },
+     "shorter than its header"},
+    {"ForeignFile", [](auto& b) { std::memcpy(b.data(), "GIF89a\0\0", 8); },
+     "not a navigation mesh cache file"},
+    {"OlderFormat",
+     [](auto& b) {
+       auto h = headerOf(b);
+       h.version = NavMeshCacheHeader::kVersion - 1;
+       putHeader(b, h);
+     },
+     "format version"},
+    {"StaleKey",
+     [](auto& b) {
+       auto h = headerOf(b);
+       h.key ^= 1;
+       putHeader(b, h);
+     },
+     "built from other geometry or settings"},
+    {"SizeFieldTooLarge",
+     [](auto& b) {
+       auto h = headerOf(b);
+       h.dataSize += 8;
+       putHeader(b, h);
+     },
+     "bytes of data, its header says"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Nav, DamagedCache, ::testing::ValuesIn(kDamage),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace prowl::nav_test

@@ -1,0 +1,129 @@
+// Ray and sphere casts: the tank's downward cast that tilts it to the ground.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cmath>
+
+#include "physics/physics_rig.h"
+
+namespace prowl::physics_test {
+namespace {
+
+struct Slope {
+  const char* name;
+  // Builds the sloped ground under (0, y, 0) and returns its up-facing normal.
+  std::function<Vec3(PhysicsRig&)> build;
+};
+
+Vec3 tiltedBox(PhysicsRig& rig) {
+  SceneObject& o = rig.at("Ramp", {0, 0, 0});
+  o.setTag("Terrain");
+  o.transform().setRotation(Quat::euler(0, 0, 25));
+  o.add<BoxCollider>().size = {20, 1, 20};
+  return o.transform().up();
+}
+
+Vec3 slopedTerrain(PhysicsRig& rig) {
+  SceneObject& o = rig.at("Ground", {-16, -2, -16});
+  o.setTag("Terrain");
+  auto& t = o.add<TerrainCollider>();
+  t.size = 32;
+  t.samples = 17;
+  t.generator = "slope";
+  t.slopeX = std::tan(20 * kDegToRad);
+  return Vec3{-t.slopeX, 1, 0}.normalized();
+}
+
+// Names the row in failure messages.
+void PrintTo(const Slope& row, std::ostream* os) { *os << row.name; }
+
+class SlopeCasts : public ::testing::TestWithParam<Slope> {};
+
+TEST_P(SlopeCasts, NormalFollowsTheSlopeAndMaxDistanceIsKept) {
+  PhysicsRig rig;
+  const Vec3 up = GetParam().build(rig);
+  // A water volume above the ground: casts pass through triggers by default.
+  SceneObject& water = rig.at("Water", {0, 4, 0});
+  water.setTag("Water");
+  auto& w = water.add<BoxCollider>();
+  w.size = {4, 1, 4};
+  w.trigger = true;
+  rig.go();
+  rig.steps(1);
+
+  const Vec3 origin{0.5f, 10, 0.3f};
+  const float radius = 0.5f;
+  auto hit = rig.world.sphereCast(origin, -Vec3::up(), radius, 50);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object().tag(), "Terrain");
+  EXPECT_NEAR(dot(hit->normal, up), 1, 1e-3);
+  // The sphere's centre at the hit is one radius off the surface along the normal.
+  const Vec3 centre = origin - Vec3::up() * hit->distance;
+  EXPECT_NEAR(dot(centre - hit->point, up), radius, 2e-2);
+  EXPECT_NEAR(distance(centre, hit->point), radius, 2e-2);
+
+  EXPECT_FALSE(rig.world.sphereCast(origin, -Vec3::up(), radius, hit->distance - 0.05f));
+
+  auto ray = rig.world.raycast(origin, -Vec3::up(), 50);
+  ASSERT_TRUE(ray);
+  EXPECT_NEAR(dot(ray->normal, up), 1, 1e-3);
+  EXPECT_NEAR(ray->point.x, origin.x, 1e-4);
+  EXPECT_NEAR(ray->distance, origin.y - ray->point.y, 1e-3);
+  EXPECT_FALSE(rig.world.raycast(origin, -Vec3::up(), ray->distance - 0.05f));
+  // The ray point is on the same plane as the sphere's contact point.
+  EXPECT_NEAR(dot(ray->point - hit->point, up), 0, 2e-2);
+
+  auto wet = rig.world.raycast(origin, -Vec3::up(), 50, QueryFilter{~0u, true});
+  ASSERT_TRUE(wet);
+  EXPECT_EQ(wet->object().tag(), "Water");
+  EXPECT_FALSE(rig.world.raycast(origin, -Vec3::up(), 50, QueryFilter{~0u & ~1u, true}))
+      << "layer 0 is masked out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, SlopeCasts,
+                         ::testing::Values(Slope{"TiltedBox", tiltedBox},
+                                           Slope{"SlopedTerrain", slopedTerrain}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(Casts, StaticColliderMovedByCodeIsSeenAtTheNextStep) {
+  PhysicsRig rig;
+  SceneObject& block = rig.at("Block", {0, 0, 0});
+  block.add<BoxCollider>().size = {2, 2, 2};
+  rig.go();
+  rig.steps(1);
+  const Vec3 origin{5, 10, 0};
+  EXPECT_FALSE(rig.world.raycast(origin, -Vec3::up(), 20));
+  block.transform().setPosition({5, 0, 0});
+  EXPECT_FALSE(rig.world.raycast(origin, -Vec3::up(), 20)) << "moves reach the world at its step";
+  rig.steps(1);
+  auto hit = rig.world.raycast(origin, -Vec3::up(), 20);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(&hit->object(), &block);
+  EXPECT_NEAR(hit->point.y, 1, 1e-4);
+}
+
+TEST(Terrain, HeightAtMatchesTheSimulatedSurface) {
+  PhysicsRig rig;
+  SceneObject& o = rig.at("Ground", {-20, 3, -20});
+  auto& t = o.add<TerrainCollider>();
+  t.size = 40;
+  t.samples = 21;
+  t.generator = "hills";
+  t.amplitude = 4;
+  t.wavelength = 15;
+  t.seed = 3;
+  rig.go();
+  rig.steps(1);
+  for (Vec3 p : {Vec3{0.3f, 0, 0.7f}, Vec3{-13.1f, 0, 5.9f}, Vec3{17.5f, 0, -18.2f}}) {
+    auto h = t.heightAt(p);
+    ASSERT_TRUE(h);
+    auto ray = rig.world.raycast({p.x, 50, p.z}, -Vec3::up(), 100);
+    ASSERT_TRUE(ray);
+    EXPECT_NEAR(*h, ray->point.y, 1e-3) << p.x << ", " << p.z;
+  }
+  EXPECT_FALSE(t.heightAt({25, 0, 0}));
+}
+
+}  // namespace
+}  // namespace prowl::physics_test
