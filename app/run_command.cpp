@@ -5,8 +5,8 @@
 #include <memory>
 #include <ostream>
 
-#include "app/classes.h"
 #include "app/dump.h"
+#include "app/game_runtime.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/script.h"
@@ -62,6 +62,8 @@ void printRunHelp(std::ostream& out) {
          "  --input FILE        a run script to play (below)\n"
          "  --dump FILE         write the state at the end of the run to FILE as JSON\n"
          "                      (layout: docs/run-dump.md); written atomically\n"
+         "  --adverts WHEN      when a house advert is ready: always, never, or\n"
+         "                      \"every N\" seconds (default: every 60)\n"
          "  --quiet             do not echo log lines to stderr\n"
          "  -h, --help          show this help\n"
          "\n"
@@ -168,6 +170,13 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
       if (!path(out.input)) return false;
     } else if (name == "--dump") {
       if (!path(out.dump)) return false;
+    } else if (name == "--adverts") {
+      if (!value(out.adverts)) return false;
+      if (!AdvertReadiness::parse(out.adverts)) {
+        error =
+            "--adverts needs always, never or \"every N\" (N seconds above 0), got \"" + out.adverts + "\"";
+        return false;
+      }
     } else {
       error = (name.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + args[i];
       return false;
@@ -189,7 +198,7 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
 
 int runGame(const RunOptions& o, std::ostream& err) {
   Log::setEcho(!o.quiet);
-  registerAppClasses();
+  registerRuntimeClasses();
 
   std::unique_ptr<ScriptPlayer> player;
   if (!o.input.empty()) {
@@ -244,12 +253,12 @@ int runGame(const RunOptions& o, std::ostream& err) {
     return 2;
   }
 
-  Engine engine(project);
-  // Before activation: components read their settings in their first hooks.
-  const std::filesystem::path prefsFile =
+  RuntimeOptions runtimeOptions;
+  runtimeOptions.prefsFile =
       o.prefs.empty() ? PreferenceStore::defaultPath() : std::filesystem::path(o.prefs);
-  engine.setPreferences(prefsFile.empty() ? std::make_unique<PreferenceStore>()
-                                          : std::make_unique<PreferenceStore>(prefsFile));
+  runtimeOptions.adverts.readiness = *AdvertReadiness::parse(o.adverts);
+  GameRuntime runtime(project, std::move(runtimeOptions));
+  Engine& engine = runtime.engine();
   engine.activate(std::move(first));
 
   const std::uint64_t frames =

@@ -14,10 +14,11 @@ struct RunOptions {
   std::optional<double> seconds;
   std::optional<std::uint64_t> frames;
   double fps = 60;
-  std::string prefs;    // empty: the preference store's default file
-  std::string project;  // empty: the content folder's project file
-  std::string input;    // run script, none when empty
-  std::string dump;     // dump file, none when empty
+  std::string prefs;                 // empty: the preference store's default file
+  std::string project;               // empty: the content folder's project file
+  std::string input;                 // run script, none when empty
+  std::string dump;                  // dump file, none when empty
+  std::string adverts = "every 60";  // house-advert readiness: always, never, every N
   bool quiet = false;
   bool help = false;
 };

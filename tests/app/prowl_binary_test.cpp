@@ -129,7 +129,10 @@ TEST_F(ProwlBinary, RunPlaysScriptSwitchesSceneAndDumpsTheEndState) {
   EXPECT_TRUE(j["pointer"]["visible"].boolean());
   EXPECT_FALSE(j["pointer"]["locked"].boolean());
   EXPECT_EQ(j["state"]["Alarm.rings"].number(), 2);
-  EXPECT_TRUE(j["sections"].object().empty());
+  // The fixture has no labels or markers, and the run showed no advert.
+  EXPECT_TRUE(j["sections"]["labels"].array().empty());
+  EXPECT_TRUE(j["sections"]["minimap"].array().empty());
+  EXPECT_EQ(j["sections"]["adverts"]["shown"].number(), 0);
   ASSERT_EQ(j["prefs"].object().size(), 2u);
   EXPECT_EQ(j["prefs"]["fixture.rings"].number(), 5);
   EXPECT_EQ(j["prefs"]["volume"].number(), 7);

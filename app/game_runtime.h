@@ -1,0 +1,62 @@
+// A running game: the engine plus every system that takes part in its
+// frames, added in the order the phase loop needs (the physics world steps;
+// then per frame navigation, animation and adverts). The program and the scene tests both
+// start the game through this, so tests run what players run.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/scene/scene_file.h"
+#include "platform/services/advert_service.h"
+
+namespace prowl {
+class AnimationSystem;
+class NavigationSystem;
+class PhysicsWorld;
+}  // namespace prowl
+
+namespace prowl::app {
+
+struct RuntimeOptions {
+  // The preference store file; empty keeps the store in memory.
+  std::filesystem::path prefsFile;
+  AdvertSettings adverts;
+  // Where built navigation meshes are kept; empty for the default cache folder.
+  std::string navMeshCache;
+};
+
+class GameRuntime {
+ public:
+  GameRuntime(ProjectSettings project, RuntimeOptions options);
+  ~GameRuntime();
+  GameRuntime(const GameRuntime&) = delete;
+  GameRuntime& operator=(const GameRuntime&) = delete;
+
+  [[nodiscard]] Engine& engine() { return *engine_; }
+  [[nodiscard]] PhysicsWorld& physics() { return *physics_; }
+  [[nodiscard]] NavigationSystem& navigation() { return *navigation_; }
+  [[nodiscard]] AnimationSystem& animation() { return *animation_; }
+  [[nodiscard]] AdvertService& adverts() { return *adverts_; }
+
+  // Loads a scene (a project scene name, or a build index written as digits)
+  // at once and makes it the running scene. False, with every fault in
+  // `errors`, when it cannot; the running scene then stays.
+  bool start(std::string_view scene, std::vector<SceneError>& errors);
+
+ private:
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<NavigationSystem> navigation_;
+  std::unique_ptr<AnimationSystem> animation_;
+  std::unique_ptr<AdvertService> adverts_;
+};
+
+// Registers every class a scene file of the game may name.
+void registerRuntimeClasses();
+
+}  // namespace prowl::app

@@ -1,0 +1,92 @@
+// Adverts between rounds, without a network: a local "house" advert.
+//
+// show() builds a full-screen advert panel in the running scene:
+//
+//   HouseAdvert            Canvas (above the game's own), UiRect, GroupSwitches, Image (backdrop),
+//   HouseAdvert
+//     Picture              UiRect, Image
+//     Message              UiRect, TextLabel
+//     Close                UiRect, Image, Button (runs HouseAdvert.close)
+//
+// The panel closes itself after `closeAfterSeconds` of unscaled time, or when
+// its close button is pressed ("click HouseAdvert/Close" in a run script). A
+// scene change ends a showing advert along with its scene.
+//
+// What it leaves alone: game time, sound and the pointer. The service never
+// touches the time scale, the master volume or the pointer lock; a game that
+// wants to freeze and mute itself (or free the pointer) while an advert
+// shows does that itself around show(), and watches showing().
+//
+// Add it to the engine with addSystem (it needs its frame call to close the
+// advert on time), and remove it before it is destroyed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/class_registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/handle.h"
+
+namespace prowl {
+
+// When an advert is ready on the default placement.
+struct AdvertReadiness {
+  enum class Kind { Always, Never, Every };
+  Kind kind = Kind::Always;
+  // Every: unscaled seconds from one shown advert until the next is ready.
+  // The first is ready at once.
+  double seconds = 0;
+
+  // "always", "never", or "every N" with N seconds above 0; null otherwise.
+  [[nodiscard]] static std::optional<AdvertReadiness> parse(std::string_view text);
+  // The same text form.
+  [[nodiscard]] std::string text() const;
+};
+
+struct AdvertSettings {
+  AdvertReadiness readiness;
+  double closeAfterSeconds = 5;
+  std::string message = "Prowl: the hunt goes on. Come back for the next one!";
+};
+
+class AdvertService final : public EngineSystem {
+ public:
+  explicit AdvertService(Engine& engine, AdvertSettings settings = {});
+
+  // Whether an advert is ready on the default placement; never while one shows.
+  [[nodiscard]] bool ready() const;
+  // Shows the house advert; when none is ready, logs a warning and shows nothing.
+  void show();
+  // Takes the showing advert down; nothing when none shows.
+  void close();
+
+  [[nodiscard]] bool showing() const { return showing_; }
+  [[nodiscard]] int shownCount() const { return shown_; }
+  // The showing advert's panel, or null.
+  [[nodiscard]] SceneObject* panel() const { return showing_ ? panel_.tryGet() : nullptr; }
+  [[nodiscard]] const AdvertSettings& settings() const { return settings_; }
+  void setSettings(AdvertSettings settings) { settings_ = std::move(settings); }
+
+  void frame(double) override;
+  void sceneDeactivating(Scene&) override;
+
+ private:
+  Engine& engine_;
+  AdvertSettings settings_;
+  Ref<SceneObject> panel_{"house advert"};
+  bool showing_ = false;
+  int shown_ = 0;
+  double shownAt_ = 0;  // unscaled seconds since start
+};
+
+// The advert panel's own component: the close button's binding target.
+class HouseAdvert : public Component {
+ public:
+  void close();
+
+  static void describe(ClassBuilder<HouseAdvert>& c) { c.method("close", &HouseAdvert::close); }
+};
+
+}  // namespace prowl

@@ -1,0 +1,32 @@
+// The minimap: one marker per tracked object, each with an active switch.
+// The window's drawing shows active markers at their objects' positions;
+// headless runs list them in the dump section "minimap".
+#pragma once
+
+#include <string>
+
+#include "platform/core/class_registry.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace prowl {
+
+class MinimapMarker : public Component {
+ public:
+  // Scene fields.
+  bool markerActive = true;
+  Color color{1, 0.8f, 0.2f, 1};
+  float size = 1;
+
+  [[nodiscard]] bool active() const { return markerActive; }
+  void setActive(bool on) { markerActive = on; }
+  // Where it is drawn: its object's position on the ground plane.
+  [[nodiscard]] Vec3 position() const { return transform().position(); }
+
+  static void describe(ClassBuilder<MinimapMarker>& c);
+};
+
+// Registers MinimapMarker and the "minimap" dump section.
+void registerMinimapClasses();
+
+}  // namespace prowl

@@ -1,0 +1,41 @@
+// A coloured picture on the user interface: a panel's backdrop, an icon, or
+// a bar that fills (health, loading progress).
+#pragma once
+
+#include "platform/core/class_registry.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace prowl {
+
+// Simple draws the whole rectangle; Filled draws the part given by the fill
+// amount, from the left.
+enum class FillKind { Simple, Filled };
+
+class Image : public Component {
+ public:
+  Color color;
+
+  [[nodiscard]] float fillAmount() const { return clamp01(fillAmount_); }
+  // Clamped to 0..1.
+  void setFillAmount(float amount) { fillAmount_ = clamp01(amount); }
+  [[nodiscard]] FillKind fillKind() const { return filled_ ? FillKind::Filled : FillKind::Simple; }
+  void setFillKind(FillKind kind) { filled_ = kind == FillKind::Filled; }
+  // The colour as drawn: its alpha times the alpha of the groups above.
+  [[nodiscard]] Color drawnColor() const;
+
+  // Scene files write the fill kind as `filled: true`.
+  static void describe(ClassBuilder<Image>& c) {
+    c.field("color", &Image::color)
+        .field("fillAmount", &Image::fillAmount_)
+        .field("filled", &Image::filled_)
+        .method("setFillAmount", &Image::setFillAmount);
+  }
+
+ private:
+  // Scene files write this directly, so it is clamped when read as well.
+  float fillAmount_ = 1;
+  bool filled_ = false;
+};
+
+}  // namespace prowl
