@@ -7,10 +7,10 @@
 #include "platform/anim/animation_system.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
-#include "platform/services/minimap.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/services/minimap.h"
 #include "platform/services/service_classes.h"
 
 namespace prowl::app {
@@ -37,8 +37,8 @@ GameRuntime::GameRuntime(ProjectSettings project, RuntimeOptions options)
   if (!options.navMeshCache.empty()) navigation_->setCacheFolder(options.navMeshCache);
   animation_ = std::make_unique<AnimationSystem>();
   adverts_ = std::make_unique<AdvertService>(*engine_, std::move(options.adverts));
-  for (EngineSystem* s : std::initializer_list<EngineSystem*>{physics_.get(), navigation_.get(), animation_.get(),
-                                                              adverts_.get()})
+  for (EngineSystem* s : std::initializer_list<EngineSystem*>{physics_.get(), navigation_.get(),
+                                                              animation_.get(), adverts_.get()})
     engine_->addSystem(*s);
 }
 
@@ -46,8 +46,8 @@ GameRuntime::~GameRuntime() {
   // The scene must go while the systems can still hear of it, and the
   // systems must leave while the engine is still there.
   engine_->activate(std::make_unique<Scene>(""));
-  for (EngineSystem* s : std::initializer_list<EngineSystem*>{adverts_.get(), animation_.get(), navigation_.get(),
-                                                              physics_.get()})
+  for (EngineSystem* s : std::initializer_list<EngineSystem*>{adverts_.get(), animation_.get(),
+                                                              navigation_.get(), physics_.get()})
     engine_->removeSystem(*s);
   adverts_.reset();
   animation_.reset();
@@ -73,7 +73,8 @@ bool GameRuntime::start(std::string_view scene, std::vector<SceneError>& errors)
     errors.push_back(std::move(e));
     return false;
   }
-  std::unique_ptr<Scene> loaded = loadSceneFile(project.resolve(entry->file), entry->name, index, project, errors);
+  std::unique_ptr<Scene> loaded =
+      loadSceneFile(project.resolve(entry->file), entry->name, index, project, errors);
   if (!loaded) return false;
   engine_->activate(std::move(loaded));
   return true;

@@ -272,6 +272,10 @@ int runGame(const RunOptions& o, std::ostream& err) {
     ++ran;
   }
 
+  if (!o.quiet)
+    err << "prowl run: " << ran << " frames at " << o.fps << " fps, ended in scene \""
+        << engine.scene().name() << "\" (build index " << engine.scene().buildIndex() << ")\n";
+
   if (!o.dump.empty()) {
     std::string error;
     if (!writeFileAtomically(o.dump, dumpJson(engine, {ran, o.fps}), error)) {

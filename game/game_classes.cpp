@@ -1,9 +1,13 @@
 #include "game/game_classes.h"
 
-#include "platform/core/class_registry.h"
+#include "game/flow/flow_classes.h"
+#include "game/frontend/frontend_classes.h"
 
 namespace prowl {
 
-void registerGameClasses() {}
+void registerGameClasses() {
+  registerFlowClasses();
+  registerFrontendClasses();
+}
 
 }  // namespace prowl

@@ -34,7 +34,8 @@ bool readWav(const std::string& path, AudioClip& out, std::string& error) {
     return false;
   }
   std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 || std::memcmp(data.data() + 8, "WAVE", 4) != 0) {
+  if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
+      std::memcmp(data.data() + 8, "WAVE", 4) != 0) {
     error = "not a WAV file";
     return false;
   }
@@ -69,10 +70,12 @@ bool readWav(const std::string& path, AudioClip& out, std::string& error) {
   out.samples.clear();
   if (bits == 16) {
     out.samples.resize(pcmBytes / 2);
-    for (std::size_t i = 0; i < out.samples.size(); ++i) out.samples[i] = static_cast<std::int16_t>(le16(pcm + i * 2));
+    for (std::size_t i = 0; i < out.samples.size(); ++i)
+      out.samples[i] = static_cast<std::int16_t>(le16(pcm + i * 2));
   } else {
     out.samples.resize(pcmBytes);
-    for (std::size_t i = 0; i < pcmBytes; ++i) out.samples[i] = static_cast<std::int16_t>((pcm[i] - 128) << 8);
+    for (std::size_t i = 0; i < pcmBytes; ++i)
+      out.samples[i] = static_cast<std::int16_t>((pcm[i] - 128) << 8);
   }
   return true;
 }

@@ -85,8 +85,6 @@ void AudioSource::describe(ClassBuilder<AudioSource>& c) {
       .method("Stop", &AudioSource::stop);
 }
 
-void registerAudioClasses() {
-  ClassRegistry::add<AudioSource>("AudioSource");
-}
+void registerAudioClasses() { ClassRegistry::add<AudioSource>("AudioSource"); }
 
 }  // namespace prowl

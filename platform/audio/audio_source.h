@@ -44,7 +44,9 @@ class AudioSource : public Component {
   // Plays a clip once at volume × volumeScale, beside whatever plays. A null
   // clip plays nothing. When every voice is busy the oldest one-shot gives way.
   void playOneShot(const std::shared_ptr<const AudioClip>& clip, float volumeScale = 1);
-  void playOneShot(const std::string& file, float volumeScale = 1) { playOneShot(AudioClips::get(file), volumeScale); }
+  void playOneShot(const std::string& file, float volumeScale = 1) {
+    playOneShot(AudioClips::get(file), volumeScale);
+  }
 
   [[nodiscard]] bool isPlaying() const;
   // Voices that are playing or waiting to start (their end not reached).

@@ -37,6 +37,10 @@ std::string where(const Component& c, const char* hook) {
 
 // ---- LoadHandle
 
+LoadHandle::LoadHandle(std::string sceneName, int buildIndex)
+    : sceneName_(std::move(sceneName)), buildIndex_(buildIndex) {}
+LoadHandle::~LoadHandle() = default;
+
 void LoadHandle::finish(std::unique_ptr<Scene> scene) {
   scene_ = std::move(scene);
   progress_ = 1;

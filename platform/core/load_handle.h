@@ -19,9 +19,8 @@ class Engine;
 
 class LoadHandle {
  public:
-  LoadHandle(std::string sceneName, int buildIndex)
-      : sceneName_(std::move(sceneName)), buildIndex_(buildIndex) {}
-  virtual ~LoadHandle() = default;
+  LoadHandle(std::string sceneName, int buildIndex);
+  virtual ~LoadHandle();  // out of line: Scene is incomplete here
   LoadHandle(const LoadHandle&) = delete;
   LoadHandle& operator=(const LoadHandle&) = delete;
 

@@ -158,6 +158,30 @@ TEST_F(ProwlBinary, RunPlaysScriptSwitchesSceneAndDumpsTheEndState) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << e.path();
 }
 
+// The shipped game, clicked through as a player would: splash, menu, level
+// select, mission 1, pause, back to the main menu.
+TEST_F(ProwlBinary, AScriptClicksFromTheSplashIntoMissionOneAndBack) {
+  const std::string prefs = (dir / "prefs.sqlite").string();
+  const std::string dump = (dir / "out.json").string();
+  const Result r = run({"run", "--seconds", "15", "--prefs", prefs, "--adverts", "never", "--input",
+                        PROWL_TEST_FIXTURES "/scripts/menu_to_level01_and_back.txt", "--dump", dump, "--quiet"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const test::Json j = test::JsonReader::parse(readFile(dump));
+  EXPECT_EQ(j["scene"].str(), "Menu");
+  EXPECT_EQ(j["buildIndex"].number(), 1);
+  // Only a level's flow manager stores "Pause", so mission 1 was reached and paused.
+  EXPECT_EQ(j["prefs"]["Pause"].number(), 1);
+  EXPECT_EQ(j["prefs"]["MissionSelected"].number(), 1);
+  EXPECT_EQ(j["prefs"]["levelscleared"].number(), 1);
+  EXPECT_FALSE(j["state"]["GameManager.GamePaused"].boolean());
+  std::vector<std::string> lines;
+  for (const test::Json& l : j["log"].array()) {
+    EXPECT_EQ(l["level"].str(), "info") << l["text"].str();
+    lines.push_back(l["text"].str());
+  }
+  EXPECT_EQ(lines, std::vector<std::string>{"Pause"});
+}
+
 TEST_F(ProwlBinary, RunEndsAfterTheFrameInWhichTheGameQuits) {
   const std::string script = write("quit.run", "0.1 call Door Doorway.quit\n");
   const std::string dump = (dir / "quit.json").string();

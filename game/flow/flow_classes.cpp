@@ -1,0 +1,52 @@
+#include "game/flow/flow_classes.h"
+
+#include "game/flow/game_manager.h"
+#include "game/flow/gamplaymanager.h"
+#include "game/flow/menu.h"
+#include "platform/anim/anim_classes.h"
+#include "platform/core/class_registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/json.h"
+#include "platform/core/report.h"
+#include "platform/ui/group_switches.h"
+#include "platform/ui/ui_classes.h"
+
+namespace prowl {
+namespace {
+
+void writePanels(JsonWriter& out, Engine& engine) {
+  out.beginArray();
+  engine.scene().forEach([&](SceneObject& o) {
+    for (const auto& c : o.components()) {
+      const auto* menu = dynamic_cast<const Menu*>(c.get());
+      if (!menu) continue;
+      // Read through the object, not the menu's own references: a panel
+      // that was never created has not looked them up yet.
+      const auto* machine = o.find<AnimationStateMachine>();
+      out.beginObject()
+          .field("path", o.path())
+          .field("isOpen", machine && machine->getBool("isOpen"))
+          .field("state", machine ? machine->currentStateName(0) : std::string_view())
+          .field("takesInput", o.activeInHierarchy() && GroupSwitches::inputStopAt(o) == nullptr)
+          .endObject();
+    }
+  });
+  out.endArray();
+}
+
+}  // namespace
+
+void registerFlowClasses() {
+  registerAnimationClasses();
+  registerUiClasses();
+  ClassRegistry::add<Menu>("Menu");
+  ClassRegistry::add<gamplaymanager>("gamplaymanager");
+  ClassRegistry::add<GameManager>("GameManager");
+  StaticState::add("GameManager.GameOver", &GameManager::GameOver);
+  StaticState::add("GameManager.LevelCleared", &GameManager::LevelCleared);
+  StaticState::add("GameManager.GamePaused", &GameManager::GamePaused);
+  StaticState::add("GameManager.PauseOnce", &GameManager::PauseOnce);
+  Report::add("panels", writePanels);
+}
+
+}  // namespace prowl

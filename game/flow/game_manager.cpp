@@ -1,0 +1,137 @@
+#include "game/flow/game_manager.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/services/advert_service.h"
+
+namespace prowl {
+
+bool GameManager::GameOver = false;
+bool GameManager::LevelCleared = false;
+bool GameManager::GamePaused = false;
+bool GameManager::PauseOnce = false;
+
+namespace {
+constexpr int kHighQuality = 2;
+constexpr int kMediumQuality = 1;
+constexpr int kLowQuality = 0;
+}  // namespace
+
+void GameManager::onStart() {
+  Engine& e = engine();
+  e.clock().setScale(1);
+  GameOver = false;
+  LevelCleared = false;
+  GamePaused = false;
+  PreferenceStore& prefs = e.prefs();
+  prefs.set("Pause", 0);
+  prefs.set("LevelClear", 0);
+  prefs.set("GameOver", 0);
+  prefs.set("RewardVideo", 0);
+  prefs.set("Load", 0);
+  LevelClearedOnce = true;
+  GameOverOnce = true;
+  PauseOnce = true;
+  LevelCleared = false;
+}
+
+void GameManager::onFrame() {
+  if (engine().input().keyDown(key::Escape)) {
+    // Whatever else is going on: during game over this freezes time without
+    // a pause panel, since game over outranks the pause below.
+    engine().clock().setScale(kFrozenTimeScale);
+    GamePaused = true;
+  }
+  if (GameOver) {
+    gameOverFrame();
+  } else if (LevelCleared) {
+    levelClearedFrame();
+  } else if (GamePaused) {
+    pausedFrame();
+  }
+}
+
+void GameManager::gameOverFrame() {
+  gamePlayCanvasDisable();
+  if (!GameOverOnce) return;
+  Engine& e = engine();
+  e.listener().setMasterVolume(0);
+  Manager->OtherMenuopen(GameOver_Menu);
+  Manager->OtherMenu(gameplaymenu);
+  Log::info("gameisover");
+  GameOverOnce = false;
+  e.prefs().set("GameOver", 1);
+  gamePlayCanvasDisable();
+  showAdvertIfReady();
+}
+
+void GameManager::levelClearedFrame() {
+  gamePlayCanvasDisable();
+  if (!LevelClearedOnce) return;
+  Engine& e = engine();
+  showAdvertIfReady();
+  e.listener().setMasterVolume(0);
+  Log::info("Inside level cleared");
+  // Progress only ever grows: replaying an earlier mission stores nothing.
+  const int buildIndex = e.scene().buildIndex();
+  if (e.prefs().get("levelscleared") < buildIndex) {
+    e.prefs().set("levelscleared", buildIndex);
+    e.prefs().set("LevelClear", 1);
+  }
+  e.input().setPointerVisible(true);
+  e.input().setPointerLocked(false);
+  Manager->OtherMenuopen(Levelclear_menu);
+  Manager->OtherMenu(gameplaymenu);
+  e.clock().setScale(kFrozenTimeScale);
+  LevelClearedOnce = false;
+}
+
+void GameManager::pausedFrame() {
+  // Repeated on every paused frame, so the pause holds until a menu action
+  // lowers GamePaused.
+  Engine& e = engine();
+  e.input().setPointerVisible(true);
+  e.input().setPointerLocked(false);
+  Manager->OtherMenuopen(Pause_Menu);
+  Manager->OtherMenu(gameplaymenu);
+  e.clock().setScale(kFrozenTimeScale);
+  e.listener().setMasterVolume(0);
+  gamePlayCanvasDisable();
+  if (!PauseOnce) return;
+  showAdvertIfReady();
+  Log::info("Pause");
+  PauseOnce = false;
+  e.prefs().set("Pause", 1);
+}
+
+void GameManager::showAdvertIfReady() {
+  // A game without the advert service has no advert ready.
+  AdvertService* adverts = engine().system<AdvertService>();
+  if (adverts && adverts->ready()) adverts->show();
+}
+
+void GameManager::gamepause() {
+  engine().clock().setScale(kFrozenTimeScale);
+  GamePaused = true;
+}
+
+void GameManager::gamePlayCanvasDisable() {
+  GroupSwitches& canvas = *gamePlayCan;
+  canvas.setAlpha(0);
+  canvas.setBlocksInput(false);
+  canvas.setInteractable(false);
+}
+
+void GameManager::gamePlayCanvasEnable() {
+  GroupSwitches& canvas = *gamePlayCan;
+  canvas.setAlpha(1);
+  canvas.setBlocksInput(true);
+  canvas.setInteractable(true);
+}
+
+void GameManager::High_Quality() { engine().quality().select(kHighQuality, true); }
+void GameManager::Med_Quality() { engine().quality().select(kMediumQuality, true); }
+void GameManager::Low_Quality() { engine().quality().select(kLowQuality, true); }
+
+}  // namespace prowl

@@ -1,0 +1,28 @@
+#include "game/frontend/frontend_classes.h"
+
+#include "game/animals/mission_objective_text.h"
+#include "game/frontend/loading_percentage.h"
+#include "game/frontend/loading_percentage1.h"
+#include "game/frontend/loading_percentage2.h"
+#include "game/frontend/menu_manger.h"
+#include "game/frontend/splash_scene.h"
+#include "game/frontend/tapto_continue.h"
+#include "platform/core/class_registry.h"
+#include "platform/ui/start_calls.h"
+#include "platform/ui/ui_classes.h"
+
+namespace prowl {
+
+void registerFrontendClasses() {
+  registerUiClasses();
+  ClassRegistry::add<StartCalls>("StartCalls");
+  ClassRegistry::add<MenuManger>("MenuManger");
+  ClassRegistry::add<SplashScene>("SplashScene");
+  ClassRegistry::add<TaptoContinue>("TaptoContinue");
+  ClassRegistry::add<LoadingPercentage>("LoadingPercentage");
+  ClassRegistry::add<LoadingPercentage1>("LoadingPercentage1");
+  ClassRegistry::add<LoadingPercentage2>("LoadingPercentage2");
+  ClassRegistry::add<MissionObjectiveText>("MissionObjectiveText");
+}
+
+}  // namespace prowl

@@ -1,0 +1,66 @@
+// The three loading labels, each in the scene it belongs to, fed by a load
+// whose progress the test sets.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "frontend/frontend_rig.h"
+#include "game/flow/gamplaymanager.h"
+#include "game/frontend/menu_manger.h"
+#include "game/frontend/tapto_continue.h"
+
+namespace prowl::frontend_test {
+namespace {
+
+// A load that never advances by itself: the engine does not know it.
+class HeldLoad final : public LoadHandle {
+ public:
+  HeldLoad() : LoadHandle("Held", -1) {}
+  void set(float p) { setProgress(p); }
+
+ protected:
+  void advance(Engine&) override {}
+};
+
+TEST(LoadingLabel, ShowsTheWatchedLoadAsAFillAndAPercentRoundedDown) {
+  struct Watcher {
+    const char* scene;
+    std::shared_ptr<LoadHandle>* handle;
+    const char* bar;
+    const char* label;
+  };
+  const Watcher watchers[] = {
+      {"Menu", &MenuManger::async2, "Canvas/LoadingPanel/Bar", "Canvas/LoadingPanel/Percent"},
+      {"Splash", &TaptoContinue::async1, "Canvas/LoadingPanel/Bar", "Canvas/LoadingPanel/Percent"},
+      {"Level05", &gamplaymanager::async1, "Canvas/Bar", "Canvas/Percent"},
+  };
+  struct Case {
+    float progress;
+    const char* text;
+  };
+  const Case cases[] = {{0, "0%"}, {3.0f / 8, "37%"}, {0.5f, "50%"}, {0.29f, "29%"}, {1, "100%"}};
+  for (const Watcher& w : watchers) {
+    SCOPED_TRACE(w.scene);
+    FrontEnd game(w.scene);
+    const float sceneFill = game.on<Image>(w.bar).fillAmount();
+    w.handle->reset();
+    game.run(0.1);
+    EXPECT_EQ(game.text(w.label), "0%");
+    EXPECT_EQ(game.on<Image>(w.bar).fillAmount(), sceneFill);
+
+    auto load = std::make_shared<HeldLoad>();
+    *w.handle = load;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.progress);
+      load->set(c.progress);
+      game.frame();
+      EXPECT_EQ(game.text(w.label), c.text);
+      EXPECT_EQ(game.on<Image>(w.bar).fillAmount(), c.progress);
+    }
+    w.handle->reset();
+  }
+}
+
+}  // namespace
+}  // namespace prowl::frontend_test

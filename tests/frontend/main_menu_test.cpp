@@ -1,0 +1,250 @@
+// The main menu scene (content/scenes/Menu.yaml) driven through its buttons:
+// level select and unlocks, the play button's mission load, the sound switch,
+// the information cards and the small buttons.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "frontend/frontend_rig.h"
+#include "game/frontend/menu_manger.h"
+#include "platform/input/script.h"
+#include "platform/services/advert_service.h"
+
+namespace prowl::frontend_test {
+namespace {
+
+std::string mission(int n) { return "Canvas/LevelSelect/Mission" + std::to_string(n); }
+
+// The menu with its title panel open and the level select reached by "Hunt".
+void openLevelSelect(FrontEnd& game) {
+  game.run(kFade);
+  game.click("Canvas/MainPanel/Start");
+  game.run(kFade);
+  ASSERT_EQ(game.alpha("Canvas/LevelSelect"), 1);
+}
+
+TEST(MainMenu, UnlockLevelDecidesWhichMissionsOpenTheAcceptPanel) {
+  struct Case {
+    int stored;
+    int kept;  // "levelscleared" once the menu has started
+  };
+  const Case cases[] = {{0, 1}, {-3, 1}, {1, 1}, {7, 7}, {41, 41}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("levelscleared " + std::to_string(c.stored));
+    FrontEnd game("Menu", {{"levelscleared", c.stored}, {"MissionSelected", 17}});
+    openLevelSelect(game);
+    EXPECT_EQ(game.prefs().get("levelscleared"), c.kept);
+    EXPECT_EQ(game.prefs().get("MissionSelected"), 1);
+    for (int n = 1; n <= 40; ++n) {
+      SCOPED_TRACE("mission " + std::to_string(n));
+      game.click(mission(n));
+      const bool unlocked = n <= c.kept;
+      EXPECT_EQ(game.isOpen("Canvas/AcceptPanel"), unlocked);
+      EXPECT_EQ(game.isOpen("Canvas/LockPanel"), !unlocked);
+      EXPECT_EQ(game.prefs().get("MissionSelected"), n);
+    }
+  }
+}
+
+TEST(MainMenu, PlayShowsTheLoadingPanelAndLoadsTheMissionThreeSecondsLater) {
+  struct Case {
+    const char* name;
+    int button;                 // the mission pressed in the level select
+    std::optional<int> stored;  // "MissionSelected" written by hand after the press
+    const char* loads;          // the scene that takes over, or null
+  };
+  const Case cases[] = {
+      {"mission 12", 12, {}, "Level12"},
+      {"mission 40", 40, {}, "Level40"},
+      {"mission 0", 1, 0, nullptr},
+      {"mission 41", 1, 41, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrontEnd game("Menu", {{"levelscleared", 41}});
+    // As a frozen level would leave it: the menu must bring time back for
+    // its three seconds to pass.
+    game.engine().clock().setScale(0.00001f);
+    openLevelSelect(game);
+    game.click(mission(c.button));
+    game.run(kFade);
+    if (c.stored) game.prefs().set("MissionSelected", *c.stored);
+
+    game.click("Canvas/AcceptPanel/Play");
+    EXPECT_TRUE(game.isOpen("Canvas/LoadingPanel"));
+    game.run(kFade);
+    EXPECT_EQ(game.alpha("Canvas/LoadingPanel"), 1);
+    EXPECT_EQ(game.text("Canvas/LoadingPanel/Percent"), "0%");
+    game.run(2.9 - kFade);
+    EXPECT_EQ(MenuManger::async2, nullptr);
+    EXPECT_FALSE(game.engine().loading());
+
+    game.run(0.2);
+    if (!c.loads) {
+      EXPECT_EQ(MenuManger::async2, nullptr);
+      EXPECT_FALSE(game.engine().loading());
+      EXPECT_EQ(game.sceneName(), "Menu");
+      continue;
+    }
+    ASSERT_NE(MenuManger::async2, nullptr);
+    EXPECT_EQ(MenuManger::async2->buildIndex(), c.button + 1);
+    EXPECT_EQ(MenuManger::async2->sceneName(), c.loads);
+    EXPECT_TRUE(game.runUntilScene(c.loads, 2));
+    EXPECT_EQ(MenuManger::async2->progress(), 1);
+  }
+}
+
+TEST(MainMenu, SoundButtonSwapsTheStoredSwitchAndTheFrameAppliesIt) {
+  struct Case {
+    const char* name;
+    std::optional<int> stored;
+    int afterPress;
+  };
+  const Case cases[] = {
+      {"absent", {}, 1},
+      {"on", 0, 1},
+      {"off", 1, 0},
+      {"odd value", 5, 5},
+  };
+  const Color sceneIcon{1, 1, 1, 0.5f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrontEnd game("Menu");
+    if (c.stored) game.prefs().set("vol", *c.stored);
+    game.engine().listener().setMasterVolume(0.3f);
+    game.run(kFade);
+    game.click("Canvas/MainPanel/Sound");
+    EXPECT_EQ(game.prefs().get("vol"), c.afterPress);
+    game.frame();
+
+    const Color icon = game.on<Image>("Canvas/MainPanel/Sound/Icon").color;
+    const float volume = game.engine().listener().masterVolume();
+    switch (c.afterPress) {
+      case 0:
+        EXPECT_EQ(icon, (Color{1, 1, 1, 1}));
+        EXPECT_EQ(volume, 1);
+        break;
+      case 1:
+        EXPECT_EQ(icon, (Color{1, 1, 1, 0.5f}));
+        EXPECT_EQ(volume, 0);
+        break;
+      default:
+        EXPECT_EQ(icon, sceneIcon);
+        EXPECT_FLOAT_EQ(volume, 0.3f);
+    }
+  }
+}
+
+TEST(MainMenu, CardButtonsLogAtOnceAndShowOrHideTheirCardOneSecondLater) {
+  struct Case {
+    int n;
+    const char* showButton;
+  };
+  const Case cases[] = {{1, "HowToHunt"}, {2, "Survival"}, {3, "Credits"}};
+  for (const Case& c : cases) {
+    const std::string digit = std::to_string(c.n);
+    const std::string card = "Canvas/Panel" + digit;
+    SCOPED_TRACE(card);
+    FrontEnd game("Menu");
+    game.run(kFade);
+
+    game.click(std::string("Canvas/MainPanel/") + c.showButton);
+    EXPECT_TRUE(Log::contains("Showing Panel " + digit));
+    game.run(0.9);
+    EXPECT_FALSE(game.at(card).activeSelf());
+    game.run(0.2);
+    const GroupSwitches& group = game.on<GroupSwitches>(card);
+    EXPECT_TRUE(game.at(card).activeSelf());
+    EXPECT_EQ(group.alpha(), 1);
+    EXPECT_TRUE(group.interactable());
+    EXPECT_TRUE(group.blocksInput());
+
+    game.click(card + "/Close");
+    EXPECT_TRUE(Log::contains("Hiding Panel " + digit));
+    game.run(0.9);
+    EXPECT_TRUE(game.at(card).activeSelf());
+    EXPECT_EQ(group.alpha(), 1);
+    game.run(0.2);
+    EXPECT_FALSE(game.at(card).activeSelf());
+    EXPECT_EQ(group.alpha(), 0);
+    EXPECT_FALSE(group.interactable());
+    EXPECT_FALSE(group.blocksInput());
+  }
+}
+
+// Showothermenu and othermenuopen have no button in the menu, so they are
+// called the way a run script calls them.
+TEST(MainMenu, PanelSwitchingKeepsOrDropsTheCurrentPanel) {
+  FrontEnd game("Menu");
+  std::vector<ScriptError> errors;
+  ScriptPlayer script(parseScript(R"(
+    0.1 call MenuManager MenuManger.Showothermenu @Canvas/LevelSelect
+    0.2 call MenuManager MenuManger.ShowMenu @Canvas/AcceptPanel
+    0.3 call MenuManager MenuManger.OtherMenu @Canvas/AcceptPanel
+    0.4 call MenuManager MenuManger.OtherMenu
+    0.5 call MenuManager MenuManger.ShowMenu @Canvas/LockPanel
+    0.6 call MenuManager MenuManger.othermenuopen @Canvas/LoadingPanel
+  )",
+                                  "switching.run", errors));
+  ASSERT_TRUE(errors.empty()) << errors[0].text();
+  struct Step {
+    double at;
+    bool main, levels, accept, lock, loading;
+    const char* current;
+  };
+  // The state after each line: the title panel, opened at start, stays open
+  // under Showothermenu, and the second ShowMenu closes the already closed
+  // accept panel because OtherMenu left it current.
+  const Step steps[] = {
+      {0.1, true, true, false, false, false, "Canvas/LevelSelect"},
+      {0.2, true, false, true, false, false, "Canvas/AcceptPanel"},
+      {0.3, true, false, false, false, false, "Canvas/AcceptPanel"},
+      {0.4, true, false, false, false, false, "Canvas/AcceptPanel"},
+      {0.5, true, false, false, true, false, "Canvas/LockPanel"},
+      {0.6, true, false, false, true, true, "Canvas/LockPanel"},
+  };
+  std::uint64_t frame = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.at);
+    while (static_cast<double>(frame) / 60 <= s.at + 1e-9) {
+      script.apply(game.engine(), static_cast<double>(frame) / 60);
+      game.frame();
+      ++frame;
+    }
+    EXPECT_EQ(game.isOpen("Canvas/MainPanel"), s.main);
+    EXPECT_EQ(game.isOpen("Canvas/LevelSelect"), s.levels);
+    EXPECT_EQ(game.isOpen("Canvas/AcceptPanel"), s.accept);
+    EXPECT_EQ(game.isOpen("Canvas/LockPanel"), s.lock);
+    EXPECT_EQ(game.isOpen("Canvas/LoadingPanel"), s.loading);
+    const Menu* current = game.on<MenuManger>("MenuManager").CurrentMenu.tryGet();
+    EXPECT_EQ(current, &game.on<Menu>(s.current));
+  }
+  EXPECT_EQ(errorLines(), 0u);
+}
+
+TEST(MainMenu, SmallButtonsReachTheAdvertTheQuitAndTheLinks) {
+  struct Case {
+    const char* button;
+    bool advert, quit, refusedLink;
+  };
+  const Case cases[] = {
+      {"Advert", true, false, false},  {"Quit", false, true, false},     {"MoreApps", false, false, true},
+      {"Twitter", false, false, true}, {"Facebook", false, false, true}, {"Help", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    FrontEnd game("Menu");
+    game.run(kFade);
+    Log::clear();
+    game.click(std::string("Canvas/MainPanel/") + c.button);
+    game.frame();
+    EXPECT_EQ(game.runtime().adverts().shownCount(), c.advert ? 1 : 0);
+    EXPECT_EQ(game.engine().quitRequested(), c.quit);
+    EXPECT_EQ(Log::mentions("not opening \"\""), c.refusedLink);
+    EXPECT_EQ(game.sceneName(), "Menu");
+  }
+}
+
+}  // namespace
+}  // namespace prowl::frontend_test
