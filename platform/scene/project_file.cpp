@@ -8,6 +8,7 @@ namespace {
 
 using yaml_read::describe;
 using yaml_read::FileErrors;
+using yaml_read::Node;
 using yaml_read::valueMark;
 
 const std::vector<std::string_view> kProjectKeys{"buildOrder",         "extraScenes",   "stepSeconds",
@@ -15,106 +16,107 @@ const std::vector<std::string_view> kProjectKeys{"buildOrder",         "extraSce
                                                  "loadObjectsPerFrame"};
 
 // Seconds are a number or a fraction such as 1/3, which no decimal writes exactly.
-std::optional<double> parseSeconds(const std::string& text) {
-  if (std::size_t slash = text.find('/'); slash != std::string::npos) {
-    auto num = yaml_read::parseNumber(std::string_view(text).substr(0, slash));
-    auto den = yaml_read::parseNumber(std::string_view(text).substr(slash + 1));
+std::optional<double> parseSeconds(std::string_view text) {
+  if (std::size_t slash = text.find('/'); slash != std::string_view::npos) {
+    auto num = yaml_read::parseNumber(text.substr(0, slash));
+    auto den = yaml_read::parseNumber(text.substr(slash + 1));
     if (!num || !den || *den == 0) return std::nullopt;
     return *num / *den;
   }
   return yaml_read::parseNumber(text);
 }
 
-void readSeconds(const YAML::Node& key, const YAML::Node& value, FileErrors& errors, double& out) {
-  auto s = value.IsScalar() ? parseSeconds(value.Scalar()) : std::nullopt;
+void readSeconds(Node key, Node value, FileErrors& errors, double& out) {
+  auto s = value.isScalar() ? parseSeconds(value.scalar()) : std::nullopt;
   if (!s || *s <= 0) {
-    errors.add(valueMark(key, value), key.Scalar(),
+    errors.add(valueMark(key, value), key.scalar(),
                "expected a positive number of seconds (such as 0.02 or 1/3), got " + describe(value));
     return;
   }
   out = *s;
 }
 
-void readCount(const YAML::Node& key, const YAML::Node& value, FileErrors& errors, int min, int& out) {
-  auto i = value.IsScalar() ? yaml_read::parseInt(value.Scalar()) : std::nullopt;
+void readCount(Node key, Node value, FileErrors& errors, int min, int& out) {
+  auto i = value.isScalar() ? yaml_read::parseInt(value.scalar()) : std::nullopt;
   if (!i || *i < min) {
-    errors.add(valueMark(key, value), key.Scalar(),
+    errors.add(valueMark(key, value), key.scalar(),
                "expected a whole number of at least " + std::to_string(min) + ", got " + describe(value));
     return;
   }
   out = *i;
 }
 
-void readScenes(const YAML::Node& key, const YAML::Node& list, FileErrors& errors,
-                std::vector<SceneEntry>& out, std::vector<std::pair<std::string, YAML::Mark>>& names) {
-  const std::string label = key.Scalar();
-  if (!list.IsSequence() && !list.IsNull()) {
+void readScenes(Node key, Node list, FileErrors& errors, std::vector<SceneEntry>& out,
+                std::vector<std::pair<std::string, YAML::Mark>>& names) {
+  const std::string label(key.scalar());
+  if (!list.isSequence() && !list.isNull()) {
     errors.add(valueMark(key, list), label,
                "expected a list of {name: Scene, file: scenes/Scene.yaml}, got " + describe(list));
     return;
   }
-  for (const YAML::Node& item : list) {
-    if (!item.IsMap()) {
-      errors.add(item.Mark(), label,
+  for (Node item : list.items()) {
+    if (!item.isMap()) {
+      errors.add(item.mark(), label,
                  "expected {name: Scene, file: scenes/Scene.yaml}, got " + describe(item));
       continue;
     }
     SceneEntry entry;
     bool ok = true;
-    yaml_read::forEachKey(
-        item, errors, [&](const std::string& name, const YAML::Node& k, const YAML::Node& v) {
-          if (name != "name" && name != "file") {
-            errors.add(k.Mark(), label,
-                       "\"" + name + "\" is not a key of a scene entry; it takes \"name\" and \"file\"");
-            ok = false;
-            return;
-          }
-          if (!v.IsScalar() || v.Scalar().empty()) {
-            errors.add(valueMark(k, v), label, "expected the scene's " + name + ", got " + describe(v));
-            ok = false;
-            return;
-          }
-          (name == "name" ? entry.name : entry.file) = v.Scalar();
-        });
+    yaml_read::forEachKey(item, errors, [&](std::string_view name, Node k, Node v) {
+      if (name != "name" && name != "file") {
+        errors.add(
+            k.mark(), label,
+            "\"" + std::string(name) + "\" is not a key of a scene entry; it takes \"name\" and \"file\"");
+        ok = false;
+        return;
+      }
+      if (!v.isScalar() || v.scalar().empty()) {
+        errors.add(valueMark(k, v), label,
+                   "expected the scene's " + std::string(name) + ", got " + describe(v));
+        ok = false;
+        return;
+      }
+      (name == "name" ? entry.name : entry.file) = v.scalar();
+    });
     if (!ok) continue;
     if (entry.name.empty() || entry.file.empty()) {
-      errors.add(item.Mark(), label, "a scene entry needs both \"name\" and \"file\"");
+      errors.add(item.mark(), label, "a scene entry needs both \"name\" and \"file\"");
       continue;
     }
     bool duplicate = false;
     for (const auto& [name, mark] : names)
       if (name == entry.name) {
-        errors.add(item["name"].Mark(), label,
+        errors.add(item.find("name").value_or(Node()).mark(), label,
                    "the scene name \"" + name + "\" is used twice (first on line " +
                        std::to_string(mark.line + 1) + ")");
         duplicate = true;
       }
     if (duplicate) continue;
-    names.emplace_back(entry.name, item["name"].Mark());
+    names.emplace_back(entry.name, item.find("name").value_or(Node()).mark());
     out.push_back(std::move(entry));
   }
 }
 
-void readQuality(const YAML::Node& key, const YAML::Node& map, FileErrors& errors, ProjectSettings& out) {
-  if (!map.IsMap()) {
+void readQuality(Node key, Node map, FileErrors& errors, ProjectSettings& out) {
+  if (!map.isMap()) {
     errors.add(valueMark(key, map), "quality",
                "expected {presets: [Low, ...], default: 0}, got " + describe(map));
     return;
   }
-  YAML::Node defaultKey, defaultValue;
+  Node defaultKey, defaultValue;
   bool hasDefault = false;
-  yaml_read::forEachKey(map, errors, [&](const std::string& name, const YAML::Node& k, const YAML::Node& v) {
+  yaml_read::forEachKey(map, errors, [&](std::string_view name, Node k, Node v) {
     if (name == "presets") {
-      if (!v.IsSequence() || v.size() == 0) {
+      if (!v.isSequence() || v.size() == 0) {
         errors.add(valueMark(k, v), "quality", "expected a list of preset names, got " + describe(v));
         return;
       }
       out.qualityPresets.clear();
-      for (const YAML::Node& p : v) {
-        if (!p.IsScalar() || p.Scalar().empty()) {
-          errors.add(p.Mark(), "quality", "expected a preset name, got " + describe(p));
+      for (Node p : v.items()) {
+        if (!p.isScalar() || p.scalar().empty()) {
+          errors.add(p.mark(), "quality", "expected a preset name, got " + describe(p));
         } else {
-          out.qualityPresets.push_back(p.Scalar());
+          out.qualityPresets.emplace_back(p.scalar());
         }
       }
     } else if (name == "default") {
@@ -122,12 +124,13 @@ void readQuality(const YAML::Node& key, const YAML::Node& map, FileErrors& error
       defaultKey = k;
       defaultValue = v;
     } else {
-      errors.add(k.Mark(), "quality",
-                 "\"" + name + "\" is not a key of quality; it takes \"presets\" and \"default\"");
+      errors.add(
+          k.mark(), "quality",
+          "\"" + std::string(name) + "\" is not a key of quality; it takes \"presets\" and \"default\"");
     }
   });
   if (!hasDefault) return;
-  auto i = defaultValue.IsScalar() ? yaml_read::parseInt(defaultValue.Scalar()) : std::nullopt;
+  auto i = defaultValue.isScalar() ? yaml_read::parseInt(defaultValue.scalar()) : std::nullopt;
   const int count = static_cast<int>(out.qualityPresets.size());
   if (!i || *i < 0 || *i >= count) {
     errors.add(valueMark(defaultKey, defaultValue), "quality",
@@ -143,38 +146,38 @@ void readQuality(const YAML::Node& key, const YAML::Node& map, FileErrors& error
 bool loadProject(const std::string& path, ProjectSettings& out, std::vector<SceneError>& errors) {
   const std::size_t before = errors.size();
   FileErrors fileErrors(path, errors);
-  YAML::Node root;
-  if (!yaml_read::loadFile(path, fileErrors, root)) return false;
-  if (!root.IsMap()) {
+  yaml_read::Tree tree;
+  if (!yaml_read::loadFile(path, fileErrors, tree)) return false;
+  const Node root = tree.root();
+  if (!root.isMap()) {
     fileErrors.add(
-        root.Mark(), "",
+        root.mark(), "",
         "a project file is a map with \"buildOrder:\" and the engine settings, got " + describe(root));
     return false;
   }
   ProjectSettings p;
   std::vector<std::pair<std::string, YAML::Mark>> names;
-  yaml_read::forEachKey(root, fileErrors,
-                        [&](const std::string& name, const YAML::Node& k, const YAML::Node& v) {
-                          if (name == "buildOrder") {
-                            readScenes(k, v, fileErrors, p.buildOrder, names);
-                          } else if (name == "extraScenes") {
-                            readScenes(k, v, fileErrors, p.extraScenes, names);
-                          } else if (name == "stepSeconds") {
-                            readSeconds(k, v, fileErrors, p.stepSeconds);
-                          } else if (name == "maxFrameDelta") {
-                            readSeconds(k, v, fileErrors, p.maxFrameDelta);
-                          } else if (name == "maxStepsPerFrame") {
-                            readCount(k, v, fileErrors, 1, p.maxStepsPerFrame);
-                          } else if (name == "loadObjectsPerFrame") {
-                            readCount(k, v, fileErrors, 1, p.loadObjectsPerFrame);
-                          } else if (name == "quality") {
-                            readQuality(k, v, fileErrors, p);
-                          } else {
-                            std::string hint = yaml_read::suggest(name, kProjectKeys);
-                            if (hint.empty()) hint = "; it takes " + yaml_read::listOf(kProjectKeys);
-                            fileErrors.add(k.Mark(), name, "not a key of a project file" + hint);
-                          }
-                        });
+  yaml_read::forEachKey(root, fileErrors, [&](std::string_view name, Node k, Node v) {
+    if (name == "buildOrder") {
+      readScenes(k, v, fileErrors, p.buildOrder, names);
+    } else if (name == "extraScenes") {
+      readScenes(k, v, fileErrors, p.extraScenes, names);
+    } else if (name == "stepSeconds") {
+      readSeconds(k, v, fileErrors, p.stepSeconds);
+    } else if (name == "maxFrameDelta") {
+      readSeconds(k, v, fileErrors, p.maxFrameDelta);
+    } else if (name == "maxStepsPerFrame") {
+      readCount(k, v, fileErrors, 1, p.maxStepsPerFrame);
+    } else if (name == "loadObjectsPerFrame") {
+      readCount(k, v, fileErrors, 1, p.loadObjectsPerFrame);
+    } else if (name == "quality") {
+      readQuality(k, v, fileErrors, p);
+    } else {
+      std::string hint = yaml_read::suggest(name, kProjectKeys);
+      if (hint.empty()) hint = "; it takes " + yaml_read::listOf(kProjectKeys);
+      fileErrors.add(k.mark(), name, "not a key of a project file" + hint);
+    }
+  });
   if (errors.size() != before) return false;
   std::error_code ec;
   std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();

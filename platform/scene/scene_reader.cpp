@@ -13,6 +13,7 @@ using yaml_read::describe;
 using yaml_read::FileErrors;
 using yaml_read::forEachKey;
 using yaml_read::listOf;
+using yaml_read::Node;
 using yaml_read::suggest;
 using yaml_read::valueMark;
 
@@ -27,14 +28,15 @@ std::string normalPath(const std::string& path) { return fs::path(path).lexicall
 
 // Keys of the file's own structure are reported under their own name; keys
 // inside a field (a binding's) under the field, with the key in the message.
-void unknownKey(FileErrors& errors, const YAML::Node& key, const std::string& label, const char* what,
+void unknownKey(FileErrors& errors, Node key, const std::string& label, const char* what,
                 const std::vector<std::string_view>& allowed) {
-  std::string hint = suggest(key.Scalar(), allowed);
+  const std::string_view name = key.scalar();
+  std::string hint = suggest(name, allowed);
   if (hint.empty()) hint = "; it takes " + listOf(allowed);
   if (label.empty()) {
-    errors.add(key.Mark(), key.Scalar(), std::string("not a key of ") + what + hint);
+    errors.add(key.mark(), name, std::string("not a key of ") + what + hint);
   } else {
-    errors.add(key.Mark(), label, '"' + key.Scalar() + "\" is not a key of " + what + hint);
+    errors.add(key.mark(), label, '"' + std::string(name) + "\" is not a key of " + what + hint);
   }
 }
 
@@ -44,11 +46,11 @@ std::vector<std::string_view> classNames() {
   return names;
 }
 
-std::string unknownClass(const std::string& name) {
-  return "unknown component class \"" + name + "\"" + suggest(name, classNames());
+std::string unknownClass(std::string_view name) {
+  return "unknown component class \"" + std::string(name) + "\"" + suggest(name, classNames());
 }
 
-std::string noSuchField(const ComponentClass& cls, const std::string& name) {
+std::string noSuchField(const ComponentClass& cls, std::string_view name) {
   std::vector<std::string_view> names;
   for (const FieldInfo& f : cls.fields) names.push_back(f.name);
   std::string hint = suggest(name, names);
@@ -56,66 +58,61 @@ std::string noSuchField(const ComponentClass& cls, const std::string& name) {
   return cls.name + " has no such field" + hint;
 }
 
-std::string noSuchMethod(const ComponentClass& cls, const std::string& name) {
+std::string noSuchMethod(const ComponentClass& cls, std::string_view name) {
   std::vector<std::string_view> names;
   for (const MethodInfo& m : cls.methods) names.push_back(m.name);
   std::string hint = suggest(name, names);
   if (hint.empty()) hint = names.empty() ? "; it has no methods" : "; its methods are " + listOf(names);
-  return cls.name + " has no method \"" + name + "\"" + hint;
+  return cls.name + " has no method \"" + std::string(name) + "\"" + hint;
 }
 
-std::optional<float> readFloat(const YAML::Node& value, const YAML::Mark& at, FileErrors& errors,
-                               const std::string& label) {
-  if (value.IsScalar())
-    if (auto d = yaml_read::parseNumber(value.Scalar())) return static_cast<float>(*d);
+std::optional<float> readFloat(Node value, const YAML::Mark& at, FileErrors& errors, std::string_view label) {
+  if (value.isScalar())
+    if (auto d = yaml_read::parseNumber(value.scalar())) return static_cast<float>(*d);
   errors.add(at, label, "expected a number, got " + describe(value));
   return std::nullopt;
 }
 
 // A fixed-size list of numbers such as [x, y, z]; false when it is not one.
-bool readFloats(const YAML::Node& key, const YAML::Node& value, FileErrors& errors, const std::string& label,
-                std::size_t minCount, std::size_t maxCount, const char* shape, float* out) {
-  if (!value.IsSequence() || value.size() < minCount || value.size() > maxCount) {
-    std::string got = value.IsSequence() ? "a list of " + std::to_string(value.size()) : describe(value);
+bool readFloats(Node key, Node value, FileErrors& errors, std::string_view label, std::size_t minCount,
+                std::size_t maxCount, const char* shape, float* out) {
+  if (!value.isSequence() || value.size() < minCount || value.size() > maxCount) {
+    std::string got = value.isSequence() ? "a list of " + std::to_string(value.size()) : describe(value);
     errors.add(valueMark(key, value), label, std::string("expected ") + shape + ", got " + got);
     return false;
   }
   bool ok = true;
   for (std::size_t i = 0; i < value.size(); ++i) {
-    auto f = readFloat(value[i], value[i].Mark(), errors, label);
+    auto f = readFloat(value[i], value[i].mark(), errors, label);
     if (f) out[i] = *f;
     ok = ok && f.has_value();
   }
   return ok;
 }
 
-std::optional<Vec3> readVec3(const YAML::Node& key, const YAML::Node& value, FileErrors& errors,
-                             const std::string& label) {
+std::optional<Vec3> readVec3(Node key, Node value, FileErrors& errors, std::string_view label) {
   float v[3] = {0, 0, 0};
   if (!readFloats(key, value, errors, label, 3, 3, "[x, y, z]", v)) return std::nullopt;
   return Vec3{v[0], v[1], v[2]};
 }
 
-std::optional<bool> readBool(const YAML::Node& key, const YAML::Node& value, FileErrors& errors,
-                             const std::string& label) {
-  if (value.IsScalar())
-    if (auto b = yaml_read::parseBool(value.Scalar())) return b;
+std::optional<bool> readBool(Node key, Node value, FileErrors& errors, std::string_view label) {
+  if (value.isScalar())
+    if (auto b = yaml_read::parseBool(value.scalar())) return b;
   errors.add(valueMark(key, value), label, "expected true or false, got " + describe(value));
   return std::nullopt;
 }
 
-std::optional<std::string> readText(const YAML::Node& key, const YAML::Node& value, FileErrors& errors,
-                                    const std::string& label) {
-  if (value.IsNull()) return std::string();
-  if (value.IsScalar()) return value.Scalar();
+std::optional<std::string> readText(Node key, Node value, FileErrors& errors, std::string_view label) {
+  if (value.isNull()) return std::string();
+  if (value.isScalar()) return std::string(value.scalar());
   errors.add(valueMark(key, value), label, "expected text, got " + describe(value));
   return std::nullopt;
 }
 
 // A sequence, with an empty value read as an empty one.
-bool isList(const YAML::Node& key, const YAML::Node& value, FileErrors& errors, const std::string& label,
-            const char* of) {
-  if (value.IsSequence() || value.IsNull()) return true;
+bool isList(Node key, Node value, FileErrors& errors, std::string_view label, const char* of) {
+  if (value.isSequence() || value.isNull()) return true;
   errors.add(valueMark(key, value), label,
              std::string("expected a list of ") + of + ", got " + describe(value));
   return false;
@@ -162,10 +159,11 @@ FileErrors& SceneReader::openFile(const std::string& path) { return files_.empla
 
 bool SceneReader::read(const std::string& path, FileKind kind, const std::string& sceneName) {
   FileErrors& errors = openFile(path);
-  YAML::Node root;
-  if (!yaml_read::loadFile(path, errors, root)) return false;
+  yaml_read::Tree tree;
+  if (!yaml_read::loadFile(path, errors, tree)) return false;
+  const Node root = tree.root();
   if (kind == FileKind::Either) {
-    bool prefab = root.IsMap() && static_cast<const YAML::Node&>(root)["prefab"].IsDefined();
+    bool prefab = root.isMap() && root.find("prefab");
     kind = prefab ? FileKind::Prefab : FileKind::Scene;
   }
   if (kind == FileKind::Scene) {
@@ -198,14 +196,14 @@ std::vector<SceneError> SceneReader::errors() const {
   return out;
 }
 
-void SceneReader::readScene(const YAML::Node& root, Ctx ctx, const std::string& sceneName) {
-  if (!root.IsMap()) {
-    ctx.errors->add(root.Mark(), "",
-                    root.IsNull() ? "the file is empty; a scene file has \"objects:\""
+void SceneReader::readScene(Node root, Ctx ctx, const std::string& sceneName) {
+  if (!root.isMap()) {
+    ctx.errors->add(root.mark(), "",
+                    root.isNull() ? "the file is empty; a scene file has \"objects:\""
                                   : "a scene file is a map with \"objects:\", got " + describe(root));
     return;
   }
-  forEachKey(root, *ctx.errors, [&](const std::string& name, const YAML::Node& key, const YAML::Node& value) {
+  forEachKey(root, *ctx.errors, [&](std::string_view name, Node key, Node value) {
     if (name == "scene") {
       auto text = readText(key, value, *ctx.errors, name);
       if (!text) return;
@@ -219,66 +217,66 @@ void SceneReader::readScene(const YAML::Node& root, Ctx ctx, const std::string& 
       sceneObjects_.resize(value.size());
       for (std::size_t i = 0; i < value.size(); ++i) readEntry(value[i], ctx, sceneObjects_[i]);
     } else if (name == "prefab") {
-      ctx.errors->add(key.Mark(), name, "this is a prefab file, not a scene");
+      ctx.errors->add(key.mark(), name, "this is a prefab file, not a scene");
     } else {
       unknownKey(*ctx.errors, key, "", "a scene file", kSceneKeys);
     }
   });
 }
 
-void SceneReader::readPrefabRoot(const YAML::Node& root, Ctx ctx, ObjectDesc& out) {
-  out.at = root.Mark();
+void SceneReader::readPrefabRoot(Node root, Ctx ctx, ObjectDesc& out) {
+  out.at = root.mark();
   out.source = ctx.errors;
-  if (!root.IsMap()) {
-    ctx.errors->add(root.Mark(), "",
+  if (!root.isMap()) {
+    ctx.errors->add(root.mark(), "",
                     "a prefab file is a map with one key, \"prefab:\", got " + describe(root));
     return;
   }
   bool found = false;
-  forEachKey(root, *ctx.errors, [&](const std::string& name, const YAML::Node& key, const YAML::Node& value) {
+  forEachKey(root, *ctx.errors, [&](std::string_view name, Node key, Node value) {
     if (name != "prefab") {
       unknownKey(*ctx.errors, key, "", "a prefab file", {"prefab"});
       return;
     }
     found = true;
-    if (!value.IsMap()) {
+    if (!value.isMap()) {
       ctx.errors->add(valueMark(key, value), name,
                       "expected the prefab's root object (a map with \"name:\"), got " + describe(value));
       return;
     }
     readObject(value, ctx, out);
   });
-  if (!found) ctx.errors->add(root.Mark(), "prefab", "a prefab file needs its root object under \"prefab:\"");
+  if (!found) ctx.errors->add(root.mark(), "prefab", "a prefab file needs its root object under \"prefab:\"");
 }
 
-void SceneReader::readEntry(const YAML::Node& node, Ctx ctx, ObjectDesc& out) {
-  out.at = node.Mark();
+void SceneReader::readEntry(Node node, Ctx ctx, ObjectDesc& out) {
+  out.at = node.mark();
   out.source = ctx.errors;
-  if (!node.IsMap()) {
-    ctx.errors->add(node.Mark(), "",
+  if (!node.isMap()) {
+    ctx.errors->add(node.mark(), "",
                     "an object is a map with \"name:\" (or \"prefab:\"), got " + describe(node));
     return;
   }
-  if (node["prefab"].IsDefined()) {
+  if (node.find("prefab")) {
     readInstance(node, ctx, out);
   } else {
     readObject(node, ctx, out);
   }
 }
 
-void SceneReader::readObject(const YAML::Node& node, Ctx ctx, ObjectDesc& out) {
+void SceneReader::readObject(Node node, Ctx ctx, ObjectDesc& out) {
   FileErrors& errors = *ctx.errors;
   bool named = false;
-  forEachKey(node, errors, [&](const std::string& name, const YAML::Node& key, const YAML::Node& value) {
+  forEachKey(node, errors, [&](std::string_view name, Node key, Node value) {
     if (name == "name") {
       named = true;
-      if (!value.IsScalar() || value.Scalar().empty()) {
+      if (!value.isScalar() || value.scalar().empty()) {
         errors.add(valueMark(key, value), name, "an object needs a name, got " + describe(value));
-      } else if (value.Scalar().find('/') != std::string::npos) {
-        errors.add(value.Mark(), name,
+      } else if (value.scalar().find('/') != std::string::npos) {
+        errors.add(value.mark(), name,
                    "an object name cannot contain \"/\": it separates the names in a path");
       } else {
-        out.name = value.Scalar();
+        out.name = value.scalar();
       }
     } else if (name == "tag") {
       out.tag = readText(key, value, errors, name);
@@ -302,28 +300,28 @@ void SceneReader::readObject(const YAML::Node& node, Ctx ctx, ObjectDesc& out) {
       unknownKey(errors, key, "", "an object", kObjectKeys);
     }
   });
-  if (!named) errors.add(node.Mark(), "name", "an object needs a name");
+  if (!named) errors.add(node.mark(), "name", "an object needs a name");
 }
 
-void SceneReader::readInstance(const YAML::Node& node, Ctx ctx, ObjectDesc& out) {
+void SceneReader::readInstance(Node node, Ctx ctx, ObjectDesc& out) {
   FileErrors& errors = *ctx.errors;
   out.instance = true;
-  YAML::Node overridesKey, overrides;
-  forEachKey(node, errors, [&](const std::string& name, const YAML::Node& key, const YAML::Node& value) {
+  std::optional<yaml_read::Entry> overrides;
+  forEachKey(node, errors, [&](std::string_view name, Node key, Node value) {
     if (name == "prefab") {
-      if (!value.IsScalar() || value.Scalar().empty()) {
+      if (!value.isScalar() || value.scalar().empty()) {
         errors.add(valueMark(key, value), name, "expected the path of a prefab file, got " + describe(value));
         return;
       }
-      out.prefab = usePrefab(value.Scalar(), value.Mark(), ctx);
+      out.prefab = usePrefab(value.scalar(), value.mark(), ctx);
     } else if (name == "name") {
-      if (!value.IsScalar() || value.Scalar().empty()) {
+      if (!value.isScalar() || value.scalar().empty()) {
         errors.add(valueMark(key, value), name, "expected a name, got " + describe(value));
-      } else if (value.Scalar().find('/') != std::string::npos) {
-        errors.add(value.Mark(), name,
+      } else if (value.scalar().find('/') != std::string::npos) {
+        errors.add(value.mark(), name,
                    "an object name cannot contain \"/\": it separates the names in a path");
       } else {
-        out.name = value.Scalar();
+        out.name = value.scalar();
       }
     } else if (name == "tag") {
       out.tag = readText(key, value, errors, name);
@@ -336,59 +334,60 @@ void SceneReader::readInstance(const YAML::Node& node, Ctx ctx, ObjectDesc& out)
     } else if (name == "scale") {
       out.scale = readVec3(key, value, errors, name);
     } else if (name == "overrides") {
-      overridesKey = key;
-      overrides = value;
+      overrides = {key, value};
     } else if (name == "components" || name == "children") {
-      errors.add(key.Mark(), name,
+      errors.add(key.mark(), name,
                  "a prefab instance takes its components and children from the prefab; change the prefab, "
                  "or set fields under \"overrides:\"");
     } else {
       unknownKey(errors, key, "", "a prefab instance", kInstanceKeys);
     }
   });
-  if (overridesKey.IsDefined() && !overrides.IsNull()) readOverrides(overridesKey, overrides, ctx, out);
+  if (overrides && !overrides->value.isNull()) readOverrides(overrides->key, overrides->value, ctx, out);
 }
 
-void SceneReader::readComponent(const YAML::Node& node, Ctx ctx, ComponentDesc& out) {
+void SceneReader::readComponent(Node node, Ctx ctx, ComponentDesc& out) {
   FileErrors& errors = *ctx.errors;
-  if (!node.IsMap()) {
-    errors.add(node.Mark(), "components",
+  if (!node.isMap()) {
+    errors.add(node.mark(), "components",
                "a component is a map with \"type:\" and its fields, got " + describe(node));
     return;
   }
-  std::vector<std::tuple<std::string, YAML::Node, YAML::Node>> entries;
-  forEachKey(node, errors, [&](const std::string& name, const YAML::Node& key, const YAML::Node& value) {
-    entries.emplace_back(name, key, value);
-  });
-  auto type =
-      std::find_if(entries.begin(), entries.end(), [](const auto& e) { return std::get<0>(e) == "type"; });
+  // The class comes first whatever the order of the keys: it says what the others are.
+  std::vector<yaml_read::Entry>& entries = componentEntries_;
+  entries.clear();
+  forEachKey(node, errors, [&](std::string_view, Node key, Node value) { entries.push_back({key, value}); });
+  auto type = std::find_if(entries.begin(), entries.end(),
+                           [](const yaml_read::Entry& e) { return e.key.scalar() == "type"; });
   if (type == entries.end()) {
-    errors.add(node.Mark(), "type", "missing; a component needs the name of its class");
+    errors.add(node.mark(), "type", "missing; a component needs the name of its class");
     return;
   }
-  const YAML::Node& typeValue = std::get<2>(*type);
-  if (!typeValue.IsScalar()) {
-    errors.add(valueMark(std::get<1>(*type), typeValue), "type",
+  const Node typeValue = type->value;
+  if (!typeValue.isScalar()) {
+    errors.add(valueMark(type->key, typeValue), "type",
                "expected a component class name, got " + describe(typeValue));
     return;
   }
-  out.cls = ClassRegistry::byName(typeValue.Scalar());
+  out.cls = ClassRegistry::byName(typeValue.scalar());
   if (!out.cls) {
     // Its fields cannot be checked without the class; one fault is enough.
-    errors.add(typeValue.Mark(), "type", unknownClass(typeValue.Scalar()));
+    errors.add(typeValue.mark(), "type", unknownClass(typeValue.scalar()));
     return;
   }
   const ComponentClass& cls = *out.cls;
-  for (const auto& [name, key, value] : entries) {
+  out.fields.reserve(entries.size() - 1);
+  for (const auto& [key, value] : entries) {
+    const std::string_view name = key.scalar();
     if (name == "type") continue;
-    std::string label = cls.name + "." + name;
+    std::string label = cls.name + "." + std::string(name);
     if (name == "enabled" && !cls.field(name)) {
       if (auto b = readBool(key, value, errors, label)) out.enabled = *b;
       continue;
     }
     const FieldInfo* field = cls.field(name);
     if (!field) {
-      errors.add(key.Mark(), label, noSuchField(cls, name));
+      errors.add(key.mark(), label, noSuchField(cls, name));
       continue;
     }
     FieldDesc desc{field, {}};
@@ -397,30 +396,31 @@ void SceneReader::readComponent(const YAML::Node& node, Ctx ctx, ComponentDesc& 
   }
 }
 
-void SceneReader::readOverrides(const YAML::Node& key, const YAML::Node& map, Ctx ctx, ObjectDesc& out) {
+void SceneReader::readOverrides(Node key, Node map, Ctx ctx, ObjectDesc& out) {
   FileErrors& errors = *ctx.errors;
-  if (!map.IsMap()) {
+  if (!map.isMap()) {
     errors.add(valueMark(key, map), "overrides",
                "expected a map of \"[Child/Path:]Class.field\": value, got " + describe(map));
     return;
   }
-  forEachKey(map, errors, [&](const std::string& name, const YAML::Node& k, const YAML::Node& value) {
+  forEachKey(map, errors, [&](std::string_view name, Node k, Node value) {
     OverrideDesc o;
-    o.at = k.Mark();
+    o.at = k.mark();
     std::string_view member = name;
     if (std::size_t colon = member.rfind(':'); colon != std::string_view::npos) {
       o.pathText = std::string(member.substr(0, colon));
       member.remove_prefix(colon + 1);
       o.path = splitPath(o.pathText);
       if (anyEmpty(o.path)) {
-        errors.add(k.Mark(), "overrides", "the path \"" + o.pathText + "\" has an empty name in it");
+        errors.add(k.mark(), "overrides", "the path \"" + o.pathText + "\" has an empty name in it");
         return;
       }
     }
     std::size_t dot = member.find('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == member.size()) {
-      errors.add(k.Mark(), "overrides",
-                 "\"" + name + "\" is not an override; write \"Class.field\" or \"Child/Path:Class.field\"");
+      errors.add(k.mark(), "overrides",
+                 "\"" + std::string(name) +
+                     "\" is not an override; write \"Class.field\" or \"Child/Path:Class.field\"");
       return;
     }
     std::string className(member.substr(0, dot));
@@ -429,7 +429,7 @@ void SceneReader::readOverrides(const YAML::Node& key, const YAML::Node& map, Ct
     o.value.source = &errors;
     o.cls = ClassRegistry::byName(className);
     if (!o.cls) {
-      errors.add(k.Mark(), o.value.label, unknownClass(className));
+      errors.add(k.mark(), o.value.label, unknownClass(className));
       return;
     }
     o.field = o.cls->field(fieldName);
@@ -438,7 +438,7 @@ void SceneReader::readOverrides(const YAML::Node& key, const YAML::Node& map, Ct
       if (!b) return;
       o.enabled = *b;
     } else if (!o.field) {
-      errors.add(k.Mark(), o.value.label, noSuchField(*o.cls, fieldName));
+      errors.add(k.mark(), o.value.label, noSuchField(*o.cls, fieldName));
       return;
     } else if (!readValue(*o.field, k, value, ctx, o.value)) {
       return;
@@ -447,8 +447,7 @@ void SceneReader::readOverrides(const YAML::Node& key, const YAML::Node& map, Ct
   });
 }
 
-bool SceneReader::readValue(const FieldInfo& field, const YAML::Node& key, const YAML::Node& value, Ctx ctx,
-                            ValueDesc& out) {
+bool SceneReader::readValue(const FieldInfo& field, Node key, Node value, Ctx ctx, ValueDesc& out) {
   FileErrors& errors = *ctx.errors;
   const std::size_t before = errors.count();
   out.source = ctx.errors;
@@ -460,7 +459,7 @@ bool SceneReader::readValue(const FieldInfo& field, const YAML::Node& key, const
       break;
     case FieldKind::Int: {
       std::optional<int> i;
-      if (value.IsScalar()) i = yaml_read::parseInt(value.Scalar());
+      if (value.isScalar()) i = yaml_read::parseInt(value.scalar());
       if (i) {
         out.literal = *i;
       } else {
@@ -486,15 +485,15 @@ bool SceneReader::readValue(const FieldInfo& field, const YAML::Node& key, const
     case FieldKind::FloatList: {
       if (!isList(key, value, errors, label, "numbers")) break;
       std::vector<float> list;
-      for (const YAML::Node& item : value)
-        if (auto f = readFloat(item, item.Mark(), errors, label)) list.push_back(*f);
+      for (Node item : value.items())
+        if (auto f = readFloat(item, item.mark(), errors, label)) list.push_back(*f);
       out.literal = std::move(list);
       break;
     }
     case FieldKind::StringList: {
       if (!isList(key, value, errors, label, "texts")) break;
       std::vector<std::string> list;
-      for (const YAML::Node& item : value)
+      for (Node item : value.items())
         if (auto t = readText(item, item, errors, label)) list.push_back(std::move(*t));
       out.literal = std::move(list);
       break;
@@ -504,12 +503,12 @@ bool SceneReader::readValue(const FieldInfo& field, const YAML::Node& key, const
       break;
     case FieldKind::RefList:
       if (!isList(key, value, errors, label, "paths")) break;
-      for (const YAML::Node& item : value)
+      for (Node item : value.items())
         if (auto r = readRef(item, item, ctx, label)) out.refs.push_back(std::move(*r));
       break;
     case FieldKind::BindingList:
       if (!isList(key, value, errors, label, "bindings")) break;
-      for (const YAML::Node& item : value) {
+      for (Node item : value.items()) {
         BindingDesc b;
         if (readBinding(item, ctx, label, b)) out.bindings.push_back(std::move(b));
       }
@@ -518,16 +517,15 @@ bool SceneReader::readValue(const FieldInfo& field, const YAML::Node& key, const
   return errors.count() == before;
 }
 
-std::optional<RefPath> SceneReader::readRef(const YAML::Node& key, const YAML::Node& value, Ctx ctx,
-                                            const std::string& label) {
+std::optional<RefPath> SceneReader::readRef(Node key, Node value, Ctx ctx, const std::string& label) {
   RefPath p;
   p.at = valueMark(key, value);
-  if (value.IsNull()) return p;
-  if (!value.IsScalar()) {
+  if (value.isNull()) return p;
+  if (!value.isScalar()) {
     ctx.errors->add(p.at, label, "expected a path like \"Parent/Child\", got " + describe(value));
     return std::nullopt;
   }
-  p.text = value.Scalar();
+  p.text = value.scalar();
   std::string_view text = p.text;
   if (ctx.prefab) {
     if (text.empty() || text == ".") {
@@ -552,18 +550,18 @@ std::optional<RefPath> SceneReader::readRef(const YAML::Node& key, const YAML::N
   return p;
 }
 
-bool SceneReader::readBinding(const YAML::Node& node, Ctx ctx, const std::string& label, BindingDesc& out) {
+bool SceneReader::readBinding(Node node, Ctx ctx, const std::string& label, BindingDesc& out) {
   FileErrors& errors = *ctx.errors;
   const std::size_t before = errors.count();
-  if (!node.IsMap()) {
-    errors.add(node.Mark(), label,
+  if (!node.isMap()) {
+    errors.add(node.mark(), label,
                "a binding is a map {target: Path, component: Class, method: Name, argument: value}, got " +
                    describe(node));
     return false;
   }
-  YAML::Node targetKey, target, classKey, cls, methodKey, method, argumentKey, argument;
+  Node targetKey, target, classKey, cls, methodKey, method, argumentKey, argument;
   bool hasTarget = false, hasClass = false, hasMethod = false, hasArgument = false;
-  forEachKey(node, errors, [&](const std::string& name, const YAML::Node& key, const YAML::Node& value) {
+  forEachKey(node, errors, [&](std::string_view name, Node key, Node value) {
     if (name == "target") {
       std::tie(hasTarget, targetKey, target) = std::tuple(true, key, value);
     } else if (name == "component") {
@@ -577,36 +575,36 @@ bool SceneReader::readBinding(const YAML::Node& node, Ctx ctx, const std::string
     }
   });
   if (!hasTarget) {
-    errors.add(node.Mark(), label, "a binding needs a \"target\"");
+    errors.add(node.mark(), label, "a binding needs a \"target\"");
   } else if (auto r = readRef(targetKey, target, ctx, label)) {
     out.target = std::move(*r);
     if (out.target.unset) errors.add(out.target.at, label, "a binding needs a target object");
   }
   if (!hasClass) {
-    errors.add(node.Mark(), label, "a binding needs a \"component\"");
-  } else if (!cls.IsScalar()) {
+    errors.add(node.mark(), label, "a binding needs a \"component\"");
+  } else if (!cls.isScalar()) {
     errors.add(valueMark(classKey, cls), label, "expected a component class name, got " + describe(cls));
-  } else if (!(out.cls = ClassRegistry::byName(cls.Scalar()))) {
-    errors.add(cls.Mark(), label, unknownClass(cls.Scalar()));
+  } else if (!(out.cls = ClassRegistry::byName(cls.scalar()))) {
+    errors.add(cls.mark(), label, unknownClass(cls.scalar()));
   }
   if (!hasMethod) {
-    errors.add(node.Mark(), label, "a binding needs a \"method\"");
-  } else if (!method.IsScalar()) {
+    errors.add(node.mark(), label, "a binding needs a \"method\"");
+  } else if (!method.isScalar()) {
     errors.add(valueMark(methodKey, method), label, "expected a method name, got " + describe(method));
-  } else if (out.cls && !(out.method = out.cls->method(method.Scalar()))) {
-    errors.add(method.Mark(), label, noSuchMethod(*out.cls, method.Scalar()));
+  } else if (out.cls && !(out.method = out.cls->method(method.scalar()))) {
+    errors.add(method.mark(), label, noSuchMethod(*out.cls, method.scalar()));
   }
   if (!out.method) return false;
 
   const MethodInfo& m = *out.method;
   const std::string call = out.cls->name + "." + m.name;
   if (m.arg == ArgKind::None || (m.arg == ArgKind::String && !hasArgument) || m.arg == ArgKind::Ref) {
-    if (m.arg == ArgKind::None && hasArgument && !argument.IsNull())
+    if (m.arg == ArgKind::None && hasArgument && !argument.isNull())
       errors.add(valueMark(argumentKey, argument), label,
                  call + " takes no argument, got " + describe(argument));
     if (m.arg == ArgKind::Ref) {
       RefPath unset;
-      unset.at = node.Mark();
+      unset.at = node.mark();
       auto r = hasArgument ? readRef(argumentKey, argument, ctx, label) : std::optional<RefPath>(unset);
       if (r) out.argument = std::move(*r);
     }
@@ -614,30 +612,30 @@ bool SceneReader::readBinding(const YAML::Node& node, Ctx ctx, const std::string
     return errors.count() == before;
   }
   if (!hasArgument) {
-    errors.add(node.Mark(), label, call + " takes " + argumentShape(m) + ": add \"argument:\"");
+    errors.add(node.mark(), label, call + " takes " + argumentShape(m) + ": add \"argument:\"");
     return false;
   }
   const YAML::Mark at = valueMark(argumentKey, argument);
   const std::string got = ", got " + describe(argument);
-  const std::string text = argument.IsScalar() ? argument.Scalar() : std::string();
+  const std::string_view text = argument.scalar();
   const std::string expected = "the argument of " + call + ": expected ";
   switch (m.arg) {
     case ArgKind::Bool:
-      if (auto b = argument.IsScalar() ? yaml_read::parseBool(text) : std::nullopt) {
+      if (auto b = argument.isScalar() ? yaml_read::parseBool(text) : std::nullopt) {
         out.literal = *b;
       } else {
         errors.add(at, label, expected + "true or false" + got);
       }
       break;
     case ArgKind::Int:
-      if (auto i = argument.IsScalar() ? yaml_read::parseInt(text) : std::nullopt) {
+      if (auto i = argument.isScalar() ? yaml_read::parseInt(text) : std::nullopt) {
         out.literal = *i;
       } else {
         errors.add(at, label, expected + "a whole number" + got);
       }
       break;
     case ArgKind::Float:
-      if (auto d = argument.IsScalar() ? yaml_read::parseNumber(text) : std::nullopt) {
+      if (auto d = argument.isScalar() ? yaml_read::parseNumber(text) : std::nullopt) {
         out.literal = static_cast<float>(*d);
       } else {
         errors.add(at, label, expected + "a number" + got);
@@ -653,13 +651,18 @@ bool SceneReader::readBinding(const YAML::Node& node, Ctx ctx, const std::string
   return errors.count() == before;
 }
 
-const PrefabFile* SceneReader::usePrefab(const std::string& written, const YAML::Mark& at, Ctx ctx) {
-  const std::string resolved = normalPath(project_.resolve(written));
+const PrefabFile* SceneReader::usePrefab(std::string_view written, const YAML::Mark& at, Ctx ctx) {
+  // Levels repeat a few prefabs many times over, and resolving costs more
+  // than the rest of an instance.
+  auto known = resolvedPaths_.find(written);
+  if (known == resolvedPaths_.end())
+    known = resolvedPaths_.emplace(written, normalPath(project_.resolve(std::string(written)))).first;
+  const std::string& resolved = known->second;
   for (std::size_t i = 0; i < opening_.size(); ++i)
     if (opening_[i].first == resolved) {
       std::string chain;
       for (std::size_t j = i; j < opening_.size(); ++j) chain += opening_[j].second + " -> ";
-      ctx.errors->add(at, "prefab", "the prefab contains itself: " + chain + written);
+      ctx.errors->add(at, "prefab", "the prefab contains itself: " + chain + std::string(written));
       return nullptr;
     }
   auto found = prefabs_.find(resolved);
@@ -673,9 +676,10 @@ const PrefabFile* SceneReader::usePrefab(const std::string& written, const YAML:
     } else {
       const std::size_t before = errors_.size();
       FileErrors& errors = openFile(resolved);
-      YAML::Node root;
+      yaml_read::Tree tree;
       opening_.emplace_back(resolved, written);
-      if (yaml_read::loadFile(resolved, errors, root)) readPrefabRoot(root, {&errors, true}, prefab.root);
+      if (yaml_read::loadFile(resolved, errors, tree))
+        readPrefabRoot(tree.root(), {&errors, true}, prefab.root);
       opening_.pop_back();
       prefab.ok = errors_.size() == before;
     }
@@ -683,7 +687,8 @@ const PrefabFile* SceneReader::usePrefab(const std::string& written, const YAML:
   }
   const PrefabFile& prefab = *found->second;
   if (prefab.missing)
-    ctx.errors->add(at, "prefab", "no prefab file \"" + written + "\" (looked for " + resolved + ")");
+    ctx.errors->add(at, "prefab",
+                    "no prefab file \"" + std::string(written) + "\" (looked for " + resolved + ")");
   return prefab.ok ? &prefab : nullptr;
 }
 
@@ -726,6 +731,8 @@ void SceneReader::expandObject(PlanObject& out, const ObjectDesc& desc, PlanObje
   out.position = desc.position.value_or(Vec3::zero());
   out.rotation = desc.rotation.value_or(Vec3::zero());
   out.scale = desc.scale.value_or(Vec3::one());
+  out.components.reserve(desc.components.size());
+  out.children.reserve(desc.children.size());
   for (const ComponentDesc& c : desc.components) {
     if (!c.cls) {
       out.componentsUnknown = true;
@@ -734,6 +741,7 @@ void SceneReader::expandObject(PlanObject& out, const ObjectDesc& desc, PlanObje
     PlanComponent& pc = out.components.emplace_back();
     pc.cls = c.cls;
     pc.enabled = c.enabled;
+    pc.fields.reserve(c.fields.size());
     for (const FieldDesc& f : c.fields) pc.fields.push_back({f.field, &f.value, scope, {}, {}});
   }
   for (const ObjectDesc& child : desc.children) expandEntry(child, &out, scope);
@@ -793,23 +801,43 @@ void SceneReader::applyOverride(PlanObject& instanceRoot, const OverrideDesc& o,
 
 // ---- Looking up references
 
+std::pair<PlanObject*, std::size_t> SceneReader::findChild(const std::vector<PlanObject*>& level,
+                                                           std::string_view name) {
+  // A scan is cheapest for the usual handful of children; a level of hundreds
+  // (a scene's roots, say) gets an index on first use.
+  constexpr std::size_t kScanned = 16;
+  if (level.size() <= kScanned) {
+    PlanObject* hit = nullptr;
+    std::size_t hits = 0;
+    for (PlanObject* o : level)
+      if (o->name == name && hits++ == 0) hit = o;
+    return {hit, hits};
+  }
+  auto [index, made] = childIndex_.try_emplace(&level);
+  if (made)
+    for (PlanObject* o : level) {
+      auto& [first, count] = index->second[o->name];
+      if (count++ == 0) first = o;
+    }
+  auto found = index->second.find(name);
+  return found == index->second.end() ? std::pair<PlanObject*, std::size_t>(nullptr, 0) : found->second;
+}
+
 PlanObject* SceneReader::lookup(const RefPath& path, PlanObject* scope, const ValueDesc& value) {
   FileErrors& errors = *value.source;
   PlanObject* current = scope;
   const std::vector<PlanObject*>* level = scope ? &scope->children : &plan_.roots;
-  std::string walked;
-  for (const std::string& name : path.names) {
+  for (std::size_t step = 0; step < path.names.size(); ++step) {
+    const std::string& name = path.names[step];
     if (current && current->childrenUnknown) return nullptr;
-    PlanObject* hit = nullptr;
-    std::size_t hits = 0;
-    for (PlanObject* o : *level)
-      if (o->name == name && hits++ == 0) hit = o;
+    auto [hit, hits] = findChild(*level, name);
     if (hits == 1) {
-      walked += (walked.empty() ? "" : "/") + name;
       current = hit;
       level = &current->children;
       continue;
     }
+    std::string walked;
+    for (std::size_t i = 0; i < step; ++i) walked += (i ? "/" : "") + path.names[i];
     const bool sceneRoot = walked.empty() && !scope;
     std::string owner = !walked.empty() ? "\"" + walked + "\"" : scope ? "the prefab root" : "the scene";
     if (hits == 0) {
@@ -854,6 +882,7 @@ bool SceneReader::carries(PlanObject& object, const RefType& type, const RefPath
 }
 
 void SceneReader::resolveReferences() {
+  childIndex_.clear();
   for (PlanObject& object : plan_.objects)
     for (PlanComponent& component : object.components)
       for (PlanField& field : component.fields) {

@@ -15,11 +15,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include <yaml-cpp/yaml.h>
+#include <yaml-cpp/mark.h>
 
 #include "platform/core/class_registry.h"
 #include "platform/core/project.h"
@@ -162,19 +164,18 @@ class SceneReader {
     bool prefab;  // paths start at the prefab root, where "" and "." name the root
   };
 
-  void readScene(const YAML::Node& root, Ctx ctx, const std::string& sceneName);
-  void readPrefabRoot(const YAML::Node& root, Ctx ctx, ObjectDesc& out);
-  void readEntry(const YAML::Node& node, Ctx ctx, ObjectDesc& out);
-  void readObject(const YAML::Node& node, Ctx ctx, ObjectDesc& out);
-  void readInstance(const YAML::Node& node, Ctx ctx, ObjectDesc& out);
-  void readComponent(const YAML::Node& node, Ctx ctx, ComponentDesc& out);
-  void readOverrides(const YAML::Node& key, const YAML::Node& map, Ctx ctx, ObjectDesc& out);
-  bool readValue(const FieldInfo& field, const YAML::Node& key, const YAML::Node& value, Ctx ctx,
-                 ValueDesc& out);
-  bool readBinding(const YAML::Node& node, Ctx ctx, const std::string& label, BindingDesc& out);
-  std::optional<RefPath> readRef(const YAML::Node& key, const YAML::Node& value, Ctx ctx,
+  void readScene(yaml_read::Node root, Ctx ctx, const std::string& sceneName);
+  void readPrefabRoot(yaml_read::Node root, Ctx ctx, ObjectDesc& out);
+  void readEntry(yaml_read::Node node, Ctx ctx, ObjectDesc& out);
+  void readObject(yaml_read::Node node, Ctx ctx, ObjectDesc& out);
+  void readInstance(yaml_read::Node node, Ctx ctx, ObjectDesc& out);
+  void readComponent(yaml_read::Node node, Ctx ctx, ComponentDesc& out);
+  void readOverrides(yaml_read::Node key, yaml_read::Node map, Ctx ctx, ObjectDesc& out);
+  bool readValue(const FieldInfo& field, yaml_read::Node key, yaml_read::Node value, Ctx ctx, ValueDesc& out);
+  bool readBinding(yaml_read::Node node, Ctx ctx, const std::string& label, BindingDesc& out);
+  std::optional<RefPath> readRef(yaml_read::Node key, yaml_read::Node value, Ctx ctx,
                                  const std::string& label);
-  const PrefabFile* usePrefab(const std::string& written, const YAML::Mark& at, Ctx ctx);
+  const PrefabFile* usePrefab(std::string_view written, const YAML::Mark& at, Ctx ctx);
   yaml_read::FileErrors& openFile(const std::string& path);
 
   PlanObject& addObject(PlanObject* parent);
@@ -184,19 +185,27 @@ class SceneReader {
                      PlanObject* scope);
   void resolveReferences();
   PlanObject* lookup(const RefPath& path, PlanObject* scope, const ValueDesc& value);
+  std::pair<PlanObject*, std::size_t> findChild(const std::vector<PlanObject*>& level, std::string_view name);
   bool carries(PlanObject& object, const RefType& type, const RefPath& path, const ValueDesc& value);
   bool fits(const ComponentClass& cls, const RefType& type);
 
   const ProjectSettings& project_;
   std::vector<SceneError> errors_;
   std::deque<yaml_read::FileErrors> files_;
-  std::map<std::string, std::unique_ptr<PrefabFile>> prefabs_;  // by resolved path
-  std::vector<std::pair<std::string, std::string>> opening_;    // resolved, written: for cycles
+  std::map<std::string, std::unique_ptr<PrefabFile>> prefabs_;     // by resolved path
+  std::map<std::string, std::string, std::less<>> resolvedPaths_;  // by path as written
+  std::vector<std::pair<std::string, std::string>> opening_;       // resolved, written: for cycles
   std::vector<ObjectDesc> sceneObjects_;
   std::optional<ObjectDesc> prefabOnly_;  // a prefab file read on its own
   std::string declaredName_;
   Plan plan_;
   std::map<std::pair<const ComponentClass*, std::type_index>, bool> fits_;
+  // For lookups: a long list of siblings (Plan::roots or a PlanObject's
+  // children), by name, to the first of that name and how many there are.
+  std::unordered_map<const std::vector<PlanObject*>*,
+                     std::unordered_map<std::string_view, std::pair<PlanObject*, std::size_t>>>
+      childIndex_;
+  std::vector<yaml_read::Entry> componentEntries_;  // readComponent's, kept for its capacity
 };
 
 // Builds a checked plan into a detached scene, a bounded share per call.

@@ -12,17 +12,39 @@ namespace prowl {
 
 namespace yaml_read {
 
-void FileErrors::add(const YAML::Mark& at, std::string field, std::string message) {
+void FileErrors::add(const YAML::Mark& at, std::string_view field, std::string message) {
   // yaml-cpp's null mark (-1) means "somewhere in the file": say line 1.
   int line = at.line < 0 ? 1 : at.line + 1;
   int column = at.column < 0 ? 1 : at.column + 1;
-  out_->push_back({file_, line, column, std::move(field), std::move(message)});
+  out_->push_back({file_, line, column, std::string(field), std::move(message)});
   ++count_;
 }
 
 void FileErrors::addFile(std::string message) {
   out_->push_back({file_, 0, 0, "", std::move(message)});
   ++count_;
+}
+
+bool loadFile(const std::string& path, FileErrors& errors, Tree& out) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    errors.addFile("no such file");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in || !std::filesystem::is_regular_file(path, ec)) {
+    errors.addFile("cannot open the file");
+    return false;
+  }
+  const auto size = std::filesystem::file_size(path, ec);
+  try {
+    // Straight from the file: the parser reads it in blocks of its own.
+    out.parse(in, ec ? 0 : static_cast<std::size_t>(size));
+  } catch (const YAML::Exception& e) {
+    errors.add(e.mark, "", "not valid YAML: " + e.msg);
+    return false;
+  }
+  return true;
 }
 
 bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out) {
@@ -45,6 +67,37 @@ bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out) {
     return false;
   }
   return true;
+}
+
+YAML::Mark valueMark(Node key, Node value) {
+  YAML::Mark v = value.mark();
+  if (value.isNull() && (v.line < 0 || v.line > key.mark().line)) return key.mark();
+  return v;
+}
+
+std::string describe(Node value) {
+  switch (value.kind()) {
+    case NodeKind::Scalar: {
+      std::string s;
+      s.reserve(value.scalar().size() + 2);
+      s += '"';
+      s += value.scalar();
+      s += '"';
+      return s;
+    }
+    case NodeKind::Sequence:
+      return "a list";
+    case NodeKind::Map:
+      return "a map";
+    case NodeKind::Null:
+      break;
+  }
+  return "nothing";
+}
+
+void reportDuplicateKey(FileErrors& errors, Node key, Node first) {
+  errors.add(key.mark(), key.scalar(),
+             "given twice (first on line " + std::to_string(first.mark().line + 1) + ")");
 }
 
 YAML::Mark valueMark(const YAML::Node& key, const YAML::Node& value) {

@@ -1,6 +1,9 @@
 // Reading hand-written YAML with designer-facing errors: shared by the scene,
 // prefab and project readers. Everything here reports into a FileErrors
 // instead of throwing, so one pass can list every fault of a file.
+//
+// The readers walk a yaml_read::Tree; the YAML::Node forms are kept for
+// readers not moved to it yet, and behave the same.
 #pragma once
 
 #include <optional>
@@ -11,6 +14,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "platform/scene/scene_file.h"
+#include "platform/scene/yaml_tree.h"
 
 namespace prowl::yaml_read {
 
@@ -18,7 +22,7 @@ namespace prowl::yaml_read {
 class FileErrors {
  public:
   FileErrors(std::string file, std::vector<SceneError>& out) : file_(std::move(file)), out_(&out) {}
-  void add(const YAML::Mark& at, std::string field, std::string message);
+  void add(const YAML::Mark& at, std::string_view field, std::string message);
   // A fault of the file as a whole (it cannot be opened).
   void addFile(std::string message);
   [[nodiscard]] const std::string& file() const { return file_; }
@@ -32,18 +36,23 @@ class FileErrors {
 
 // Reads and parses a file; false (with the fault reported) when it cannot be
 // opened or is not valid YAML.
+bool loadFile(const std::string& path, FileErrors& errors, Tree& out);
 bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out);
 
 // Where to point at a value: an empty value ("speed:" and nothing after it)
 // has the mark of whatever follows, so such values point at their key instead.
+YAML::Mark valueMark(Node key, Node value);
 YAML::Mark valueMark(const YAML::Node& key, const YAML::Node& value);
 
 // How a value reads in an error: "\"fast\"", "a list", "a map" or "nothing".
+std::string describe(Node value);
 std::string describe(const YAML::Node& value);
 
 // Calls fn(name, key, value) for each entry of a map, in file order. A key
 // given twice is reported (the first one counts); so are keys that are not
 // plain text.
+template <class Fn>
+void forEachKey(Node map, FileErrors& errors, Fn&& fn);
 template <class Fn>
 void forEachKey(const YAML::Node& map, FileErrors& errors, Fn&& fn);
 
@@ -61,7 +70,33 @@ std::string listOf(const std::vector<std::string_view>& names);
 
 // ---- template definition
 
+void reportDuplicateKey(FileErrors& errors, Node key, Node first);
 void reportDuplicateKey(FileErrors& errors, const YAML::Node& key, const YAML::Mark& first);
+
+template <class Fn>
+void forEachKey(Node map, FileErrors& errors, Fn&& fn) {
+  const EntryRange entries = map.entries();
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    const Entry e = *it;
+    if (!e.key.isScalar()) {
+      errors.add(e.key.mark(), "", "a key must be a plain name, got " + describe(e.key));
+      continue;
+    }
+    // The earlier entries are the keys already seen: maps are short, and
+    // this needs no list of its own.
+    const std::string_view name = e.key.scalar();
+    bool duplicate = false;
+    for (auto before = entries.begin(); before != it; ++before) {
+      const Node k = (*before).key;
+      if (k.isScalar() && k.scalar() == name) {
+        reportDuplicateKey(errors, e.key, k);
+        duplicate = true;
+        break;
+      }
+    }
+    if (!duplicate) fn(name, e.key, e.value);
+  }
+}
 
 template <class Fn>
 void forEachKey(const YAML::Node& map, FileErrors& errors, Fn&& fn) {

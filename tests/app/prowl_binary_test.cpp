@@ -163,8 +163,9 @@ TEST_F(ProwlBinary, RunPlaysScriptSwitchesSceneAndDumpsTheEndState) {
 TEST_F(ProwlBinary, AScriptClicksFromTheSplashIntoMissionOneAndBack) {
   const std::string prefs = (dir / "prefs.sqlite").string();
   const std::string dump = (dir / "out.json").string();
-  const Result r = run({"run", "--seconds", "15", "--prefs", prefs, "--adverts", "never", "--input",
-                        PROWL_TEST_FIXTURES "/scripts/menu_to_level01_and_back.txt", "--dump", dump, "--quiet"});
+  const Result r =
+      run({"run", "--seconds", "15", "--prefs", prefs, "--adverts", "never", "--input",
+           PROWL_TEST_FIXTURES "/scripts/menu_to_level01_and_back.txt", "--dump", dump, "--quiet"});
   ASSERT_EQ(r.exit, 0) << r.err;
   const test::Json j = test::JsonReader::parse(readFile(dump));
   EXPECT_EQ(j["scene"].str(), "Menu");
