@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "app/classes.h"
+#include "app/game_runtime.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_file.h"
 
@@ -87,7 +87,7 @@ int validateCommand(const std::vector<std::string>& args, std::ostream& out, std
   // Scene files name component classes, which are only known once registered;
   // any log lines say nothing the fault list does not.
   Log::setEcho(false);
-  registerAppClasses();
+  registerRuntimeClasses();
 
   std::size_t faults = 0, badFiles = 0;
   auto report = [&](const std::vector<SceneError>& errors) {

@@ -1,13 +1,17 @@
 #include "game/game_classes.h"
 
+#include "game/animals/animal_classes.h"
 #include "game/flow/flow_classes.h"
 #include "game/frontend/frontend_classes.h"
+#include "game/player/player_classes.h"
 
 namespace prowl {
 
 void registerGameClasses() {
   registerFlowClasses();
   registerFrontendClasses();
+  registerPlayerClasses();
+  registerAnimalClasses();
 }
 
 }  // namespace prowl

@@ -111,6 +111,12 @@ struct SweepQuery final : btCollisionWorld::ClosestConvexResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return queryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
   }
+  // A sphere that starts inside a collider (a probe from a body's own pivot)
+  // must pass through it: Bullet reports such overlaps at fraction 0.
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    if (r.m_hitFraction <= btScalar(0)) return m_closestHitFraction;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
   const QueryFilter& filter;
 };
 

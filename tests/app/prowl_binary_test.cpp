@@ -183,6 +183,18 @@ TEST_F(ProwlBinary, AScriptClicksFromTheSplashIntoMissionOneAndBack) {
   EXPECT_EQ(lines, std::vector<std::string>{"Pause"});
 }
 
+// Every scene and prefab the game ships, and the project file, check clean.
+TEST_F(ProwlBinary, ValidateAcceptsEveryShippedSceneAndPrefab) {
+  std::vector<std::string> args{"validate", PROWL_CONTENT_DIR "/project.yaml"};
+  for (const char* folder : {"/scenes", "/prefabs"})
+    for (const auto& e : fs::recursive_directory_iterator(PROWL_CONTENT_DIR + std::string(folder)))
+      if (e.path().extension() == ".yaml") args.push_back(e.path().string());
+  ASSERT_GT(args.size(), 45u) << "splash, menu, forty levels and their prefabs";
+  const Result r = run(args);
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
 TEST_F(ProwlBinary, RunEndsAfterTheFrameInWhichTheGameQuits) {
   const std::string script = write("quit.run", "0.1 call Door Doorway.quit\n");
   const std::string dump = (dir / "quit.json").string();

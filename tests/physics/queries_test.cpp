@@ -103,6 +103,25 @@ TEST(Casts, StaticColliderMovedByCodeIsSeenAtTheNextStep) {
   EXPECT_NEAR(hit->point.y, 1, 1e-4);
 }
 
+// A body probing the ground from its own pivot starts inside its own
+// capsule; the cast must pass through it to the ground below.
+TEST(Casts, ASphereStartingInsideAColliderPassesThroughIt) {
+  PhysicsRig rig;
+  SceneObject& ground = rig.at("Ground", {0, -0.5f, 0});
+  ground.setTag("Terrain");
+  ground.add<BoxCollider>().size = {10, 1, 10};
+  SceneObject& body = rig.at("Body", {0, 1, 0});
+  body.add<CapsuleCollider>().height = 2;
+  rig.go();
+  rig.steps(1);
+  for (Vec3 origin : {Vec3{0, 1, 0}, Vec3{0, 0.2f, 0}}) {
+    auto hit = rig.world.sphereCast(origin, -Vec3::up(), 0.1f, 5);
+    ASSERT_TRUE(hit) << origin.y;
+    EXPECT_EQ(&hit->object(), &ground) << origin.y;
+    EXPECT_NEAR(hit->distance, origin.y - 0.1f, 1e-3) << origin.y;
+  }
+}
+
 TEST(Terrain, HeightAtMatchesTheSimulatedSurface) {
   PhysicsRig rig;
   SceneObject& o = rig.at("Ground", {-20, 3, -20});

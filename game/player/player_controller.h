@@ -1,0 +1,126 @@
+// The player's animal: tank steering from the on-screen stick, a body that
+// leans into the ground under it, the actions the HUD buttons and the clips'
+// events call, and three vitals that drain ever faster the longer the level
+// runs.
+//
+// Each physics step, in this order: the level clock, the stick (walk =
+// v × dt × 0.3, also fed to "WalkFloat" while drinking), the move and turn
+// (not while drinking), the ground lean, then the vitals. Trigger stays come
+// after the step, so what they do to the bars shows in the next step's test.
+//
+// The bars clamp what they show; the three *LevelValue mirrors keep the raw
+// numbers, and only the mirrors decide death. Nothing marks the death as
+// handled: every step in which the test holds asks for another `gameOver` a
+// second later, and each of them raises the same flag.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/anim/animation_state_machine.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/class_registry.h"
+#include "platform/core/object.h"
+#include "platform/ui/image.h"
+
+namespace prowl {
+
+class PhysicsWorld;
+
+class PlayerController : public Component {
+ public:
+  static constexpr float kForwardSpeed = 0.3f;  // units per second at full stick
+  static constexpr float kTurnRate = 60;        // degrees per second at full stick
+  static constexpr float kProbeRadius = 0.1f;
+  static constexpr float kProbeLength = 5;
+  static constexpr float kTiltRate = 5;  // share of the remaining lean closed per second
+  static constexpr float kDrainDivisor = 1000000;
+  static constexpr float kWaterDrainDivisor = 100000;
+  static constexpr float kDrinkRefill = 0.00005f;
+  // A double on purpose: the bar's float is widened before the comparison,
+  // so a bar at exactly 0.97f counts as above the limit.
+  static constexpr double kDrinkLimit = 0.97;
+  static constexpr double kGameOverDelay = 1;
+  static constexpr float kOneShotVolume = 0.7f;
+  // One second of the source's own clip at 44.1 kHz.
+  static constexpr std::uint64_t kSoundDelaySamples = 44100;
+
+  Ref<SceneObject> endDrink{"endDrink"};
+  // Left to the water animals, which show it when they bite.
+  Ref<SceneObject> playerCameraBlood{"playerCameraBlood"};
+  // Raised by both attacks and lowered only by the clips' `attackBoolCheck`;
+  // the wild animals count a paw contact as a hit only while it is up.
+  bool attackBool = false;
+  // Up only while a "Water" stay is handled. Stays come after the step's
+  // vitals and lower it again, so the health drain it would skip goes on.
+  bool healthBool = false;
+  bool eatBool = false;
+  // Written only by stays: it keeps its value after the body leaves a volume.
+  bool insideWaterBool = false;
+  Ref<Image> playerHealth{"playerHealth"};
+  Ref<Image> waterLevel{"waterLevel"};
+  Ref<Image> hungerLevel{"hungerLevel"};
+  // Content-relative WAV files; an empty one plays nothing.
+  std::string DieSound;
+  std::string AttackSound;
+  std::string FootstepSound;
+  std::string IdleSound;
+  std::string RoarSound;
+  float gameTime = 0;
+  float waterLevelValue = 0;
+  float healthLevelValue = 0;
+  float hungerLevelValue = 0;
+  Ref<AnimationStateMachine> anim{"anim"};
+
+  void Run();
+  void StopRun();
+  void Jump();
+  void Attack();
+  void stopAttack();
+  void attackBoolCheck();
+  void PawAttack();
+  void Rest();
+  void stopRest();
+  void Roar();
+  void stopRoar();
+  void Creeping();
+  void stopCreeping();
+  void Sleeping();
+  void stopSleeping();
+  void Eating();
+  void stopEating();
+  void soundPlay();
+  void pDieSound();
+  void pAttackSound();
+  void pFootstepSound();
+  void pIdleSound();
+  void pRoarSound();
+  void levelClear();
+  void gameOver();
+
+  void onCreate() override;
+  void onStep() override;
+  void onTriggerStay(Collider& other) override;
+
+  static void describe(ClassBuilder<PlayerController>& c);
+
+ private:
+  void followGround();
+  void vitalsStep();
+  void playOnce(const std::string& file, std::size_t slot);
+  void endDrinking();
+
+  Ref<AudioSource> sound{"sound"};
+  // The five clips as last looked up, so a footstep in every walk cycle does
+  // not go through the clip cache's text keys.
+  struct ClipSlot {
+    std::string file;
+    std::shared_ptr<const AudioClip> clip;
+  };
+  std::array<ClipSlot, 5> clips_;
+  PhysicsWorld* world_ = nullptr;
+};
+
+}  // namespace prowl

@@ -1,0 +1,189 @@
+// The HUD's action buttons and what the animal's clips do with them: poses,
+// root motion, sounds, and the paws' lunge that the wild animals feel.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+
+#include "game/flow/game_manager.h"
+#include "game/flow/menu.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/input/script.h"
+#include "player/player_rig.h"
+
+namespace prowl::player_test {
+namespace {
+
+struct ActionCase {
+  const char* button;
+  const char* parameter;  // raised by the button, or null
+  const char* state;      // the pose half a second later
+  bool rootMotion;
+  const char* sound;       // a one-shot heard within the first second, or null
+  const char* stopButton;  // lowers the parameter again, or null
+};
+
+inline void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.button; }
+
+class Actions : public ::testing::TestWithParam<ActionCase> {};
+
+TEST_P(Actions, PressAndStop) {
+  const ActionCase& c = GetParam();
+  Game g("den");
+  g.steps(1);
+  g.press(std::string("Player/HUD/Buttons/") + c.button);
+  if (c.parameter) {
+    EXPECT_TRUE(g.anim().getBool(c.parameter));
+  }
+  EXPECT_EQ(g.anim().rootMotion, c.rootMotion);
+  Ears ears(g);
+  ears.listen(0.5);
+  EXPECT_EQ(g.anim().currentStateName(), c.state);
+  ears.listen(0.5);
+  if (c.sound) {
+    EXPECT_EQ(ears.heard(c.sound), 1) << c.sound;
+  }
+  if (c.stopButton) {
+    g.press(std::string("Player/HUD/Buttons/") + c.stopButton);
+    EXPECT_FALSE(g.anim().getBool(c.parameter));
+    EXPECT_TRUE(g.anim().rootMotion);
+  }
+  g.seconds(1.5);
+  EXPECT_EQ(g.anim().currentStateName(), "Idle");
+  EXPECT_TRUE(g.anim().rootMotion);
+  EXPECT_EQ(errorLines(), 0) << errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, Actions,
+    ::testing::Values(ActionCase{"Run", "runBool", "Idle", true, nullptr, "StopRun"},
+                      ActionCase{"Rest", "restBool", "Rest", false, nullptr, "StopRest"},
+                      ActionCase{"Sleep", "sleepBool", "Sleep", false, nullptr, "StopSleep"},
+                      ActionCase{"Creep", "creepBool", "Creep", true, nullptr, "StopCreep"},
+                      // The roar ends itself with its clip.
+                      ActionCase{"Roar", "roarBool", "Roar", true, "sounds/player_roar.wav", nullptr},
+                      ActionCase{"Jump", nullptr, "Jump", true, "sounds/player_footstep.wav", nullptr}),
+    [](const ::testing::TestParamInfo<ActionCase>& i) { return std::string(i.param.button); });
+
+// Running with the stick forward carries the animal at the run's pace, with
+// a footstep in every half cycle.
+TEST(Actions, RunningCoversGround) {
+  Game g("den");
+  g.at("Prey").setActive(false);
+  g.press("Player/HUD/Buttons/Run");
+  g.stick(0, 1);
+  g.seconds(0.5);
+  const float z = g.at("Player").transform().position().z;
+  Ears ears(g);
+  ears.listen(1.2);
+  EXPECT_EQ(g.anim().currentStateName(), "Run");
+  EXPECT_NEAR(g.at("Player").transform().position().z - z, (5 + 0.3f) * 1.2f, 0.01f);
+  EXPECT_EQ(ears.heard("sounds/player_footstep.wav"), 4) << "two in each 0.6 s cycle";
+}
+
+// Sleeping breathes with the source's own clip, started again a second on.
+TEST(Actions, SleepBreathesLate) {
+  Game g("den");
+  g.press("Player/HUD/Buttons/Sleep");
+  g.seconds(0.5);
+  const AudioSource& source = g.get<AudioSource>("Player");
+  const double now = g.engine().clock().unscaledSinceStart();
+  int own = 0;
+  for (const Voice& v : source.voices())
+    if (v.own && v.clip) {
+      ++own;
+      EXPECT_GT(v.start, now) << "waits a second after the sleep begins";
+      EXPECT_EQ(v.clip->file, "sounds/player_idle.wav");
+    }
+  EXPECT_EQ(own, 1);
+  EXPECT_FALSE(source.isPlaying());
+  g.seconds(0.7);
+  EXPECT_TRUE(source.isPlaying());
+}
+
+// An attack pushes the paws into prey standing just out of their reach, so
+// each strike begins a new contact while the attack is live, and the attack
+// is called off before the clip ends.
+TEST(Actions, StrikesReachThePrey) {
+  struct Strike {
+    const char* button;
+    std::vector<std::string> paws;
+    const char* sound;
+  };
+  const Strike strikes[] = {
+      {"Attack", {"leftPaw", "rightPaw"}, "sounds/player_attack.wav"},
+      {"PawAttack", {"rightPaw"}, "sounds/player_attack.wav"},
+      {"Attack", {"leftPaw", "rightPaw"}, "sounds/player_attack.wav"},
+  };
+  Game g("den");
+  auto& prey = g.get<PawTarget>("Prey");
+  g.seconds(1);
+  EXPECT_TRUE(prey.touches.empty()) << "paws at rest do not reach";
+  for (const Strike& s : strikes) {
+    SCOPED_TRACE(s.button);
+    prey.touches.clear();
+    g.press(std::string("Player/HUD/Buttons/") + s.button);
+    EXPECT_TRUE(g.player().attackBool);
+    Ears ears(g);
+    ears.listen(0.5);
+    EXPECT_EQ(g.anim().currentStateName(), s.button);
+    std::vector<std::string> paws;
+    for (const auto& t : prey.touches) {
+      paws.push_back(t.tag);
+      EXPECT_TRUE(t.attacking) << t.tag;
+    }
+    std::sort(paws.begin(), paws.end());
+    EXPECT_EQ(paws, s.paws);
+    EXPECT_EQ(ears.heard(s.sound), 1);
+    g.seconds(1);
+    EXPECT_FALSE(g.player().attackBool);
+    EXPECT_TRUE(g.anim().rootMotion);
+    EXPECT_EQ(g.anim().currentStateName(), "Idle");
+  }
+  EXPECT_EQ(errorLines(), 0) << errorText();
+}
+
+// A scene binding of levelClear clears the level as a mission objective does.
+// Every clip the game ships is one readable, audible mono clip of a couple
+// of seconds at most, as tools/make-sounds.py writes them.
+TEST(Sounds, EveryClipIsAudible) {
+  int clips = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(PROWL_CONTENT_DIR) + "/sounds")) {
+    if (entry.path().extension() != ".wav") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++clips;
+    AudioClip clip;
+    std::string error;
+    ASSERT_TRUE(readWav(entry.path().string(), clip, error)) << error;
+    EXPECT_EQ(clip.channels, 1);
+    EXPECT_GT(clip.length(), 0.05);
+    EXPECT_LE(clip.length(), 2.0);
+    int peak = 0;
+    for (std::int16_t v : clip.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_GT(peak, 32767 / 3);
+  }
+  EXPECT_GE(clips, 10);
+}
+
+TEST(Actions, LevelClearBinding) {
+  Game g("field");
+  std::vector<ScriptError> errors;
+  ScriptPlayer script(parseScript("0.5 call Player PlayerController.levelClear\n", "clear.txt", errors));
+  ASSERT_TRUE(errors.empty());
+  double runTime = 0;
+  for (int i = 0; i < kStepsPerSecond; ++i, runTime += kStep) {
+    script.apply(g.engine(), runTime);
+    g.steps(1);
+  }
+  EXPECT_TRUE(GameManager::LevelCleared);
+  EXPECT_FALSE(GameManager::GameOver);
+  g.seconds(0.5);
+  EXPECT_TRUE(g.get<Menu>("Canvas/LevelClearedPanel").isOpen());
+}
+
+}  // namespace
+}  // namespace prowl::player_test
