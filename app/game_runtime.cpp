@@ -10,6 +10,8 @@
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/render/render_classes.h"
+#include "platform/render/render_world.h"
 #include "platform/services/minimap.h"
 #include "platform/services/service_classes.h"
 
@@ -22,6 +24,7 @@ void registerRuntimeClasses() {
   registerAudioClasses();
   registerServiceClasses();
   registerMinimapClasses();
+  registerRenderClasses();
   registerAppClasses();
 }
 
@@ -37,8 +40,9 @@ GameRuntime::GameRuntime(ProjectSettings project, RuntimeOptions options)
   if (!options.navMeshCache.empty()) navigation_->setCacheFolder(options.navMeshCache);
   animation_ = std::make_unique<AnimationSystem>();
   adverts_ = std::make_unique<AdvertService>(*engine_, std::move(options.adverts));
-  for (EngineSystem* s : std::initializer_list<EngineSystem*>{physics_.get(), navigation_.get(),
-                                                              animation_.get(), adverts_.get()})
+  render_ = std::make_unique<RenderWorld>();
+  for (EngineSystem* s : std::initializer_list<EngineSystem*>{
+           physics_.get(), navigation_.get(), animation_.get(), adverts_.get(), render_.get()})
     engine_->addSystem(*s);
 }
 
@@ -46,9 +50,10 @@ GameRuntime::~GameRuntime() {
   // The scene must go while the systems can still hear of it, and the
   // systems must leave while the engine is still there.
   engine_->activate(std::make_unique<Scene>(""));
-  for (EngineSystem* s : std::initializer_list<EngineSystem*>{adverts_.get(), animation_.get(),
+  for (EngineSystem* s : std::initializer_list<EngineSystem*>{render_.get(), adverts_.get(), animation_.get(),
                                                               navigation_.get(), physics_.get()})
     engine_->removeSystem(*s);
+  render_.reset();
   adverts_.reset();
   animation_.reset();
   navigation_.reset();

@@ -18,6 +18,7 @@ namespace prowl {
 class AnimationSystem;
 class NavigationSystem;
 class PhysicsWorld;
+class RenderWorld;
 }  // namespace prowl
 
 namespace prowl::app {
@@ -42,6 +43,7 @@ class GameRuntime {
   [[nodiscard]] NavigationSystem& navigation() { return *navigation_; }
   [[nodiscard]] AnimationSystem& animation() { return *animation_; }
   [[nodiscard]] AdvertService& adverts() { return *adverts_; }
+  [[nodiscard]] RenderWorld& render() { return *render_; }
 
   // Loads a scene (a project scene name, or a build index written as digits)
   // at once and makes it the running scene. False, with every fault in
@@ -54,6 +56,7 @@ class GameRuntime {
   std::unique_ptr<NavigationSystem> navigation_;
   std::unique_ptr<AnimationSystem> animation_;
   std::unique_ptr<AdvertService> adverts_;
+  std::unique_ptr<RenderWorld> render_;
 };
 
 // Registers every class a scene file of the game may name.

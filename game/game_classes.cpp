@@ -3,7 +3,9 @@
 #include "game/animals/animal_classes.h"
 #include "game/flow/flow_classes.h"
 #include "game/frontend/frontend_classes.h"
+#include "game/misc/misc_classes.h"
 #include "game/player/player_classes.h"
+#include "game/scenery/scenery_classes.h"
 
 namespace prowl {
 
@@ -12,6 +14,8 @@ void registerGameClasses() {
   registerFrontendClasses();
   registerPlayerClasses();
   registerAnimalClasses();
+  registerMiscClasses();
+  registerSceneryClasses();
 }
 
 }  // namespace prowl

@@ -1,0 +1,9 @@
+// Registers the render components (Material, Surface, Light, Camera,
+// FogSettings) and the run dump's "fog" and "lights" sections.
+#pragma once
+
+namespace prowl {
+
+void registerRenderClasses();
+
+}  // namespace prowl
