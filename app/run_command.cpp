@@ -2,13 +2,17 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <ostream>
 
+#include "app/bot.h"
 #include "app/dump.h"
 #include "app/game_runtime.h"
 #include "platform/core/engine.h"
+#include "platform/core/json.h"
 #include "platform/core/log.h"
+#include "platform/core/report.h"
 #include "platform/input/script.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/scene/scene_file.h"
@@ -64,6 +68,15 @@ void printRunHelp(std::ostream& out) {
          "                      (layout: docs/run-dump.md); written atomically\n"
          "  --adverts WHEN      when a house advert is ready: always, never, or\n"
          "                      \"every N\" seconds (default: every 60)\n"
+         "  --bot               a bot plays the level: it moves the joystick and presses\n"
+         "                      the on-screen buttons, and stops the run a second after\n"
+         "                      the level-cleared panel opens (default run: up to 900 s)\n"
+         "  --campaign          with --bot: start at the splash with an empty store (the\n"
+         "                      --prefs file is emptied, or the store is kept in memory),\n"
+         "                      play missions 1 to 40 through the menu and Next, then go\n"
+         "                      back to the main menu; --seconds bounds it (default: 36000)\n"
+         "  --record FILE       write every joystick change, click and key of the run\n"
+         "                      (bot's or script's) as a run script for --input\n"
          "  --quiet             do not echo log lines to stderr\n"
          "  -h, --help          show this help\n"
          "\n"
@@ -88,9 +101,12 @@ void printRunHelp(std::ostream& out) {
          "the run before it starts; a missing object or a refused click or call is\n"
          "logged as an error and the run goes on.\n"
          "\n"
-         "exit status: 0 after the run; 1 when the dump cannot be written; 2 on a\n"
-         "usage error or a bad project file, scene file or run script (every fault\n"
-         "is printed).\n";
+         "With --bot or --input the dump has a section \"bot\": per level played, the\n"
+         "game time until its level-cleared panel opened and the lowest bar seen.\n"
+         "\n"
+         "exit status: 0 after the run; 1 when the dump or the recording cannot be\n"
+         "written; 2 on a usage error or a bad project file, scene file or run script\n"
+         "(every fault is printed).\n";
 }
 
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std::string& error) {
@@ -134,6 +150,14 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
     } else if (name == "--quiet") {
       if (!flag()) return false;
       out.quiet = true;
+    } else if (name == "--bot") {
+      if (!flag()) return false;
+      out.bot = true;
+    } else if (name == "--campaign") {
+      if (!flag()) return false;
+      out.campaign = true;
+    } else if (name == "--record") {
+      if (!path(out.record)) return false;
     } else if (name == "--scene") {
       if (!value(out.scene)) return false;
       if (out.scene.empty()) {
@@ -181,6 +205,18 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
       error = (name.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + args[i];
       return false;
     }
+  }
+  if (out.campaign && !out.bot) {
+    error = "--campaign needs --bot";
+    return false;
+  }
+  if (out.campaign && !out.scene.empty()) {
+    error = "--campaign starts at the splash; it takes no --scene";
+    return false;
+  }
+  if (out.bot && !out.input.empty()) {
+    error = "--bot and --input cannot be used together: one player at a time";
+    return false;
   }
   if (out.seconds && out.frames) {
     error = "--seconds and --frames cannot be used together";
@@ -254,28 +290,91 @@ int runGame(const RunOptions& o, std::ostream& err) {
   }
 
   RuntimeOptions runtimeOptions;
-  runtimeOptions.prefsFile =
-      o.prefs.empty() ? PreferenceStore::defaultPath() : std::filesystem::path(o.prefs);
+  if (o.campaign) {
+    // A campaign starts from nothing unlocked.
+    if (!o.prefs.empty()) {
+      std::error_code ec;
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(o.prefs + suffix, ec);
+    }
+    runtimeOptions.prefsFile = o.prefs.empty() ? std::filesystem::path() : std::filesystem::path(o.prefs);
+  } else {
+    runtimeOptions.prefsFile =
+        o.prefs.empty() ? PreferenceStore::defaultPath() : std::filesystem::path(o.prefs);
+  }
   runtimeOptions.adverts.readiness = *AdvertReadiness::parse(o.adverts);
   GameRuntime runtime(project, std::move(runtimeOptions));
   Engine& engine = runtime.engine();
   engine.activate(std::move(first));
 
+  std::unique_ptr<Bot> bot;
+  if (o.bot) bot = std::make_unique<Bot>(o.campaign);
+  const bool tallied = bot || player;
+  LevelTally tally;
+  if (tallied) Report::add("bot", [&tally](JsonWriter& w, Engine&) { tally.write(w); });
+  struct Unregister {
+    bool on;
+    ~Unregister() {
+      if (on) Report::remove("bot");
+    }
+  } unregister{tallied};
+
+  std::string recording;
+  // Commands of the script that are due, in the order the player applies them.
+  std::size_t scriptNext = 0;
+  constexpr double kDue = 1e-9;
+
+  const double defaultSeconds = o.campaign ? kDefaultCampaignSeconds
+                                : o.bot    ? kDefaultBotSeconds
+                                           : kDefaultRunSeconds;
   const std::uint64_t frames =
       o.frames ? *o.frames
-               : static_cast<std::uint64_t>(std::llround(o.seconds.value_or(kDefaultRunSeconds) * o.fps));
+               : static_cast<std::uint64_t>(std::llround(o.seconds.value_or(defaultSeconds) * o.fps));
   const double delta = 1.0 / o.fps;
   std::uint64_t ran = 0;
   while (ran < frames && !engine.quitRequested()) {
-    if (player) player->apply(engine, static_cast<double>(ran) / o.fps);
+    const double now = static_cast<double>(ran) / o.fps;
+    if (player) {
+      if (!o.record.empty()) {
+        const auto& list = player->script().commands;
+        while (scriptNext < list.size() && list[scriptNext].time <= now + kDue) {
+          ScriptCommand c = list[scriptNext++];
+          c.time = now;
+          recording += scriptLine(c) + "\n";
+        }
+      }
+      player->apply(engine, now);
+    }
+    if (bot) {
+      if (bot->finished()) break;
+      std::vector<ScriptCommand> commands = bot->decide(engine, now);
+      if (!commands.empty()) {
+        for (const ScriptCommand& c : commands) recording += scriptLine(c) + "\n";
+        ScriptPlayer hands(Script{"bot", std::move(commands)});
+        hands.apply(engine, now);
+      }
+    }
     engine.frame(delta);
+    if (tallied) tally.observe(engine);
     ++ran;
   }
 
   if (!o.quiet)
     err << "prowl run: " << ran << " frames at " << o.fps << " fps, ended in scene \""
         << engine.scene().name() << "\" (build index " << engine.scene().buildIndex() << ")\n";
+  if (bot) {
+    err << "prowl run: the bot's levels:\n";
+    tally.print(err);
+  }
 
+  int status = 0;
+  if (!o.record.empty()) {
+    std::string error;
+    if (!writeFileAtomically(o.record, "# recorded by prowl run\n" + recording, error)) {
+      err << "prowl run: cannot write the recording: " << error << "\n";
+      status = 1;
+    }
+  }
   if (!o.dump.empty()) {
     std::string error;
     if (!writeFileAtomically(o.dump, dumpJson(engine, {ran, o.fps}), error)) {
@@ -283,7 +382,7 @@ int runGame(const RunOptions& o, std::ostream& err) {
       return 1;
     }
   }
-  return 0;
+  return status;
 }
 
 }  // namespace prowl::app

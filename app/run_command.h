@@ -19,11 +19,17 @@ struct RunOptions {
   std::string input;                 // run script, none when empty
   std::string dump;                  // dump file, none when empty
   std::string adverts = "every 60";  // house-advert readiness: always, never, every N
+  std::string record;                // where to write the run's inputs as a run script
+  bool bot = false;                  // a bot plays
+  bool campaign = false;             // the bot plays every mission from the splash on
   bool quiet = false;
   bool help = false;
 };
 
 constexpr double kDefaultRunSeconds = 10;
+// Upper bounds of a bot's run when none is given.
+constexpr double kDefaultBotSeconds = 900;
+constexpr double kDefaultCampaignSeconds = 40 * 900;
 
 // Reads the words after "run". False, with a message in `error`, on a usage error.
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std::string& error);

@@ -1,0 +1,274 @@
+// `prowl run --bot`: the built program playing on its own, as a user starts it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/bot.h"
+#include "app/json_reader.h"
+#include "platform/input/script.h"
+
+extern char** environ;
+
+namespace prowl {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProject = PROWL_TEST_FIXTURES "/bot/project.yaml";
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Bot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "prowl-bot-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // Runs the program in a process of its own, its data and cache folders
+  // inside the temporary folder; the exit status, stderr in `err`.
+  int run(const std::vector<std::string>& args, std::string& err) {
+    std::vector<std::string> words{PROWL_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string_view v(*e);
+      if (v.rfind("XDG_DATA_HOME=", 0) != 0 && v.rfind("XDG_CACHE_HOME=", 0) != 0) env.emplace_back(v);
+    }
+    env.push_back("XDG_DATA_HOME=" + (dir / "data").string());
+    env.push_back("XDG_CACHE_HOME=" + (dir / "cache").string());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string errFile = (dir / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start " << argv[0];
+      return -1;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    err = readFile(errFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+
+  static const test::Json* find(const test::Json& list, const std::string& key, const std::string& value) {
+    for (const test::Json& e : list.array())
+      if (e[key].str() == value) return &e;
+    return nullptr;
+  }
+
+  fs::path dir;
+};
+
+bool panelOpen(const test::Json& dump, const std::string& panel) {
+  for (const test::Json& p : dump["sections"]["panels"].array())
+    if (p["path"].str() == panel) return p["isOpen"].boolean();
+  ADD_FAILURE() << "no panel " << panel;
+  return false;
+}
+
+std::string label(const test::Json& dump, const std::string& path) {
+  for (const test::Json& l : dump["sections"]["labels"].array())
+    if (l["path"].str() == path) return l["text"].str();
+  ADD_FAILURE() << "no label " << path;
+  return "";
+}
+
+// The level scenes are made apart from the program; until mission 1 holds a
+// player, there is no level to play.
+bool realLevels() {
+  return readFile(PROWL_CONTENT_DIR "/scenes/Level01.yaml").find("prefabs/Player.yaml") != std::string::npos;
+}
+
+// Thirsty at the start, the bot drinks at the free drinking place (the
+// nearer one has a crocodile in it), passes the zebra mission 1 does not ask
+// for, runs the stag down and stops at the level-cleared panel.
+TEST_F(Bot, ClearsTheFixtureHuntDrinkingAwayFromTheCrocodile) {
+  std::string err;
+  const std::string dump = path("hunt.json"), record = path("hunt.run");
+  ASSERT_EQ(run({"run", "--project", kProject, "--scene", "Level01", "--bot", "--quiet", "--prefs",
+                 path("prefs.sqlite"), "--dump", dump, "--record", record},
+                err),
+            0)
+      << err;
+  const test::Json j = test::JsonReader::parse(readFile(dump));
+  EXPECT_EQ(j["scene"].str(), "Level01");
+  EXPECT_TRUE(panelOpen(j, "Canvas/LevelClearedPanel"));
+  EXPECT_EQ(j["prefs"]["levelscleared"].number(), 2);
+  EXPECT_EQ(label(j, "Counters/Stag"), "1");
+  EXPECT_EQ(label(j, "Counters/Zebra"), "0");
+
+  const test::Json& bot = j["sections"]["bot"];
+  EXPECT_EQ(bot["levelsCleared"].number(), 1);
+  ASSERT_EQ(bot["levels"].array().size(), 1u);
+  const test::Json& level = bot["levels"].array()[0];
+  EXPECT_EQ(level["gameOvers"].number(), 0);
+  // The water bar started at 0.24 and a level this long drains more than
+  // that: only drinking kept every bar above 0.2, and one crocodile bite
+  // would have cost more health than that.
+  EXPECT_GT(level["lowestBar"].number(), 0.2);
+  EXPECT_GT(level["gameTime"].number(), 0);
+  // Stopped a second after the panel opened, well before the bot's own bound.
+  EXPECT_LT(j["frames"].number(), 900 * 60);
+
+  const std::string inputs = readFile(record);
+  EXPECT_NE(inputs.find(" click Player/HUD/Buttons/Drink\n"), std::string::npos) << inputs;
+  EXPECT_EQ(inputs.find(" call "), std::string::npos) << "the bot only presses buttons and moves the stick";
+  // The free water is east: the stick's first turn is to the right.
+  const std::size_t firstStick = inputs.find(" stick ");
+  ASSERT_NE(firstStick, std::string::npos);
+  EXPECT_NE(inputs[firstStick + 7], '-') << inputs.substr(firstStick, 30);
+}
+
+// Mission 34 caps the sheep at two: the bot never hunts one, though a sheep
+// stands beside every animal it needs.
+TEST_F(Bot, ClearsLevel34WithoutTouchingTheCappedSheep) {
+  std::string err;
+  const std::string dump = path("pasture.json");
+  ASSERT_EQ(run({"run", "--project", kProject, "--scene", "Level34", "--bot", "--quiet", "--prefs",
+                 path("prefs.sqlite"), "--dump", dump},
+                err),
+            0)
+      << err;
+  const test::Json j = test::JsonReader::parse(readFile(dump));
+  EXPECT_TRUE(panelOpen(j, "Canvas/LevelClearedPanel"));
+  EXPECT_EQ(label(j, "Counters/Buffalo"), "2");
+  EXPECT_EQ(label(j, "Counters/Cow"), "2");
+  EXPECT_EQ(label(j, "Counters/Giraffe"), "1");
+  EXPECT_EQ(label(j, "Counters/Sheep"), "0");
+}
+
+// A recorded bot run, played back by another process with the same store and
+// for the same frames, ends in exactly the same dump.
+TEST_F(Bot, RecordedRunReplaysToTheSameDump) {
+  std::string err;
+  const std::string first = path("bot.json"), record = path("bot.run");
+  ASSERT_EQ(run({"run", "--project", kProject, "--scene", "Level01", "--bot", "--quiet", "--prefs",
+                 path("bot.sqlite"), "--dump", first, "--record", record},
+                err),
+            0)
+      << err;
+  const std::string botDump = readFile(first);
+  const test::Json j = test::JsonReader::parse(botDump);
+  ASSERT_EQ(j["sections"]["bot"]["levelsCleared"].number(), 1) << "a replay of a run that won proves more";
+  const std::string frames = std::to_string(static_cast<long long>(j["frames"].number()));
+
+  const std::string second = path("replay.json"), again = path("replay.run");
+  ASSERT_EQ(run({"run", "--project", kProject, "--scene", "Level01", "--input", record, "--frames", frames,
+                 "--quiet", "--prefs", path("replay.sqlite"), "--dump", second, "--record", again},
+                err),
+            0)
+      << err;
+  EXPECT_EQ(readFile(second), botDump);
+  // The replay's own recording is the same script again.
+  EXPECT_EQ(readFile(again), readFile(record));
+}
+
+TEST_F(Bot, PlaysTheRealLevel01) {
+  if (!realLevels()) GTEST_SKIP() << "content/scenes/Level01.yaml is still a shell";
+  std::string err;
+  const std::string dump = path("level01.json");
+  ASSERT_EQ(
+      run({"run", "--scene", "Level01", "--bot", "--quiet", "--prefs", path("prefs.sqlite"), "--dump", dump},
+          err),
+      0)
+      << err;
+  const test::Json j = test::JsonReader::parse(readFile(dump));
+  EXPECT_TRUE(panelOpen(j, "Canvas/LevelClearedPanel")) << err;
+  EXPECT_EQ(j["prefs"]["levelscleared"].number(), 2);
+}
+
+// The whole game from the splash: run alone with
+// --gtest_filter=Campaign.ClearsAllFortyLevels.
+class Campaign : public Bot {};
+
+// The recording of the whole campaign, played back with an empty store,
+// ends in the same dump.
+TEST_F(Campaign, ClearsAllFortyLevels) {
+  if (!realLevels()) GTEST_SKIP() << "the level scenes are still shells";
+  std::string err;
+  const std::string dump = path("campaign.json"), record = path("campaign.run");
+  ASSERT_EQ(run({"run", "--bot", "--campaign", "--quiet", "--dump", dump, "--record", record}, err), 0)
+      << err;
+  const std::string botDump = readFile(dump);
+  const test::Json j = test::JsonReader::parse(botDump);
+  EXPECT_EQ(j["prefs"]["levelscleared"].number(), 41) << err;
+  EXPECT_EQ(j["scene"].str(), "Menu");
+  EXPECT_EQ(j["sections"]["bot"]["levelsCleared"].number(), 40) << err;
+
+  const std::string frames = std::to_string(static_cast<long long>(j["frames"].number()));
+  const std::string replay = path("replay.json");
+  ASSERT_EQ(run({"run", "--input", record, "--frames", frames, "--quiet", "--prefs", path("replay.sqlite"),
+                 "--dump", replay},
+                err),
+            0)
+      << err;
+  EXPECT_EQ(readFile(replay), botDump);
+}
+
+// Every kind of command a recording can hold reads back as the same command.
+TEST(Recording, EveryCommandLineParsesBackToItself) {
+  const std::string text =
+      "0.1 key down escape\n0.2 key up 27\n0.25 key tap l\n0.3 stick -0.37 1\n"
+      "0.4 click \"Canvas/A B/C\"\n0.5 call Flow/Manager GameManager.gamepause\n"
+      "0.6 call X Y.z 3\n0.7 call X Y.z 2.5\n0.8 call X Y.z true\n"
+      "0.9 call X Y.z \"say \\\"hi\\\"\"\n1 call X Y.z @\"Canvas/A B\"\n";
+  std::vector<ScriptError> errors;
+  const Script first = parseScript(text, "first", errors);
+  ASSERT_TRUE(errors.empty()) << errors.front().text();
+  std::string again;
+  for (const ScriptCommand& c : first.commands) again += app::scriptLine(c) + "\n";
+  const Script second = parseScript(again, "second", errors);
+  ASSERT_TRUE(errors.empty()) << errors.front().text() << "\n" << again;
+  ASSERT_EQ(second.commands.size(), first.commands.size());
+  for (std::size_t i = 0; i < first.commands.size(); ++i) {
+    const ScriptCommand &a = first.commands[i], &b = second.commands[i];
+    EXPECT_EQ(a.time, b.time);
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.key, b.key);
+    EXPECT_EQ(a.horizontal, b.horizontal);
+    EXPECT_EQ(a.vertical, b.vertical);
+    EXPECT_EQ(a.path, b.path);
+    EXPECT_EQ(a.className, b.className);
+    EXPECT_EQ(a.method, b.method);
+    EXPECT_EQ(a.argument.kind, b.argument.kind);
+    EXPECT_EQ(a.argument.boolean, b.argument.boolean);
+    EXPECT_EQ(a.argument.number, b.argument.number);
+    EXPECT_EQ(a.argument.integral, b.argument.integral);
+    EXPECT_EQ(a.argument.text, b.argument.text);
+  }
+}
+
+}  // namespace
+}  // namespace prowl
