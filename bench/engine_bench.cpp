@@ -14,6 +14,7 @@
 #include "platform/core/class_registry.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/routine.h"
 #include "platform/core/scene.h"
 
 namespace {
@@ -68,6 +69,17 @@ class StepCounter : public Component {
   void onStep() override { ++steps; }
 };
 
+// Starts a short routine every frame, as a prop that re-aims itself does.
+class RoutineStarter : public Component {
+ public:
+  int done = 0;
+  Routine hop() {
+    co_await nextFrame();
+    ++done;
+  }
+  void onFrame() override { engine().startRoutine(*this, hop()); }
+};
+
 template <class C>
 std::unique_ptr<Scene> counters() {
   auto scene = std::make_unique<Scene>("Bench");
@@ -117,6 +129,20 @@ void BM_StepCalls(benchmark::State& state) {
   Log::clear();
 }
 BENCHMARK(BM_StepCalls);
+
+// Routine frames are pooled: starting one per component per frame must not
+// reach the heap once the pool is warm.
+void BM_RoutineStarts(benchmark::State& state) {
+  Log::setEcho(false);
+  ClassRegistry::add<RoutineStarter>("BenchRoutineStarter");
+  Engine engine;
+  auto scene = std::make_unique<Scene>("Bench");
+  for (int i = 0; i < 100; ++i) scene->create("Starter" + std::to_string(i)).add<RoutineStarter>();
+  engine.activate(std::move(scene));
+  measure(state, engine, 100, [&] { engine.frame(1.0 / 60); });
+  Log::clear();
+}
+BENCHMARK(BM_RoutineStarts);
 
 }  // namespace
 }  // namespace prowl::bench

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -32,6 +33,12 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
+
+    // Routine frames come from a pool that keeps freed frames for reuse, so
+    // components that start a routine every frame allocate nothing once the
+    // pool has warmed up.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 
