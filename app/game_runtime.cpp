@@ -7,6 +7,7 @@
 #include "platform/anim/animation_system.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/mixer.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
@@ -41,8 +42,10 @@ GameRuntime::GameRuntime(ProjectSettings project, RuntimeOptions options)
   animation_ = std::make_unique<AnimationSystem>();
   adverts_ = std::make_unique<AdvertService>(*engine_, std::move(options.adverts));
   render_ = std::make_unique<RenderWorld>();
+  // Headless for now: the mix is rendered into memory, where tests can hear it.
+  audio_ = std::make_unique<AudioMixer>(*engine_, AudioMixer::Output::Loopback);
   for (EngineSystem* s : std::initializer_list<EngineSystem*>{
-           physics_.get(), navigation_.get(), animation_.get(), adverts_.get(), render_.get()})
+           physics_.get(), navigation_.get(), animation_.get(), adverts_.get(), render_.get(), audio_.get()})
     engine_->addSystem(*s);
 }
 
@@ -50,9 +53,10 @@ GameRuntime::~GameRuntime() {
   // The scene must go while the systems can still hear of it, and the
   // systems must leave while the engine is still there.
   engine_->activate(std::make_unique<Scene>(""));
-  for (EngineSystem* s : std::initializer_list<EngineSystem*>{render_.get(), adverts_.get(), animation_.get(),
-                                                              navigation_.get(), physics_.get()})
+  for (EngineSystem* s : std::initializer_list<EngineSystem*>{
+           audio_.get(), render_.get(), adverts_.get(), animation_.get(), navigation_.get(), physics_.get()})
     engine_->removeSystem(*s);
+  audio_.reset();
   render_.reset();
   adverts_.reset();
   animation_.reset();

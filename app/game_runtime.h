@@ -16,6 +16,7 @@
 
 namespace prowl {
 class AnimationSystem;
+class AudioMixer;
 class NavigationSystem;
 class PhysicsWorld;
 class RenderWorld;
@@ -44,6 +45,7 @@ class GameRuntime {
   [[nodiscard]] AnimationSystem& animation() { return *animation_; }
   [[nodiscard]] AdvertService& adverts() { return *adverts_; }
   [[nodiscard]] RenderWorld& render() { return *render_; }
+  [[nodiscard]] AudioMixer& audio() { return *audio_; }
 
   // Loads a scene (a project scene name, or a build index written as digits)
   // at once and makes it the running scene. False, with every fault in
@@ -57,6 +59,7 @@ class GameRuntime {
   std::unique_ptr<AnimationSystem> animation_;
   std::unique_ptr<AdvertService> adverts_;
   std::unique_ptr<RenderWorld> render_;
+  std::unique_ptr<AudioMixer> audio_;
 };
 
 // Registers every class a scene file of the game may name.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libyaml-cpp-dev libsqlite3-dev libbullet-dev librecast-dev
+  libyaml-cpp-dev libsqlite3-dev libbullet-dev librecast-dev libopenal-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
 )

@@ -10,9 +10,16 @@
 namespace prowl {
 namespace {
 
+// Looked up by string_view: components ask for their clips every time they
+// play, and that must not allocate.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct ClipCache {
   std::string root;
-  std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips;
+  std::unordered_map<std::string, std::shared_ptr<const AudioClip>, NameHash, std::equal_to<>> clips;
 };
 
 ClipCache& cache() {
@@ -83,8 +90,8 @@ bool readWav(const std::string& path, AudioClip& out, std::string& error) {
 std::shared_ptr<const AudioClip> AudioClips::get(std::string_view file) {
   if (file.empty()) return nullptr;
   ClipCache& c = cache();
+  if (auto it = c.clips.find(file); it != c.clips.end()) return it->second;
   std::string key(file);
-  if (auto it = c.clips.find(key); it != c.clips.end()) return it->second;
   auto clip = std::make_shared<AudioClip>();
   clip->file = key;
   std::filesystem::path path(key);
