@@ -37,9 +37,19 @@ bool loadFile(const std::string& path, FileErrors& errors, Tree& out) {
     return false;
   }
   const auto size = std::filesystem::file_size(path, ec);
+  // In memory, so that a large file can be parsed in parts; one byte over
+  // the size it should have, so that the first read meets the end.
+  std::string text(ec ? 4096 : static_cast<std::size_t>(size) + 1, '\0');
+  std::size_t used = 0;
+  for (;;) {
+    in.read(text.data() + used, static_cast<std::streamsize>(text.size() - used));
+    used += static_cast<std::size_t>(in.gcount());
+    if (used < text.size()) break;
+    text.resize(text.size() * 2);
+  }
+  text.resize(used);
   try {
-    // Straight from the file: the parser reads it in blocks of its own.
-    out.parse(in, ec ? 0 : static_cast<std::size_t>(size));
+    out.parse(text);
   } catch (const YAML::Exception& e) {
     errors.add(e.mark, "", "not valid YAML: " + e.msg);
     return false;

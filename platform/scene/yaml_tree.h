@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,14 +69,25 @@ struct Entry {
 
 class Tree {
  public:
-  // Parses the first document of `in`, as YAML::Load does; throws what
+  // Parses the first document of `text`, as YAML::Load does; throws what
   // yaml-cpp's parser throws (YAML::ParserException) on a syntax error, and
   // one of its own for an alias inside the node it names, which yaml-cpp
   // would build into a loop. The tree is left empty after a throw.
-  // `sizeHint` (the length of the text, when known) saves regrowing.
-  void parse(std::istream& in, std::size_t sizeHint = 0);
+  //
+  // A large scene file (over 64 KB, a map whose last key is an `objects:`
+  // list) is cut at that list's items and the parts parsed side by side on up
+  // to `threads` threads (0: one per core the process may run on, at most 4),
+  // since the parser is most of a level's load time and uses one core. The
+  // tree is the one a parse in one piece builds; on any doubt about a cut,
+  // or any part failing, the text is parsed again in one piece, so errors are
+  // the parser's own. Returns how many parts the tree was read in: 1 when it
+  // was read in one piece.
+  std::size_t parse(std::string_view text, unsigned threads = 0);
   // The document's root: null, with the null mark, for an empty document.
   [[nodiscard]] Node root() const { return slots_.empty() ? Node() : Node(this, 0); }
+  // Equal when built from texts that read the same, node for node: kinds,
+  // marks, texts, order and which nodes an alias shares.
+  bool operator==(const Tree&) const = default;
 
  private:
   friend class Node;
@@ -91,7 +101,21 @@ class Tree {
     // A scalar's text in text_, or a collection's children in kids_ (a map's
     // as key, value, key, value...).
     std::uint32_t begin = 0, count = 0;
+    bool operator==(const Slot&) const = default;
   };
+  struct PartPlan;
+
+  void clear();
+  void parseWhole(std::string_view text);
+  // Where a large scene file may be cut; nothing when it is not one.
+  static std::optional<PartPlan> planParts(std::string_view text, unsigned parts);
+  // One part on its own, followed by a stand-in for the next part's first
+  // item when `standInIndent` is not negative; false when it fails or holds
+  // more than one document.
+  bool parsePart(std::string_view part, int standInIndent) noexcept;
+  // The parts in one tree, as one parse of the whole text builds it; false
+  // when they do not fit together that way.
+  bool stitch(std::vector<Tree>& parts, const PartPlan& plan);
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> kids_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,9 +65,8 @@ std::string differs(Node ours, const YAML::Node& theirs, const std::string& at) 
 }
 
 std::string differsOnText(const std::string& text) {
-  std::istringstream in(text);
   Tree tree;
-  tree.parse(in, text.size());
+  tree.parse(text);
   return differs(tree.root(), YAML::Load(text), "root");
 }
 
@@ -120,10 +120,9 @@ TEST(YamlTree, ReadsEveryFixtureAndContentFileAsYamlCppsNodesDo) {
         expected = e.what();
       }
       if (!expected.empty()) {
-        std::istringstream again(text.str());
         Tree tree;
         try {
-          tree.parse(again);
+          tree.parse(text.str());
           ADD_FAILURE() << "read a file yaml-cpp refuses: " << expected;
         } catch (const YAML::Exception& e) {
           EXPECT_EQ(e.what(), expected);
@@ -153,10 +152,9 @@ TEST(YamlTree, RefusesWhatCannotBeReadWithTheParsersMarks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::istringstream in(c.text);
     Tree tree;
     try {
-      tree.parse(in);
+      tree.parse(c.text);
       ADD_FAILURE() << "no error";
     } catch (const YAML::ParserException& e) {
       EXPECT_EQ(e.mark.line, c.line);
@@ -164,6 +162,210 @@ TEST(YamlTree, RefusesWhatCannotBeReadWithTheParsersMarks) {
       EXPECT_EQ(e.msg, c.message);
     }
     EXPECT_TRUE(tree.root().isNull()) << "nothing is kept of a text that failed";
+  }
+}
+
+// The first difference between two trees, as a path into the document; empty
+// when there is none.
+std::string differsFrom(Node ours, Node theirs, const std::string& at) {
+  if (ours.kind() != theirs.kind()) return at + ": another kind";
+  if (where(ours.mark()) != where(theirs.mark()))
+    return at + ": mark " + where(ours.mark()) + " against " + where(theirs.mark());
+  if (ours.scalar() != theirs.scalar())
+    return at + ": \"" + std::string(ours.scalar()) + "\" against \"" + std::string(theirs.scalar()) + "\"";
+  if (ours.size() != theirs.size())
+    return at + ": " + std::to_string(ours.size()) + " children against " + std::to_string(theirs.size());
+  for (std::size_t i = 0; ours.isSequence() && i < ours.size(); ++i)
+    if (std::string d = differsFrom(ours[i], theirs[i], at + "[" + std::to_string(i) + "]"); !d.empty())
+      return d;
+  if (ours.isMap()) {
+    auto it = theirs.entries().begin();
+    for (const yaml_read::Entry& e : ours.entries()) {
+      const std::string name = at + "." + std::string(e.key.scalar());
+      if (std::string d = differsFrom(e.key, (*it).key, name + "(key)"); !d.empty()) return d;
+      if (std::string d = differsFrom(e.value, (*it).value, name); !d.empty()) return d;
+      ++it;
+    }
+  }
+  return "";
+}
+
+// A large scene file, written the ways designers and their tools write them:
+// comments between items, quoted and block texts, flow lists over several
+// lines, anchors used within their item, empty items and values ending an
+// item (whose marks are those of what follows: past a comment, the next
+// item's "-"). `tail` ends every item; `in` is the list's indentation.
+struct Layout {
+  int indent = 2;
+  bool crlf = false;
+  bool bom = false;
+  std::string (*tail)(const std::string& in, int item, int last) = nullptr;
+  std::string (*item)(const std::string& in, int item) = nullptr;  // in place of the usual one
+  const char* after = "";                                          // after the list
+};
+
+constexpr int kItems = 300;
+
+std::string sceneText(const Layout& l) {
+  const std::string in(static_cast<std::size_t>(l.indent), ' ');
+  std::string t = l.bom ? "\xEF\xBB\xBF" : "";
+  t += "# generated\nscene: Woods\nsettings: {fog: 0.5,\n  sky: blue}\nobjects:  # every thing\n";
+  for (int i = 0; i < kItems; ++i) {
+    const std::string n = std::to_string(i);
+    t += in + "# " + n + (i % 10 == 0 ? "\n\n" : "\n");
+    if (l.item) {
+      t += l.item(in, i);
+      continue;
+    }
+    if (i % 7 == 3) {
+      t += in + "-\n";
+      continue;
+    }
+    t += in + "- name: \"Prop\\t" + n + "\"\n";
+    t += in + "  tag: 'it''s #" + n + "'\n";
+    t += in + "  position: &p" + n + " [" + n + ", 0.5, -" + n + "]\n";
+    t += in + "  route: [Den1,\n" + in + "    Den2, {at: *p" + n + "}]\n";
+    t += in + "  notes: |\n" + in + "    - not an item\n" + in + "    # nor a comment\n";
+    t += in + "  children:\n";
+    t += in + "  - name: Trunk  # a comment\n";
+    t += in + "    components:\n" + in + "      - type: Collider\n" + in + "        size: [1, 2, 3]\n";
+    t += in + "  -\n";
+    t += in + "  last:\n";
+    if (l.tail) t += l.tail(in, i, kItems - 1);
+  }
+  t += l.after;
+  if (l.crlf) {
+    std::string crlf;
+    for (char c : t) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    t = crlf;
+  }
+  return t;
+}
+
+struct Parsed {
+  Tree tree;
+  std::size_t parts = 0;
+  std::string error;
+  YAML::Mark mark;
+};
+
+void parseOn(const std::string& text, unsigned threads, Parsed& out) {
+  try {
+    out.parts = out.tree.parse(text, threads);
+  } catch (const YAML::Exception& e) {
+    out.error = e.what();
+    out.mark = e.mark;
+  }
+}
+
+enum class Read { InParts, InOnePiece, Refused };
+
+// Reads `text` on 2, 3 and 4 threads, each of which must give what reading
+// it in one piece gave, tree or error; `mostParts` is what its items allow.
+void expectSameInParts(const std::string& text, const Parsed& whole, Read read, std::size_t mostParts) {
+  if (read == Read::Refused)
+    EXPECT_NE(whole.error, "");
+  else
+    EXPECT_EQ(whole.error, "");
+  for (unsigned threads : {2u, 3u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    Parsed split;
+    parseOn(text, threads, split);
+    EXPECT_EQ(split.error, whole.error);
+    EXPECT_EQ(where(split.mark), where(whole.mark));
+    EXPECT_EQ(differsFrom(split.tree.root(), whole.tree.root(), "root"), "");
+    EXPECT_TRUE(split.tree == whole.tree) << "the same nodes in the same order";
+    const std::size_t parts = read == Read::InParts      ? std::min<std::size_t>(threads, mostParts)
+                              : read == Read::InOnePiece ? 1
+                                                         : 0;
+    EXPECT_EQ(split.parts, parts);
+  }
+}
+
+TEST(YamlTree, ReadsALargeSceneFileInPartsAsInOnePiece) {
+  struct Case {
+    const char* name;
+    Layout layout;
+    Read read;
+  };
+  const Case cases[] = {
+      {"as written", {}, Read::InParts},
+      {"list at the map's indentation", {.indent = 0}, Read::InParts},
+      {"windows line ends", {.crlf = true}, Read::InParts},
+      {"byte order mark", {.bom = true}, Read::InParts},
+      {"empty item after every item",
+       {.tail = [](const std::string& in, int, int) { return in + "-\n"; }},
+       Read::InParts},
+      {"kept trailing lines of a block text",
+       {.tail = [](const std::string& in, int, int) { return in + "  kept: |+\n" + in + "    text\n\n\n"; }},
+       Read::InParts},
+      // Every item a quoted text whose lines look like items: a cut lands
+      // on one of those, and leaves the part before it unclosed.
+      {"quoted text with items' lines in it",
+       {.item =
+            [](const std::string& in, int i) {
+              std::string item = in + "- \"one";
+              for (int line = 0; line < 50 + i % 9 * 10; ++line) item += "\n" + in + "- two";
+              return item + "\"\n";
+            }},
+       Read::InOnePiece},
+      {"flow list going on at the list's indentation",
+       {.tail = [](const std::string& in, int, int) { return in + "  path: [1,\n" + in + "2]\n"; }},
+       Read::InOnePiece},
+      {"alias to an earlier part",
+       {.tail = [](const std::string& in, int i,
+                   int) { return in + (i == 0 ? "  home: &home [0, 0, 0]\n" : "  back: *home\n"); }},
+       Read::InOnePiece},
+      {"keys after the list", {.after = "end: true\n"}, Read::InOnePiece},
+      {"syntax error in the last part",
+       {.tail = [](const std::string& in, int i,
+                   int last) { return i == last ? in + "  bad: a: b\n" : std::string(); }},
+       Read::Refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = sceneText(c.layout);
+    ASSERT_GT(text.size(), 64u * 1024);
+    Parsed whole;
+    parseOn(text, 1, whole);
+    if (c.read == Read::Refused) {
+      EXPECT_GT(whole.mark.pos, static_cast<int>(text.size() * 9 / 10)) << "the fault is in the last part";
+    }
+    expectSameInParts(text, whole, c.read, kItems);
+  }
+}
+
+// With two items, the one cut is before the second: the end of the first
+// item and the start of the second are read together in one piece, and
+// apart in parts.
+TEST(YamlTree, ReadsWhatMeetsAtACutAsInOnePiece) {
+  struct Case {
+    const char* end;   // of the first item
+    const char* next;  // the second item
+    Read read;
+  };
+  const Case cases[] = {
+      {"    note: a\n", "name: B", Read::InParts},
+      {"    note:\n  # B\n\n", "name: B", Read::InParts},
+      // The parser takes "b" as a key, and then the next item's key is one
+      // too many.
+      {"    note: a\n    b\n", "name: B", Read::Refused},
+      {"    note: a\n    b\n", "B", Read::InOnePiece},
+      {"    note: \"a\n", "name: B\"", Read::InOnePiece},
+      {"    note: [a,\n", "b]", Read::Refused},
+  };
+  for (const Case& c : cases) {
+    std::string text = "objects:\n  - name: A\n    children:\n";
+    for (int i = 0; text.size() <= 64 * 1024; ++i)
+      text += "      - name: Child" + std::to_string(i) + "\n        size: [1, 2, 3]\n";
+    text += std::string(c.end) + "  - " + c.next + "\n";
+    SCOPED_TRACE(text.substr(text.size() - 80));
+    Parsed whole;
+    parseOn(text, 1, whole);
+    if (c.read == Read::Refused) {
+      EXPECT_EQ(whole.mark.line, std::count(text.begin(), text.end(), '\n') - 1) << "on the second item";
+    }
+    expectSameInParts(text, whole, c.read, 2);
   }
 }
 
