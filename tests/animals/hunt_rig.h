@@ -8,6 +8,8 @@
 // mean the same here and game time is steps × 0.02 s.
 #pragma once
 
+#include "support/scene_lookup.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -93,16 +95,10 @@ class Hunt {
   }
   void seconds(double s) { frames(static_cast<int>(std::lround(s / kFrame))); }
 
-  SceneObject& at(std::string_view path) {
-    SceneObject* o = engine().scene().findPath(path);
-    if (!o) throw std::runtime_error("no object " + std::string(path));
-    return *o;
-  }
+  SceneObject& at(std::string_view path) { return test::objectAt(engine(), path); }
   template <class T>
   T& get(std::string_view path) {
-    T* t = at(path).find<T>();
-    if (!t) throw std::runtime_error("nothing of that kind at " + std::string(path));
-    return *t;
+    return test::componentAt<T>(engine(), path);
   }
 
   AnimalController& animal(std::string_view path) { return get<AnimalController>(path); }

@@ -7,6 +7,8 @@
 // end's menu; the fixtures join it as scenes loadable by name.
 #pragma once
 
+#include "support/scene_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -105,16 +107,10 @@ class Game {
     engine().input().release(key);
   }
 
-  SceneObject& at(std::string_view path) {
-    SceneObject* o = engine().scene().findPath(path);
-    if (!o) throw std::runtime_error("no object " + std::string(path) + " in " + engine().scene().name());
-    return *o;
-  }
+  SceneObject& at(std::string_view path) { return test::objectAt(engine(), path); }
   template <class T>
   T& get(std::string_view path) {
-    T* t = at(path).find<T>();
-    if (!t) throw std::runtime_error("nothing of that kind at " + std::string(path));
-    return *t;
+    return test::componentAt<T>(engine(), path);
   }
 
   // A touch on a button: false when the button refuses it.

@@ -3,6 +3,8 @@
 // placed on small grounds), one physics step per frame.
 #pragma once
 
+#include "support/scene_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,16 +83,10 @@ class Game {
   void seconds(double s) { steps(static_cast<int>(std::lround(s * kStepsPerSecond))); }
   void stick(float horizontal, float vertical) { engine().input().joystick().set(horizontal, vertical); }
 
-  SceneObject& at(std::string_view path) {
-    SceneObject* o = engine().scene().findPath(path);
-    if (!o) throw std::runtime_error("no object " + std::string(path));
-    return *o;
-  }
+  SceneObject& at(std::string_view path) { return test::objectAt(engine(), path); }
   template <class T>
   T& get(std::string_view path) {
-    T* t = at(path).find<T>();
-    if (!t) throw std::runtime_error("nothing of that kind at " + std::string(path));
-    return *t;
+    return test::componentAt<T>(engine(), path);
   }
 
   // A touch on one of the HUD's buttons; refused touches fail the test.

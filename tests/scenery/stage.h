@@ -3,6 +3,8 @@
 // per frame. Shared by the misc, scenery and render tests.
 #pragma once
 
+#include "support/scene_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,16 +83,10 @@ class Stage {
     engine().input().release(key);
   }
 
-  SceneObject& at(std::string_view path) {
-    SceneObject* o = engine().scene().findPath(path);
-    if (!o) throw std::runtime_error("no object " + std::string(path));
-    return *o;
-  }
+  SceneObject& at(std::string_view path) { return test::objectAt(engine(), path); }
   template <class T>
   T& get(std::string_view path) {
-    T* t = at(path).find<T>();
-    if (!t) throw std::runtime_error("nothing of that kind at " + std::string(path));
-    return *t;
+    return test::componentAt<T>(engine(), path);
   }
 
   static int count(std::string_view text) {
