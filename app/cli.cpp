@@ -46,7 +46,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       printRunHelp(out);
       return 0;
     }
-    return runGame(options, err);
+    return runGame(options, out, err);
   }
   if (command == "validate") return validateCommand(rest, out, err);
   err << "prowl: unknown command \"" << command << "\" (try: prowl --help)\n";

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -9,6 +10,7 @@
 #include "app/bot.h"
 #include "app/dump.h"
 #include "app/game_runtime.h"
+#include "app/state_hash.h"
 #include "platform/core/engine.h"
 #include "platform/core/json.h"
 #include "platform/core/log.h"
@@ -77,6 +79,8 @@ void printRunHelp(std::ostream& out) {
          "                      back to the main menu; --seconds bounds it (default: 36000)\n"
          "  --record FILE       write every joystick change, click and key of the run\n"
          "                      (bot's or script's) as a run script for --input\n"
+         "  --hash              print a hash of the whole end state to stdout\n"
+         "                      (same inputs, store and build: same hash)\n"
          "  --quiet             do not echo log lines to stderr\n"
          "  -h, --help          show this help\n"
          "\n"
@@ -150,6 +154,9 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
     } else if (name == "--quiet") {
       if (!flag()) return false;
       out.quiet = true;
+    } else if (name == "--hash") {
+      if (!flag()) return false;
+      out.hash = true;
     } else if (name == "--bot") {
       if (!flag()) return false;
       out.bot = true;
@@ -232,7 +239,7 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
   return true;
 }
 
-int runGame(const RunOptions& o, std::ostream& err) {
+int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   Log::setEcho(!o.quiet);
   registerRuntimeClasses();
 
@@ -375,9 +382,16 @@ int runGame(const RunOptions& o, std::ostream& err) {
       status = 1;
     }
   }
-  if (!o.dump.empty()) {
+  if (!o.dump.empty() || o.hash) {
+    const std::string dump = dumpJson(engine, {ran, o.fps});
+    if (o.hash) {
+      char line[40];
+      std::snprintf(line, sizeof line, "state hash: %016llx\n",
+                    static_cast<unsigned long long>(stateHash(engine, dump)));
+      out << line;
+    }
     std::string error;
-    if (!writeFileAtomically(o.dump, dumpJson(engine, {ran, o.fps}), error)) {
+    if (!o.dump.empty() && !writeFileAtomically(o.dump, dump, error)) {
       err << "prowl run: cannot write the dump: " << error << "\n";
       return 1;
     }

@@ -20,6 +20,7 @@ struct RunOptions {
   std::string dump;                  // dump file, none when empty
   std::string adverts = "every 60";  // house-advert readiness: always, never, every N
   std::string record;                // where to write the run's inputs as a run script
+  bool hash = false;                 // print the end state's hash
   bool bot = false;                  // a bot plays
   bool campaign = false;             // the bot plays every mission from the splash on
   bool quiet = false;
@@ -36,7 +37,7 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
 void printRunHelp(std::ostream& out);
 // The exit status: 0 after the run, 1 when the dump cannot be written, 2 on a
 // bad project, scene or script (every fault printed to `err`).
-int runGame(const RunOptions& options, std::ostream& err);
+int runGame(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // Both take the whole word and nothing else, so "10s" or "1e" is a usage error.
 bool parseNumber(const std::string& text, double& out);

@@ -195,6 +195,22 @@ TEST_F(ProwlBinary, ValidateAcceptsEveryShippedSceneAndPrefab) {
   EXPECT_EQ(r.err, "");
 }
 
+// The end state's hash: equal for equal runs in separate processes, and
+// different when the run differs.
+TEST_F(ProwlBinary, HashIsTheSameForTheSameRunAndChangesWithIt) {
+  const std::string script = PROWL_TEST_FIXTURES "/scripts/menu_to_level01_and_back.txt";
+  auto hashOf = [&](const char* seconds, const char* prefsName) {
+    const Result r = run({"run", "--seconds", seconds, "--prefs", (dir / prefsName).string(), "--adverts",
+                          "never", "--input", script, "--hash", "--quiet"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("state hash: ", 0), 0u) << r.out;
+    return r.out;
+  };
+  const std::string first = hashOf("12", "a.sqlite");
+  EXPECT_EQ(hashOf("12", "b.sqlite"), first);
+  EXPECT_NE(hashOf("11.5", "c.sqlite"), first);
+}
+
 TEST_F(ProwlBinary, RunEndsAfterTheFrameInWhichTheGameQuits) {
   const std::string script = write("quit.run", "0.1 call Door Doorway.quit\n");
   const std::string dump = (dir / "quit.json").string();
