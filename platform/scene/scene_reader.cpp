@@ -151,6 +151,38 @@ const char* argumentShape(const MethodInfo& m) {
   return "nothing";
 }
 
+// The name of an object or of a prefab instance; `what` says what was
+// expected when it is missing or not text.
+void readName(Node key, Node value, FileErrors& errors, std::string_view name, const char* what,
+              std::string& out) {
+  if (!value.isScalar() || value.scalar().empty()) {
+    errors.add(valueMark(key, value), name, std::string(what) + describe(value));
+  } else if (value.scalar().find('/') != std::string::npos) {
+    errors.add(value.mark(), name, "an object name cannot contain \"/\": it separates the names in a path");
+  } else {
+    out = value.scalar();
+  }
+}
+
+// The keys objects and prefab instances share: tag, switch and placement.
+// False when `name` is none of them.
+bool readPlacement(std::string_view name, Node key, Node value, FileErrors& errors, ObjectDesc& out) {
+  if (name == "tag") {
+    out.tag = readText(key, value, errors, name);
+  } else if (name == "active") {
+    out.active = readBool(key, value, errors, name);
+  } else if (name == "position") {
+    out.position = readVec3(key, value, errors, name);
+  } else if (name == "rotation") {
+    out.rotation = readVec3(key, value, errors, name);
+  } else if (name == "scale") {
+    out.scale = readVec3(key, value, errors, name);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- Reading files into descriptions
@@ -270,24 +302,8 @@ void SceneReader::readObject(Node node, Ctx ctx, ObjectDesc& out) {
   forEachKey(node, errors, [&](std::string_view name, Node key, Node value) {
     if (name == "name") {
       named = true;
-      if (!value.isScalar() || value.scalar().empty()) {
-        errors.add(valueMark(key, value), name, "an object needs a name, got " + describe(value));
-      } else if (value.scalar().find('/') != std::string::npos) {
-        errors.add(value.mark(), name,
-                   "an object name cannot contain \"/\": it separates the names in a path");
-      } else {
-        out.name = value.scalar();
-      }
-    } else if (name == "tag") {
-      out.tag = readText(key, value, errors, name);
-    } else if (name == "active") {
-      out.active = readBool(key, value, errors, name);
-    } else if (name == "position") {
-      out.position = readVec3(key, value, errors, name);
-    } else if (name == "rotation") {
-      out.rotation = readVec3(key, value, errors, name);
-    } else if (name == "scale") {
-      out.scale = readVec3(key, value, errors, name);
+      readName(key, value, errors, name, "an object needs a name, got ", out.name);
+    } else if (readPlacement(name, key, value, errors, out)) {
     } else if (name == "components") {
       if (!isList(key, value, errors, name, "components")) return;
       out.components.resize(value.size());
@@ -315,24 +331,8 @@ void SceneReader::readInstance(Node node, Ctx ctx, ObjectDesc& out) {
       }
       out.prefab = usePrefab(value.scalar(), value.mark(), ctx);
     } else if (name == "name") {
-      if (!value.isScalar() || value.scalar().empty()) {
-        errors.add(valueMark(key, value), name, "expected a name, got " + describe(value));
-      } else if (value.scalar().find('/') != std::string::npos) {
-        errors.add(value.mark(), name,
-                   "an object name cannot contain \"/\": it separates the names in a path");
-      } else {
-        out.name = value.scalar();
-      }
-    } else if (name == "tag") {
-      out.tag = readText(key, value, errors, name);
-    } else if (name == "active") {
-      out.active = readBool(key, value, errors, name);
-    } else if (name == "position") {
-      out.position = readVec3(key, value, errors, name);
-    } else if (name == "rotation") {
-      out.rotation = readVec3(key, value, errors, name);
-    } else if (name == "scale") {
-      out.scale = readVec3(key, value, errors, name);
+      readName(key, value, errors, name, "expected a name, got ", out.name);
+    } else if (readPlacement(name, key, value, errors, out)) {
     } else if (name == "overrides") {
       overrides = {key, value};
     } else if (name == "components" || name == "children") {

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace prowl {
 
@@ -25,7 +24,11 @@ void FileErrors::addFile(std::string message) {
   ++count_;
 }
 
-bool loadFile(const std::string& path, FileErrors& errors, Tree& out) {
+namespace {
+
+// The whole file in memory (so that a large file can be parsed in parts);
+// false, with the fault reported, when it is missing or cannot be read.
+bool readText(const std::string& path, FileErrors& errors, std::string& text) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     errors.addFile("no such file");
@@ -37,9 +40,8 @@ bool loadFile(const std::string& path, FileErrors& errors, Tree& out) {
     return false;
   }
   const auto size = std::filesystem::file_size(path, ec);
-  // In memory, so that a large file can be parsed in parts; one byte over
-  // the size it should have, so that the first read meets the end.
-  std::string text(ec ? 4096 : static_cast<std::size_t>(size) + 1, '\0');
+  // One byte over the size it should have, so that the first read meets the end.
+  text.assign(ec ? 4096 : static_cast<std::size_t>(size) + 1, '\0');
   std::size_t used = 0;
   for (;;) {
     in.read(text.data() + used, static_cast<std::streamsize>(text.size() - used));
@@ -48,6 +50,14 @@ bool loadFile(const std::string& path, FileErrors& errors, Tree& out) {
     text.resize(text.size() * 2);
   }
   text.resize(used);
+  return true;
+}
+
+}  // namespace
+
+bool loadFile(const std::string& path, FileErrors& errors, Tree& out) {
+  std::string text;
+  if (!readText(path, errors, text)) return false;
   try {
     out.parse(text);
   } catch (const YAML::Exception& e) {
@@ -58,20 +68,10 @@ bool loadFile(const std::string& path, FileErrors& errors, Tree& out) {
 }
 
 bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    errors.addFile("no such file");
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in || !std::filesystem::is_regular_file(path, ec)) {
-    errors.addFile("cannot open the file");
-    return false;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (!readText(path, errors, text)) return false;
   try {
-    out = YAML::Load(text.str());
+    out = YAML::Load(text);
   } catch (const YAML::Exception& e) {
     errors.add(e.mark, "", "not valid YAML: " + e.msg);
     return false;
