@@ -1,0 +1,34 @@
+// What the user interface looks like this frame, as a flat list of
+// rectangles in screen pixels (origin bottom-left, y up), back to front.
+//
+// Building the list needs no window: tests read it to see what a player
+// would see, and the window's renderer only turns it into triangles. A quad
+// is either a plain colour or a piece of the font atlas (its texture
+// coordinates select the glyph; the atlas's single channel is coverage,
+// multiplied into the colour's alpha).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/ui/ui_rect.h"
+
+namespace prowl {
+
+enum class UiTexture { None = 0, FontAtlas = 1 };
+
+struct UiQuad {
+  ScreenRect rect;
+  Color color;  // straight (not premultiplied) alpha, group alpha already applied
+  UiTexture texture = UiTexture::None;
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas coordinates, 0..1, v0 at the quad's bottom
+};
+
+struct UiDrawList {
+  std::vector<UiQuad> quads;
+  // Keeps the capacity, so rebuilding every frame allocates nothing in steady state.
+  void clear() { quads.clear(); }
+};
+
+}  // namespace prowl
