@@ -77,6 +77,23 @@ CELL = 5.0  # metres between terrain samples
 RIVER_HALF_WIDTH = 6.0
 ROUTE_BOX = 3.0  # edge of the route and patrol volumes
 
+# Scenery words of the list -> the slot under "Scenery" that holds the prop.
+SCENERY = {
+    "cableway2": "Cableway",
+    "cableway3": "Cableway",
+    "elevator": "Shaft",
+    "cave": "Cave",
+    "bats": "Roost",
+    "shrine": "Shrine",
+    "stream": "Stream",
+}
+# Slots drawn only for the levels that fill them, after the trees and rocks
+# (from a random sequence of their own, so the rest of a level stays put).
+EXTRA_SLOTS = ("Cave", "Roost", "Shrine")
+STATION_GAP = 24.0  # metres between the cableway prefab's stations
+# The sun's colour in prefabs/World.yaml: a cave's fade returns to it.
+SUN_COLOUR = (1, 0.96, 0.88, 1)
+
 
 class LevelError(Exception):
     pass
@@ -145,6 +162,8 @@ def level_config(scene, number, entry, objectives):
             "herd": float(entry.get("herd", 0)),
             "prey": animal_names(entry["prey"], where),
             "decoys": animal_names(entry.get("decoys", ""), where),
+            "scenery": entry.get("scenery", "").split(),
+            "fog": [float(v) for v in entry["fog"].split()] if "fog" in entry else None,
         }
     except (KeyError, ValueError, IndexError) as e:
         raise LevelError(f"{where}: missing or malformed {e}")
@@ -156,6 +175,14 @@ def level_config(scene, number, entry, objectives):
         raise LevelError(f"{where}: water is 'lake NE|NW|SE|SW' or 'river NS|EW offset'")
     if cfg["wave"] < 60 * cfg["hills"]:
         raise LevelError(f"{where}: hills this steep leave the player off the ground; make wave at least 60 x hills")
+    slots = [SCENERY.get(word) for word in cfg["scenery"]]
+    for word, slot in zip(cfg["scenery"], slots):
+        if slot is None:
+            raise LevelError(f"{where}: scenery '{word}' is none of {', '.join(SCENERY)}")
+    if len(set(slots)) != len(slots):
+        raise LevelError(f"{where}: scenery lists two props for one slot")
+    if cfg["fog"] is not None and (len(cfg["fog"]) != 4 or not 0 < cfg["fog"][0] < 0.1):
+        raise LevelError(f"{where}: fog is 'density red green blue', density above 0 and below 0.1")
     if not 1 <= cfg["crocs"] <= 4:
         raise LevelError(f"{where}: crocs must be 1 to 4")
     if scene not in objectives:
@@ -322,7 +349,7 @@ def layout(scene, cfg):
 
     taken = starts + points + [(px, pz)] + [c for _, c, _ in shores]
     scenery = []
-    for slot in ("Cableway", "Elevator"):
+    for slot in ("Cableway", "Shaft"):
         for _ in range(4000):
             x, z = (2 * rng.random() - 1) * (s - 15), (2 * rng.random() - 1) * (s - 15)
             if not near_water(rect, x, z, 8) and far_from(taken + [p for _, p in scenery], x, z, 15):
@@ -348,8 +375,58 @@ def layout(scene, cfg):
                 continue
             props.append((kind, (x, z), [rng.random() for _ in range(4)]))
             placed += 1
+    scenery = place_scenery(scene, cfg, rect, (px, pz), taken, scenery, props, inside)
     return {"rect": rect, "player": (px, pz), "herds": herds, "crocs": crocs, "shores": shores,
             "scenery": scenery, "props": props}
+
+
+def station_points(x, z, yaw):
+    """Where the cableway's second and third stations stand for a turn of
+    the prefab by `yaw` degrees (its x axis turns towards -z)."""
+    a = math.radians(yaw)
+    return [(x + d * math.cos(a), z - d * math.sin(a)) for d in (STATION_GAP, 2 * STATION_GAP)]
+
+
+def place_scenery(scene, cfg, rect, player, taken, slots, props, inside):
+    """Every slot as (name, centre, turn in degrees or None): the two that
+    every level keeps clear, the extra ones its props ask for, the stream on
+    the water. A cableway turns until its far stations find open ground."""
+    rng = random.Random(cfg["seed"] * 7919 + 17)
+    px, pz = player
+    wanted = {SCENERY[word] for word in cfg["scenery"]}
+    solid = [p for _, p, _ in props]
+    out = [(slot, p, None) for slot, p in slots]
+    for slot in EXTRA_SLOTS:
+        if slot not in wanted:
+            continue
+        s = cfg["size"] / 2
+        for _ in range(4000):
+            x, z = (2 * rng.random() - 1) * (s - 18), (2 * rng.random() - 1) * (s - 18)
+            if near_water(rect, x, z, 10) or not far_from(taken, x, z, 16):
+                continue
+            if far_from([p for _, p, _ in out], x, z, 20) and far_from(solid, x, z, 14):
+                break
+        else:
+            raise LevelError(f"{scene}: no room for the {slot} slot")
+        # Open side towards the player's start, the hollow away from it.
+        out.append((slot, (x, z), math.degrees(math.atan2(x - px, z - pz)) % 360))
+    if "Cableway" in wanted:
+        k = [i for i, (slot, _, _) in enumerate(out) if slot == "Cableway"][0]
+        _, (x, z), _ = out[k]
+        others = [p for slot, p, _ in out if slot != "Cableway"]
+        for yaw in range(0, 360, 15):
+            stations = station_points(x, z, yaw)
+            if all(inside(sx, sz, 10) and not near_water(rect, sx, sz, 6) and far_from(taken, sx, sz, 10)
+                   and far_from(others, sx, sz, 12) and far_from(solid, sx, sz, 4) for sx, sz in stations):
+                out[k] = ("Cableway", (x, z), float(yaw))
+                break
+        else:
+            raise LevelError(f"{scene}: the cableway's stations find no open ground from its slot")
+    if "Stream" in wanted:
+        x0, x1, z0, z1 = rect
+        along_x = cfg["water"][0] == "river" and cfg["water"][1] == "EW"
+        out.append(("Stream", ((x0 + x1) / 2, (z0 + z1) / 2), 90.0 if along_x else 0.0))
+    return out
 
 
 def route_points(rng, cfg, rect, ax, az, px, pz, starts, points, inside):
@@ -424,8 +501,8 @@ def shore_volumes(cfg, rect):
 # ---------------------------------------------------------------- writing
 
 
-def f(v):
-    text = f"{v:.2f}".rstrip("0").rstrip(".")
+def f(v, places=2):
+    text = f"{v:.{places}f}".rstrip("0").rstrip(".")
     return "0" if text in ("-0", "") else text
 
 
@@ -454,6 +531,17 @@ def render(scene, cfg, plan, terrain):
         f"scene: {scene}",
         "objects:",
         "  - prefab: prefabs/LevelShell.yaml",
+        "  - prefab: prefabs/World.yaml",
+    ]
+    if cfg["fog"]:
+        density, r, g, b = cfg["fog"]
+        lines += [
+            "    overrides:",
+            "      FogSettings.enabled: true",
+            f"      FogSettings.color: {vec(r, g, b, 1)}",
+            f"      FogSettings.density: {f(density, 4)}",
+        ]
+    lines += [
         "",
         "  - name: Ground",
         "    tag: Terrain",
@@ -550,10 +638,17 @@ def render(scene, cfg, plan, terrain):
             lines.append(f"              AnimalController.{LABELS[kill][1]}: Counters/{LABELS[kill][0]}")
     lines.append("")
 
-    # Trees and rocks; the scenery slots are kept clear for props to come.
+    # The scenery slots, each holding the prop the list gives it (if any);
+    # then the trees and rocks, which keep clear of the slots.
     lines += ["  - name: Scenery", "    children:"]
-    for slot, (x, z) in plan["scenery"]:
-        lines.append(f"      - {{name: {slot}, position: {vec(x, terrain.height(x, z), z)}}}")
+    props = {SCENERY[word]: word for word in cfg["scenery"]}
+    for slot, (x, z), turn in plan["scenery"]:
+        y = terrain.height(x, z)
+        if slot not in props:
+            lines.append(f"      - {{name: {slot}, position: {vec(x, y, z)}}}")
+            continue
+        lines += [f"      - name: {slot}", f"        position: {vec(x, y, z)}", "        children:"]
+        lines += scenery_prop(props[slot], f"Scenery/{slot}", turn or 0, cfg)
     trees = [p for p in plan["props"] if p[0] == "Tree"]
     rocks = [p for p in plan["props"] if p[0] == "Rock"]
     if trees:
@@ -578,6 +673,42 @@ def render(scene, cfg, plan, terrain):
                 f"          - {{type: BoxCollider, size: {vec(sx, sy, sz)}, center: [0, {f(sy / 2 - 0.3)}, 0]}}",
             ]
     return "\n".join(lines) + "\n"
+
+
+def scenery_prop(word, slot, turn, cfg):
+    """The prefab instance a slot holds, wired to the level's world."""
+    prefab = {"cableway2": "Cableway", "cableway3": "Cableway", "elevator": "Elevator", "cave": "Cave",
+              "bats": "Roost", "shrine": "Shrine", "stream": "Stream"}[word]
+    pad = " " * 10
+    lines = [f"{pad}- prefab: prefabs/scenery/{prefab}.yaml"]
+    if turn:
+        lines.append(f"{pad}  rotation: {vec(0, turn, 0)}")
+    wiring = []
+    if word.startswith("cableway"):
+        root = f"{slot}/Cableway"
+        stations = int(word[-1])
+        wiring += [
+            f"Cabin:FlyCabway.Waypoint: [{', '.join(f'{root}/Sta{k + 1}' for k in range(stations))}]",
+            "Cabin/Seat:LockPassenger.camPlayer: World/Main Camera",
+            f"Cabin/Seat:LockPassenger.camCine: {root}/Cabin/RideCam",
+        ]
+    elif word == "cave":
+        wiring += [
+            "Dark:AtmoXfade.skyMat: World/Sky",
+            "Dark:AtmoXfade.dirLight: World/Sun",
+            f"Dark:AtmoXfade.lightBright: {vec(*SUN_COLOUR)}",
+        ]
+        if cfg["fog"]:
+            density, r, g, b = cfg["fog"]
+            wiring += [
+                f"Dark:AtmoXfade.fogBright: {vec(r, g, b, 1)}",
+                f"Dark:AtmoXfade.minFog: {f(density, 4)}",
+                f"Dark:AtmoXfade.maxFog: {f(max(0.02, 3 * density), 4)}",
+            ]
+    if wiring:
+        lines.append(f"{pad}  overrides:")
+        lines += [f"{pad}    {w}" for w in wiring]
+    return lines
 
 
 def generate(scene, cfg):

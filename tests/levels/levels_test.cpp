@@ -1,15 +1,18 @@
 // The forty shipped levels, each started the way the program starts it
 // (GameRuntime on content/project.yaml): it loads without a fault and runs
-// clean, and its animals can meet the level's objective, with what the
-// animal code needs of a level wired in.
+// clean, its animals can meet the level's objective, with what the animal
+// code needs of a level wired in, and it carries the scenery it should, in
+// its slots and wired to the level's world.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +22,19 @@
 #include "game/animals/level_objectives.h"
 #include "game/animals/species.h"
 #include "game/player/player_controller.h"
+#include "game/scenery/atmo_xfade.h"
+#include "game/scenery/emission.h"
+#include "game/scenery/fly_cabway.h"
+#include "game/scenery/level_triggers.h"
+#include "game/scenery/texture_pan.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/render_world.h"
 #include "platform/scene/scene_file.h"
 #include "platform/ui/text_label.h"
 
@@ -133,6 +145,165 @@ std::string levelName(int mission) {
   return name;
 }
 
+// Which levels carry which scenery props (as tools/levels.yaml lists them),
+// and the fog of the foggy ones; every other level has empty slots and no fog.
+struct SceneryRow {
+  int mission;
+  std::vector<std::string_view> props;
+  float fog;
+};
+
+const std::vector<SceneryRow>& sceneryTable() {
+  static const std::vector<SceneryRow> rows = {
+      {3, {"shrine"}, 0},
+      {5, {"stream"}, 0.012f},
+      {7, {"cableway2"}, 0},
+      {9, {"cave", "bats"}, 0},
+      {12, {"elevator", "shrine"}, 0},
+      {14, {"stream", "bats"}, 0},
+      {18, {"cave"}, 0.015f},
+      {21, {"cableway3"}, 0.01f},
+      {25, {"cave", "bats"}, 0.008f},
+      {27, {"elevator", "stream"}, 0},
+      {30, {"cableway3", "shrine"}, 0},
+      {33, {"stream", "shrine"}, 0.014f},
+      {36, {"cave", "elevator"}, 0},
+      {38, {"cableway2", "bats"}, 0},
+      {39, {"stream", "cave"}, 0},
+  };
+  return rows;
+}
+
+// A prop's slot under "Scenery" and the name of the prefab root it holds.
+struct Prop {
+  std::string_view word, slot, root;
+};
+constexpr std::array<Prop, 7> kProps = {{
+    {"cableway2", "Cableway", "Cableway"},
+    {"cableway3", "Cableway", "Cableway"},
+    {"elevator", "Shaft", "ElevatorShaft"},
+    {"cave", "Cave", "Cave"},
+    {"bats", "Roost", "Roost"},
+    {"shrine", "Shrine", "Shrine"},
+    {"stream", "Stream", "Stream"},
+}};
+
+const Prop& prop(std::string_view word) {
+  for (const Prop& p : kProps)
+    if (p.word == word) return p;
+  throw std::out_of_range(std::string(word));
+}
+
+template <class T>
+T* componentAt(Scene& scene, const std::string& path) {
+  SceneObject* o = scene.findPath(path);
+  EXPECT_NE(o, nullptr) << "no object " << path;
+  T* c = o ? o->find<T>() : nullptr;
+  EXPECT_NE(c, nullptr) << path;
+  return c;
+}
+
+std::string pathOf(const RefBase& r) {
+  const auto* o = dynamic_cast<const SceneObject*>(r.target());
+  if (const auto* c = dynamic_cast<const Component*>(r.target())) o = &c->object();
+  return o ? o->path() : "(unset)";
+}
+
+// What each prop needs of the level, resolved in the running level.
+void expectWired(Scene& scene, std::string_view word, const std::string& root,
+                 const std::vector<Plan>& water) {
+  if (word.rfind("cableway", 0) == 0) {
+    const auto* cab = componentAt<FlyCabway>(scene, root + "/Cabin");
+    const std::size_t stations = word.back() == '3' ? 3 : 2;
+    ASSERT_NE(cab, nullptr);
+    ASSERT_EQ(cab->Waypoint.size(), stations);
+    for (std::size_t k = 0; k < stations; ++k)
+      EXPECT_EQ(pathOf(cab->Waypoint[k]), root + "/Sta" + std::to_string(k + 1));
+    EXPECT_EQ(cab->WaypointInternal.size(), 3 * stations - 1);
+    const Vec3 first = scene.findPath(root + "/Sta1")->transform().position();
+    const Vec3 second = scene.findPath(root + "/Sta2")->transform().position();
+    EXPECT_NEAR(horizontal(first, second), 24, 1e-3);
+    const auto* seat = componentAt<LockPassenger>(scene, root + "/Cabin/Seat");
+    ASSERT_NE(seat, nullptr);
+    EXPECT_EQ(pathOf(seat->camPlayer), "World/Main Camera");
+    EXPECT_EQ(pathOf(seat->camCine), root + "/Cabin/RideCam");
+  } else if (word == "cave") {
+    const auto* door = componentAt<OpenDoor>(scene, root + "/Mouth");
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(pathOf(door->door1), root + "/grate 5");
+    EXPECT_EQ(pathOf(door->door2), root + "/grate 6");
+    const auto* fade = componentAt<AtmoXfade>(scene, root + "/Dark");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(pathOf(fade->skyMat), "World/Sky");
+    EXPECT_EQ(pathOf(fade->dirLight), "World/Sun");
+  } else if (word == "bats") {
+    const auto* bats = componentAt<DeactivateBat>(scene, root + "/Below");
+    ASSERT_NE(bats, nullptr);
+    EXPECT_EQ(pathOf(bats->bat1), root + "/bat 1");
+    EXPECT_EQ(pathOf(bats->bat2), root + "/bat 2");
+  } else if (word == "elevator") {
+    const auto* lift = componentAt<Elevator>(scene, root + "/Trigger");
+    ASSERT_NE(lift, nullptr);
+    ASSERT_EQ(pathOf(lift->elevator), root + "/Elevator");
+    EXPECT_NE(lift->elevator->find<RigidBody>(), nullptr);
+  } else if (word == "shrine") {
+    const auto* pulse = componentAt<EmissionPulse>(scene, root);
+    ASSERT_NE(pulse, nullptr);
+    ASSERT_EQ(pulse->mt1.size(), 1u);
+    EXPECT_EQ(pathOf(pulse->mt1[0]), root + "/Ember");
+    EXPECT_GT(pulse->redFloat, 0) << "the embers glow from the first steps";
+    const auto* rune = componentAt<EmissionSymbol>(scene, root + "/Stone");
+    ASSERT_NE(rune, nullptr);
+    EXPECT_NE(rune->mt1, nullptr);
+  } else if (word == "stream") {
+    const auto* pan = componentAt<TexturePan>(scene, root);
+    ASSERT_NE(pan, nullptr);
+    EXPECT_EQ(pathOf(pan->rend), root);
+    EXPECT_TRUE(inAny(water, scene.findPath(root)->transform().position())) << "a current off the water";
+  }
+}
+
+// Filled slots are exactly the level's props, each standing on its slot.
+void expectScenery(Level& level, int mission) {
+  static const SceneryRow kPlain{0, {}, 0};
+  const SceneryRow* row = &kPlain;
+  for (const SceneryRow& r : sceneryTable())
+    if (r.mission == mission) row = &r;
+  Scene& scene = level.scene();
+  SceneObject* scenery = scene.findPath("Scenery");
+  ASSERT_NE(scenery, nullptr);
+  std::vector<std::string> filled, wanted;
+  for (const auto& slot : scenery->children())
+    if (!slot->children().empty()) filled.push_back(slot->name());
+  for (std::string_view word : row->props) wanted.emplace_back(prop(word).slot);
+  std::sort(filled.begin(), filled.end());
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(filled, wanted);
+
+  const std::vector<Plan> water = volumesTagged(scene, "Water");
+  bool cave = false;
+  for (std::string_view word : row->props) {
+    const Prop& p = prop(word);
+    cave = cave || word == "cave";
+    const std::string root = "Scenery/" + std::string(p.slot) + "/" + std::string(p.root);
+    SceneObject* slot = scenery->child(p.slot);
+    SceneObject* placed = scene.findPath(root);
+    ASSERT_NE(placed, nullptr) << root;
+    const Vec3 at = slot->transform().position(), got = placed->transform().position();
+    EXPECT_NEAR(got.x, at.x, 1e-4) << root;
+    EXPECT_NEAR(got.y, at.y, 1e-4) << root;
+    EXPECT_NEAR(got.z, at.z, 1e-4) << root;
+    expectWired(scene, word, root, water);
+  }
+
+  // A cave's fade switches the fog on at the level's own (or the clear) density.
+  const Fog& fog = level.rt.render().fog();
+  EXPECT_EQ(fog.enabled, row->fog > 0 || cave);
+  if (fog.enabled) {
+    EXPECT_FLOAT_EQ(fog.density, row->fog > 0 ? row->fog : 0.004f);
+  }
+}
+
 class LevelTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelTest, LoadsBuildsItsNavMeshAndRunsWithoutAnError) {
@@ -142,7 +313,11 @@ TEST_P(LevelTest, LoadsBuildsItsNavMeshAndRunsWithoutAnError) {
   ASSERT_EQ(level.scene().name(), name);
   EXPECT_EQ(level.rt.navigation().meshSource(), NavigationSystem::MeshSource::Built);
   level.seconds(3);
-  for (const LogLine& line : Log::lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+  for (const LogLine& line : Log::lines()) {
+    EXPECT_NE(line.level, LogLevel::Error) << line.text;
+    EXPECT_EQ(line.text.find("missing reference"), std::string::npos) << line.text;
+  }
+  expectScenery(level, GetParam());
   // Nobody is alerted by the player's mere arrival, and nobody is dead.
   for (AnimalController* a : animals(level.scene())) {
     EXPECT_FALSE(a->startAttack) << a->object().path();
@@ -229,6 +404,59 @@ TEST_P(LevelTest, AnimalsCanMeetTheObjectiveAndAreWiredIn) {
     }
   }
   EXPECT_TRUE(objectiveMet(*objective, reachable));
+}
+
+// Level 9's cave as a player finds it: its own animal, walked in on the
+// stick, lifts the grates at the mouth. The fade inside answers only to a
+// body with the physics material "Player", which the player's prefab does
+// not carry yet, so a stand-in with that material goes in after it: sky,
+// sun and the level's fog darken.
+TEST(LevelScenery, TheCaveOfLevel09OpensToThePlayerAndDarkensInside) {
+  Level level("Level09");
+  ASSERT_TRUE(level.started);
+  level.seconds(0.02);
+  Scene& scene = level.scene();
+  SceneObject* player = scene.findWithTag("target");
+  SceneObject* cave = scene.findPath("Scenery/Cave/Cave");
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(cave, nullptr);
+  const auto* fade = componentAt<AtmoXfade>(scene, "Scenery/Cave/Cave/Dark");
+  const auto* sun = componentAt<Light>(scene, "World/Sun");
+  const auto* sky = componentAt<Material>(scene, "World/Sky");
+  ASSERT_TRUE(fade && sun && sky);
+  const std::array<SceneObject*, 2> bars = {scene.findPath("Scenery/Cave/Cave/grate 5/Bars"),
+                                            scene.findPath("Scenery/Cave/Cave/grate 6/Bars")};
+  ASSERT_TRUE(bars[0] && bars[1]);
+  const Fog& fog = level.rt.render().fog();
+  const float clearDensity = fog.density;
+  auto depth = [&](const SceneObject& o) { return cave->transform().toLocal(o.transform().position()).z; };
+
+  // Ten metres before the mouth, facing in.
+  player->transform().setPosition(cave->transform().toWorld({0, 0.3f, -10}));
+  player->transform().setRotation(cave->transform().rotation());
+  level.seconds(0.1);
+  for (SceneObject* b : bars) EXPECT_EQ(b->transform().localPosition().y, 0) << "shut until someone comes";
+
+  level.rt.engine().input().joystick().set(0, 1);
+  for (int i = 0; i < 30 * 50 && depth(*player) < 7; ++i) level.seconds(0.02);
+  ASSERT_GE(depth(*player), 7) << "never got inside";
+  level.rt.engine().input().joystick().set(0, 0);
+  level.seconds(2.5);
+  for (SceneObject* b : bars) EXPECT_NEAR(b->transform().localPosition().y, 3, 1e-4) << "the grates lifted";
+
+  SceneObject& standIn = scene.create("StandIn");
+  standIn.setActive(false);
+  auto& body = standIn.add<RigidBody>();
+  body.kinematic = true;
+  body.useGravity = false;
+  standIn.add<SphereCollider>().material = "Player";
+  standIn.transform().setPosition(cave->transform().toWorld({0, 1, 6}));
+  standIn.setActive(true);
+  level.seconds(3);
+  EXPECT_EQ(fade->fadeState, AtmoXfade::FadeState::FadeDark);
+  EXPECT_GT(fog.density, clearDensity);
+  EXPECT_LT(sun->intensity, 0.85f);
+  EXPECT_LT(sky->data().color("_Tint").r, 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelTest, ::testing::Range(1, 41),
