@@ -37,6 +37,9 @@ GameRuntime::GameRuntime(ProjectSettings project, RuntimeOptions options)
   engine_->setPreferences(options.prefsFile.empty() ? std::make_unique<PreferenceStore>()
                                                     : std::make_unique<PreferenceStore>(options.prefsFile));
   physics_ = std::make_unique<PhysicsWorld>(*engine_);
+  // Scenery tells the player's body from every other by this material name
+  // (the darkening caves, for one), so it must exist before any level loads.
+  physics_->setMaterial("Player", PhysicsMaterial{});
   navigation_ = std::make_unique<NavigationSystem>(*engine_);
   if (!options.navMeshCache.empty()) navigation_->setCacheFolder(options.navMeshCache);
   animation_ = std::make_unique<AnimationSystem>();

@@ -407,10 +407,8 @@ TEST_P(LevelTest, AnimalsCanMeetTheObjectiveAndAreWiredIn) {
 }
 
 // Level 9's cave as a player finds it: its own animal, walked in on the
-// stick, lifts the grates at the mouth. The fade inside answers only to a
-// body with the physics material "Player", which the player's prefab does
-// not carry yet, so a stand-in with that material goes in after it: sky,
-// sun and the level's fog darken.
+// stick, lifts the grates at the mouth, and inside sky, sun and the level's
+// fog darken.
 TEST(LevelScenery, TheCaveOfLevel09OpensToThePlayerAndDarkensInside) {
   Level level("Level09");
   ASSERT_TRUE(level.started);
@@ -444,14 +442,6 @@ TEST(LevelScenery, TheCaveOfLevel09OpensToThePlayerAndDarkensInside) {
   level.seconds(2.5);
   for (SceneObject* b : bars) EXPECT_NEAR(b->transform().localPosition().y, 3, 1e-4) << "the grates lifted";
 
-  SceneObject& standIn = scene.create("StandIn");
-  standIn.setActive(false);
-  auto& body = standIn.add<RigidBody>();
-  body.kinematic = true;
-  body.useGravity = false;
-  standIn.add<SphereCollider>().material = "Player";
-  standIn.transform().setPosition(cave->transform().toWorld({0, 1, 6}));
-  standIn.setActive(true);
   level.seconds(3);
   EXPECT_EQ(fade->fadeState, AtmoXfade::FadeState::FadeDark);
   EXPECT_GT(fog.density, clearDensity);
