@@ -10,6 +10,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_file.h"
+#include "platform/services/advert_service.h"
+#include "platform/services/service_classes.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/pointer_router.h"
@@ -48,7 +50,7 @@ class PressProbe : public Component {
 
 struct Screen {
   Screen() : router(engine) {
-    registerUiClasses();
+    registerServiceClasses();
     ClassRegistry::add<PressProbe>("PressProbe");
     Log::setEcho(false);
     Log::clear();
@@ -224,6 +226,24 @@ TEST(PointerRouter, AThumbOnTheStickAndAFingerOnAButtonAtOnce) {
   EXPECT_EQ(s.ran(), "a");  // the gap between A and B is no button
   s.tap(300, 450);
   EXPECT_EQ(s.ran(), "a b");
+}
+
+TEST(PointerRouter, TheHouseAdvertCoversTheScreenUntilItsCloseButtonIsTapped) {
+  Screen s;
+  AdvertService adverts(s.engine);
+  s.engine.addSystem(adverts);
+  adverts.show();
+  ASSERT_TRUE(adverts.showing());
+  s.tap(150, 450);  // A, under the advert's backdrop
+  EXPECT_EQ(s.ran(), "");
+  // Its close button sits in the top-right corner, over the stick.
+  const ScreenRect close = uiRectOf(test::objectAt(s.engine, "HouseAdvert/Close"), 800, 600);
+  s.tap((close.left + close.right) / 2, (close.bottom + close.top) / 2);
+  EXPECT_FALSE(adverts.showing());
+  s.engine.frame(0.02);
+  s.tap(150, 450);
+  EXPECT_EQ(s.ran(), "a");
+  s.engine.removeSystem(adverts);
 }
 
 }  // namespace
