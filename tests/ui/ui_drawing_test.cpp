@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,83 @@ TEST(UiDrawing, TheShippedLevelShowsTheThreeBarsTheStickAndTheMinimap) {
         std::any_of(list.quads.begin(), list.quads.end(), [&](const UiQuad& q) { return q.rect == mr; }));
   }
   std::filesystem::remove_all(cache);
+}
+
+TEST(Font, TheAtlasIsStoredBottomRowFirstSoAGlyphsTopIsAtItsHighV) {
+  const Font& f = font();
+  ASSERT_EQ(f.atlas().size(),
+            static_cast<std::size_t>(f.atlasWidth()) * static_cast<std::size_t>(f.atlasHeight()));
+  UiDrawList l;
+  f.layout("T", {0, 0, 100, 100}, 32, TextAlign::Center, {}, l);
+  ASSERT_EQ(l.quads.size(), 1u);
+  const UiQuad& q = l.quads[0];
+  ASSERT_LT(q.v0, q.v1);
+  // Ink across a row of the glyph's box: the T's bar spans it, its stem does not.
+  auto inkAcross = [&](float v) {
+    const int y = static_cast<int>(v * static_cast<float>(f.atlasHeight()));
+    int ink = 0;
+    for (int x = static_cast<int>(q.u0 * static_cast<float>(f.atlasWidth()));
+         x < static_cast<int>(q.u1 * static_cast<float>(f.atlasWidth())); ++x)
+      ink += f.atlas()[static_cast<std::size_t>(y) * static_cast<std::size_t>(f.atlasWidth()) +
+                       static_cast<std::size_t>(x)] > 128;
+    return ink;
+  };
+  const float pixel = 1.0f / static_cast<float>(f.atlasHeight());
+  EXPECT_GT(inkAcross(q.v1 - 3 * pixel), 2 * inkAcross(q.v0 + 3 * pixel));
+}
+
+TEST(Font, AMissingBrokenOrTruncatedFileOrABadSizeIsRefusedNamingTheFile) {
+  // The first kilobyte of the real font: its table directory points past the end.
+  const std::string truncated =
+      (std::filesystem::temp_directory_path() / ("prowl-font-" + std::to_string(::getpid()) + ".ttf"))
+          .string();
+  {
+    std::ifstream in(PROWL_FONT_FILE, std::ios::binary);
+    std::string head(1024, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(truncated, std::ios::binary) << head;
+  }
+  const struct {
+    const char* path;
+    float size;
+    const char* says;
+  } cases[] = {{"/no/such/font.ttf", 32, "cannot open"},
+               {PROWL_TEST_FIXTURES "/ui/drawing.yaml", 32, "not a TrueType font"},
+               {truncated.c_str(), 32, "not a TrueType font"},
+               {PROWL_FONT_FILE, 0, "pixel height"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Font f;
+    std::string error;
+    EXPECT_FALSE(f.load(c.path, c.size, error));
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    UiDrawList l;
+    f.layout("text", {0, 0, 100, 100}, 20, TextAlign::Left, {}, l);
+    EXPECT_TRUE(l.quads.empty());
+  }
+  std::filesystem::remove(truncated);
+}
+
+TEST(TextLabel, AnUnknownAlignmentIsLoggedWithTheLabelAndFieldAndDrawnCentred) {
+  registerUiClasses();
+  Log::setEcho(false);
+  Log::clear();
+  auto scene = std::make_unique<Scene>("Labels");
+  SceneObject& canvas = scene->create("Canvas");
+  canvas.add<Canvas>();
+  SceneObject& title = scene->create("Title", &canvas);
+  auto& label = title.add<TextLabel>();
+  label.text = "Prowl";
+  label.align = "middle";
+  Engine engine;
+  engine.activate(std::move(scene));
+  bool logged = false;
+  for (const LogLine& line : Log::lines())
+    logged |= line.level == LogLevel::Error && line.text.find("Canvas/Title") != std::string::npos &&
+              line.text.find("align") != std::string::npos && line.text.find("middle") != std::string::npos;
+  EXPECT_TRUE(logged);
+  EXPECT_EQ(label.alignment(), TextAlign::Center);
 }
 
 }  // namespace
