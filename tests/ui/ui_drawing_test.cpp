@@ -17,6 +17,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/group_switches.h"
 #include "platform/ui/image.h"
+#include "platform/ui/minimap_view.h"
 #include "platform/ui/text_label.h"
 #include "platform/ui/touch_joystick.h"
 #include "platform/ui/ui_classes.h"
@@ -245,6 +246,18 @@ TEST(UiDrawing, TheMinimapShowsActiveMarkersInsideItsRadiusWhereTheyAreAroundThe
   test::objectAt(d.engine, "Hunter").transform().setPosition({70, 0, 10});
   EXPECT_EQ(plainWithColor(d.draw(), {1, 1, 0, 1}).size(), 1u);
   EXPECT_TRUE(plainWithColor(d.draw(), {0, 1, 0, 1}).empty());  // Behind is now 63 units off
+  // The centre itself is a dot in the middle; with no centre, only the panel shows.
+  const UiQuad dot{{677, 377, 683, 383}, {1, 1, 1, 0.9f}};
+  auto dots = [&](const UiDrawList& l) {
+    return std::count_if(l.quads.begin(), l.quads.end(),
+                         [&](const UiQuad& q) { return q.rect == dot.rect && q.color == dot.color; });
+  };
+  EXPECT_EQ(dots(d.draw()), 1);
+  test::objectAt(d.engine, "Hunter").setActive(false);
+  const UiDrawList& l = d.draw();
+  EXPECT_TRUE(plainWithColor(l, {1, 1, 0, 1}).empty());
+  EXPECT_EQ(dots(l), 0);
+  EXPECT_EQ(plainWithColor(l, d.at<MinimapView>("Hud/Map").panelColor).size(), 1u);
 }
 
 TEST(UiDrawing, TheShippedLevelShowsTheThreeBarsTheStickAndTheMinimap) {
