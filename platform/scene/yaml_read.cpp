@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <yaml-cpp/depthguard.h>
+
 namespace prowl {
 
 namespace yaml_read {
@@ -118,6 +120,11 @@ bool loadFile(const std::string& path, FileErrors& errors, Tree& out) {
   if (!readText(path, errors, text)) return false;
   try {
     out.parse(text);
+  } catch (const YAML::DeepRecursion& e) {
+    // yaml-cpp says only "bad file" here.
+    errors.add(e.mark, "",
+               "not valid YAML: nested more than " + std::to_string(e.depth() - 1) + " levels deep");
+    return false;
   } catch (const YAML::Exception& e) {
     errors.add(e.mark, "", "not valid YAML: " + e.msg);
     return false;
@@ -130,6 +137,10 @@ bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out) {
   if (!readText(path, errors, text)) return false;
   try {
     out = YAML::Load(text);
+  } catch (const YAML::DeepRecursion& e) {
+    errors.add(e.mark, "",
+               "not valid YAML: nested more than " + std::to_string(e.depth() - 1) + " levels deep");
+    return false;
   } catch (const YAML::Exception& e) {
     errors.add(e.mark, "", "not valid YAML: " + e.msg);
     return false;
