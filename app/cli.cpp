@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/run_command.h"
+#include "app/soak_command.h"
 #include "app/validate_command.h"
 
 namespace prowl::app {
@@ -16,12 +17,15 @@ void printHelp(std::ostream& out) {
          "  run       run the game headless at a fixed frame rate, optionally playing\n"
          "            a run script and writing a JSON dump of the end state\n"
          "  validate  check scene, prefab and project files and print every fault\n"
+         "  soak      the bot plays the campaign several laps in one game and reports\n"
+         "            whether memory or the fixed-step time grew from lap to lap\n"
          "  help      show this help (also: -h, --help)\n"
          "\n"
          "'prowl COMMAND --help' tells more about a command.\n"
          "\n"
          "exit status: 0 on success; 1 when a command's work failed (validate found\n"
-         "faults, run could not write its dump); 2 on a usage error or bad input.\n";
+         "faults, run could not write its dump, soak saw growth); 2 on a usage error\n"
+         "or bad input.\n";
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -49,6 +53,19 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return runGame(options, out, err);
   }
   if (command == "validate") return validateCommand(rest, out, err);
+  if (command == "soak") {
+    SoakOptions options;
+    std::string error;
+    if (!parseSoakOptions(rest, options, error)) {
+      err << "prowl soak: " << error << "\n(try: prowl soak --help)\n";
+      return 2;
+    }
+    if (options.help) {
+      printSoakHelp(out);
+      return 0;
+    }
+    return soakGame(options, out, err);
+  }
   err << "prowl: unknown command \"" << command << "\" (try: prowl --help)\n";
   return 2;
 }

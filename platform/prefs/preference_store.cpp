@@ -13,6 +13,7 @@
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -221,6 +222,51 @@ void closeUntouched(sqlite3* db) {
   sqlite3_close_v2(db);
 }
 
+// SQLite's URI form of a path: only these three characters mean something there.
+std::string fileUri(const fs::path& file, const char* query) {
+  std::string uri = "file:";
+  for (const char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + query;
+}
+
+// The values of a file that cannot be opened for writing (a full disk, a
+// read-only folder), so that saved progress still shows. A read-only
+// connection still needs the shared-memory file beside the store; when that
+// cannot be made, the file alone is read as it stands, which is only right
+// when no write-ahead log holds newer values. Nothing when neither works.
+std::optional<std::vector<std::pair<std::string, int>>> readWithoutWriting(const fs::path& file) {
+  for (const char* query : {"?mode=ro", "?immutable=1"}) {
+    if (std::string_view(query) == "?immutable=1") {
+      fs::path log = file;
+      log += "-wal";
+      std::error_code ec;
+      const auto size = fs::file_size(log, ec);
+      // Past its 32-byte header a log holds pages the file lacks.
+      if (!ec && size > 32) return std::nullopt;
+    }
+    sqlite3* db = nullptr;
+    const std::string uri = fileUri(file, query);
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(db);
+      continue;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    Opened read = inspect(db);
+    closeUntouched(db);
+    if (read.verdict == Verdict::Ok) return std::move(read.values);
+  }
+  return std::nullopt;
+}
+
 Opened openFile(const fs::path& file) {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -233,6 +279,11 @@ Opened openFile(const fs::path& file) {
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
   Opened out = inspect(db);
+  if (out.verdict == Verdict::Unusable) {
+    closeUntouched(db);
+    if (auto values = readWithoutWriting(file)) out.values = std::move(*values);
+    return out;
+  }
   if (out.verdict == Verdict::Ok && sqlite3_db_readonly(db, "main") == 1) out.verdict = Verdict::ReadOnly;
   if (out.verdict == Verdict::Ok) {
     Opened writing = prepareForWriting(db, file);

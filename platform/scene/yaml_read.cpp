@@ -4,8 +4,12 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include <yaml-cpp/depthguard.h>
 
 namespace prowl {
 
@@ -26,12 +30,68 @@ void FileErrors::addFile(std::string message) {
 
 namespace {
 
+// yaml-cpp takes bytes that are not UTF-8, and control characters, into
+// names and texts as they are, where they make a name that no path can match
+// and no error points at; they are reported here instead, at the first one.
+// Columns count characters, as the parser's do.
+bool checkText(std::string_view text, FileErrors& errors) {
+  int line = 0, column = 0;
+  auto at = [&](std::size_t i) {
+    YAML::Mark m;
+    m.pos = static_cast<int>(i);
+    m.line = line;
+    m.column = column;
+    return m;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    std::uint32_t code = c;
+    if (c >= 0x80) {
+      length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
+      bool valid = length > 0 && c < 0xf5 && i + length <= text.size();
+      code = valid ? c & (0x7f >> length) : 0;
+      for (std::size_t k = 1; valid && k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        valid = (next & 0xc0) == 0x80;
+        code = (code << 6) | (next & 0x3f);
+      }
+      // Overlong forms, UTF-16 halves and code points past U+10FFFF.
+      valid = valid && !(length == 3 && code < 0x800) &&
+              !(length == 4 && (code < 0x10000 || code > 0x10ffff)) && !(code >= 0xd800 && code <= 0xdfff);
+      if (!valid) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", c);
+        errors.add(at(i), "", std::string("not UTF-8 text: the byte ") + hex + " cannot stand here");
+        return false;
+      }
+    } else if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", c);
+      errors.add(at(i), "", std::string("a control character (") + hex + ") is not allowed in a YAML file");
+      return false;
+    }
+    if (c == '\n') {
+      ++line;
+      column = 0;
+    } else {
+      ++column;
+    }
+    i += length;
+  }
+  return true;
+}
+
 // The whole file in memory (so that a large file can be parsed in parts);
 // false, with the fault reported, when it is missing or cannot be read.
 bool readText(const std::string& path, FileErrors& errors, std::string& text) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     errors.addFile("no such file");
+    return false;
+  }
+  if (std::filesystem::is_directory(path, ec)) {
+    errors.addFile("this is a folder, not a file");
     return false;
   }
   std::ifstream in(path, std::ios::binary);
@@ -50,7 +110,7 @@ bool readText(const std::string& path, FileErrors& errors, std::string& text) {
     text.resize(text.size() * 2);
   }
   text.resize(used);
-  return true;
+  return checkText(text, errors);
 }
 
 }  // namespace
@@ -60,6 +120,11 @@ bool loadFile(const std::string& path, FileErrors& errors, Tree& out) {
   if (!readText(path, errors, text)) return false;
   try {
     out.parse(text);
+  } catch (const YAML::DeepRecursion& e) {
+    // yaml-cpp says only "bad file" here.
+    errors.add(e.mark, "",
+               "not valid YAML: nested more than " + std::to_string(e.depth() - 1) + " levels deep");
+    return false;
   } catch (const YAML::Exception& e) {
     errors.add(e.mark, "", "not valid YAML: " + e.msg);
     return false;
@@ -72,6 +137,10 @@ bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out) {
   if (!readText(path, errors, text)) return false;
   try {
     out = YAML::Load(text);
+  } catch (const YAML::DeepRecursion& e) {
+    errors.add(e.mark, "",
+               "not valid YAML: nested more than " + std::to_string(e.depth() - 1) + " levels deep");
+    return false;
   } catch (const YAML::Exception& e) {
     errors.add(e.mark, "", "not valid YAML: " + e.msg);
     return false;

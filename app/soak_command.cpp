@@ -1,0 +1,329 @@
+#include "app/soak_command.h"
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "app/bot.h"
+#include "app/game_runtime.h"
+#include "app/run_command.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/input/script.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/scene/scene_file.h"
+
+namespace prowl::app {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::string defaultProject() { return PROWL_CONTENT_DIR "/project.yaml"; }
+
+// Added after every system of the runtime, so its step comes last in each
+// fixed step and marks the moment the frame's step work has been done.
+class StepClock final : public EngineSystem {
+ public:
+  void step(double) override {
+    ++steps;
+    lastStepEnd = SteadyClock::now();
+  }
+  std::uint64_t steps = 0;
+  SteadyClock::time_point lastStepEnd;
+};
+
+// Resident memory of this process in KiB, from the kernel's own account; 0
+// when it cannot be read.
+long residentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+struct Lap {
+  int levels = 0;  // missions begun
+  std::uint64_t frames = 0;
+  double wallSeconds = 0;
+  long memoryKiB = 0;  // at the end of the lap
+  // Fixed-step work per frame, over frames that ran a step while no scene
+  // was loading (a load's work shares the frame and would be counted too).
+  std::uint64_t steppedFrames = 0;
+  double stepSum = 0, stepMax = 0;
+  [[nodiscard]] double stepMean() const {
+    return steppedFrames ? stepSum / static_cast<double>(steppedFrames) : 0;
+  }
+};
+
+std::string format(const char* pattern, double a, double b = 0, double c = 0) {
+  char text[128];
+  std::snprintf(text, sizeof text, pattern, a, b, c);
+  return text;
+}
+
+std::string levelName(int mission) {
+  char name[24];
+  std::snprintf(name, sizeof name, "Level%02d", mission);
+  return name;
+}
+
+bool isLevel(std::string_view scene) {
+  return scene.size() == 7 && scene.rfind("Level", 0) == 0 &&
+         std::isdigit(static_cast<unsigned char>(scene[5])) &&
+         std::isdigit(static_cast<unsigned char>(scene[6]));
+}
+
+double growthPercent(double first, double last) { return first > 0 ? (last - first) / first * 100 : 0; }
+
+}  // namespace
+
+void printSoakHelp(std::ostream& out) {
+  out << "usage: prowl soak [options]\n"
+         "\n"
+         "The bot plays the campaign lap after lap in one running game, headless and as\n"
+         "fast as the machine allows: the first lap from the splash, each later lap\n"
+         "from the main menu with the progress wiped (the store is kept in memory).\n"
+         "After each lap it prints the resident memory (VmRSS) and the mean and the\n"
+         "longest time one frame's fixed steps took (frames that ran at least one step\n"
+         "while no scene was loading); at the end it compares the last lap with the\n"
+         "first.\n"
+         "\n"
+         "options:\n"
+         "  --laps N               laps to play (default: 3)\n"
+         "  --levels N             missions per lap, 1 to N (default: 40)\n"
+         "  --fps F                frames per second of run time (default: 60)\n"
+         "  --memory-tolerance P   growth of memory from the first lap to the last\n"
+         "                         that still passes, in percent (default: 10)\n"
+         "  --step-tolerance P     the same for the mean step time (default: 25)\n"
+         "  --project PATH         the project file (default: "
+      << defaultProject()
+      << ")\n"
+         "  --verbose              echo the game's log lines to stderr\n"
+         "  -h, --help             show this help\n"
+         "\n"
+         "exit status: 0 when nothing grew beyond its tolerance; 1 when something did,\n"
+         "or a lap could not be finished; 2 on a usage error or a bad project or scene\n"
+         "file.\n";
+}
+
+bool parseSoakOptions(const std::vector<std::string>& args, SoakOptions& out, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> inlineValue;
+    if (name.rfind("--", 0) == 0) {
+      if (const std::size_t eq = name.find('='); eq != std::string::npos) {
+        inlineValue = name.substr(eq + 1);
+        name.resize(eq);
+      }
+    }
+    auto value = [&](std::string& v) {
+      if (inlineValue) {
+        v = *inlineValue;
+        return true;
+      }
+      if (i + 1 >= args.size()) {
+        error = "option " + name + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    auto flag = [&]() {
+      if (inlineValue) error = "option " + name + " takes no value";
+      return !inlineValue;
+    };
+    auto count = [&](int& dst, int low, int high) {
+      std::string v;
+      std::uint64_t n = 0;
+      if (!value(v)) return false;
+      if (!parseCount(v, n) || n < static_cast<std::uint64_t>(low) || n > static_cast<std::uint64_t>(high)) {
+        error = name + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                ", got \"" + v + "\"";
+        return false;
+      }
+      dst = static_cast<int>(n);
+      return true;
+    };
+    auto percent = [&](double& dst) {
+      std::string v;
+      if (!value(v)) return false;
+      if (!parseNumber(v, dst) || dst < 0) {
+        error = name + " needs a percentage of 0 or more, got \"" + v + "\"";
+        return false;
+      }
+      return true;
+    };
+    if (name == "-h" || name == "--help") {
+      if (!flag()) return false;
+      out.help = true;
+    } else if (name == "--verbose") {
+      if (!flag()) return false;
+      out.quiet = false;
+    } else if (name == "--laps") {
+      if (!count(out.laps, 1, 1000)) return false;
+    } else if (name == "--levels") {
+      if (!count(out.levels, 1, 40)) return false;
+    } else if (name == "--fps") {
+      std::string v;
+      if (!value(v)) return false;
+      if (!parseNumber(v, out.fps) || out.fps <= 0) {
+        error = "--fps needs a number above 0, got \"" + v + "\"";
+        return false;
+      }
+    } else if (name == "--memory-tolerance") {
+      if (!percent(out.memoryTolerance)) return false;
+    } else if (name == "--step-tolerance") {
+      if (!percent(out.stepTolerance)) return false;
+    } else if (name == "--project") {
+      if (!value(out.project)) return false;
+      if (out.project.empty()) {
+        error = "--project needs a path";
+        return false;
+      }
+    } else {
+      error = (name.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + args[i];
+      return false;
+    }
+  }
+  return true;
+}
+
+int soakGame(const SoakOptions& o, std::ostream& out, std::ostream& err) {
+  Log::setEcho(!o.quiet);
+  registerRuntimeClasses();
+
+  ProjectSettings project;
+  {
+    std::vector<SceneError> errors;
+    const std::string file = o.project.empty() ? defaultProject() : o.project;
+    if (!loadProject(file, project, errors)) {
+      for (const SceneError& e : errors) err << e.text() << "\n";
+      err << "prowl soak: the project file " << file << " has errors\n";
+      return 2;
+    }
+  }
+
+  // Outlives the runtime, whose engine holds on to it.
+  StepClock stepClock;
+  RuntimeOptions runtimeOptions;  // no store file: the progress lives in memory
+  runtimeOptions.adverts.readiness = *AdvertReadiness::parse("every 60");
+  GameRuntime runtime(project, std::move(runtimeOptions));
+  Engine& engine = runtime.engine();
+  engine.addSystem(stepClock);
+  struct Detach {
+    Engine& engine;
+    StepClock& clock;
+    ~Detach() { engine.removeSystem(clock); }
+  } detach{engine, stepClock};
+
+  out << "prowl soak: " << o.laps << (o.laps == 1 ? " lap" : " laps") << " of missions 1 to " << o.levels
+      << " at " << o.fps << " fps; memory at the start " << format("%.1f MiB", residentKiB() / 1024.0) << "\n"
+      << std::flush;
+
+  const double delta = 1.0 / o.fps;
+  // A lap that takes longer than this has stalled: the bot's own bound per level.
+  const auto lapFrames =
+      static_cast<std::uint64_t>(std::llround((o.levels * kDefaultBotSeconds + 600) * o.fps));
+  const std::string endScene = o.levels < 40 ? levelName(o.levels + 1) : std::string();
+  std::vector<Lap> laps;
+  std::uint64_t ran = 0;
+
+  for (int lapIndex = 0; lapIndex < o.laps; ++lapIndex) {
+    std::vector<SceneError> errors;
+    if (lapIndex > 0) engine.setPreferences(std::make_unique<PreferenceStore>());
+    if (!runtime.start(lapIndex == 0 ? "0" : "Menu", errors)) {
+      for (const SceneError& e : errors) err << e.text() << "\n";
+      err << "prowl soak: the first scene of a lap did not load\n";
+      return 2;
+    }
+    Bot bot(true);
+    Lap lap;
+    const Scene* seen = nullptr;
+    std::string lastLevel;  // a level played again after a game over counts once
+    const auto lapStart = SteadyClock::now();
+    bool done = false;
+    while (!done) {
+      if (lap.frames >= lapFrames || engine.quitRequested()) {
+        err << "prowl soak: lap " << lapIndex + 1 << " did not finish; it stopped in scene \""
+            << engine.scene().name() << "\" after " << lap.frames << " frames\n";
+        return 1;
+      }
+      const double now = static_cast<double>(ran) / o.fps;
+      std::vector<ScriptCommand> commands = bot.decide(engine, now);
+      if (!commands.empty()) {
+        ScriptPlayer hands(Script{"bot", std::move(commands)});
+        hands.apply(engine, now);
+      }
+      const bool loading = engine.loading();
+      const std::uint64_t stepsBefore = stepClock.steps;
+      const auto frameStart = SteadyClock::now();
+      engine.frame(delta);
+      if (!loading && stepClock.steps > stepsBefore) {
+        const double seconds = std::chrono::duration<double>(stepClock.lastStepEnd - frameStart).count();
+        ++lap.steppedFrames;
+        lap.stepSum += seconds;
+        if (seconds > lap.stepMax) lap.stepMax = seconds;
+      }
+      ++lap.frames;
+      ++ran;
+
+      const Scene& scene = engine.scene();
+      if (&scene != seen) {
+        seen = &scene;
+        if (!endScene.empty() && scene.name() == endScene) {
+          done = true;
+        } else if (isLevel(scene.name()) && scene.name() != lastLevel) {
+          lastLevel = scene.name();
+          ++lap.levels;
+        }
+      }
+      if (bot.finished()) done = true;
+    }
+    lap.wallSeconds = std::chrono::duration<double>(SteadyClock::now() - lapStart).count();
+    lap.memoryKiB = residentKiB();
+    laps.push_back(lap);
+    out << "lap " << lapIndex + 1 << ": " << lap.levels << " levels, " << lap.frames << " frames ("
+        << format("%.1f s of run time) in %.1f s; memory %.1f MiB; ", static_cast<double>(lap.frames) / o.fps,
+                  lap.wallSeconds, lap.memoryKiB / 1024.0)
+        << format("step time mean %.3f ms, max %.3f ms", lap.stepMean() * 1e3, lap.stepMax * 1e3) << " over "
+        << lap.steppedFrames << " frames\n"
+        << std::flush;
+  }
+
+  const Lap& first = laps.front();
+  const Lap& last = laps.back();
+  const double memoryGrowth =
+      growthPercent(static_cast<double>(first.memoryKiB), static_cast<double>(last.memoryKiB));
+  const double stepGrowth = growthPercent(first.stepMean(), last.stepMean());
+  out << "first lap vs last: memory "
+      << format("%.1f -> %.1f MiB (%+.1f%%", first.memoryKiB / 1024.0, last.memoryKiB / 1024.0, memoryGrowth)
+      << format(", tolerance %.0f%%); mean step time ", o.memoryTolerance)
+      << format("%.3f -> %.3f ms (%+.1f%%", first.stepMean() * 1e3, last.stepMean() * 1e3, stepGrowth)
+      << format(", tolerance %.0f%%); max step time ", o.stepTolerance)
+      << format("%.3f -> %.3f ms\n", first.stepMax * 1e3, last.stepMax * 1e3);
+
+  std::string failed;
+  if (memoryGrowth > o.memoryTolerance) failed += format("memory grew %.1f%%", memoryGrowth);
+  if (stepGrowth > o.stepTolerance)
+    failed += (failed.empty() ? "" : ", ") + format("the mean step time grew %.1f%%", stepGrowth);
+  if (first.levels != o.levels || last.levels != o.levels)
+    failed += (failed.empty() ? "" : ", ") + std::string("a lap did not play every mission");
+  if (!failed.empty()) {
+    out << "soak: failed: " << failed << "\n";
+    return 1;
+  }
+  out << "soak: passed\n";
+  return 0;
+}
+
+}  // namespace prowl::app

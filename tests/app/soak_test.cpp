@@ -1,0 +1,129 @@
+// `prowl soak`, run as a user runs it: a short soak of the real game.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace prowl {
+namespace {
+namespace fs = std::filesystem;
+
+struct Result {
+  int exit = -1;
+  std::string out, err;
+};
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Result runProwl(const std::vector<std::string>& args) {
+  std::string pattern = (fs::temp_directory_path() / "prowl-soak-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return {};
+  const fs::path dir = pattern;
+  std::vector<std::string> words{PROWL_BINARY};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const std::string outFile = (dir / "stdout").string(), errFile = (dir / "stderr").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  Result r;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = readFile(outFile);
+    r.err = readFile(errFile);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return r;
+}
+
+struct LapLine {
+  int lap, levels;
+  long frames, steppedFrames;
+  double memory, mean, max;
+};
+
+TEST(Soak, ShortSoakPrintsEveryLapAndComparesTheFirstWithTheLast) {
+  const Result r = runProwl({"soak", "--laps", "2", "--levels", "3"});
+  ASSERT_EQ(r.exit, 0) << r.out << r.err;
+
+  const std::regex lapPattern(
+      R"(lap (\d+): (\d+) levels, (\d+) frames \(([\d.]+) s of run time\) in ([\d.]+) s; memory ([\d.]+) MiB; )"
+      R"(step time mean ([\d.]+) ms, max ([\d.]+) ms over (\d+) frames)");
+  std::vector<LapLine> laps;
+  for (std::sregex_iterator it(r.out.begin(), r.out.end(), lapPattern), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    laps.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stol(m[3]), std::stol(m[9]), std::stod(m[6]),
+                    std::stod(m[7]), std::stod(m[8])});
+  }
+  ASSERT_EQ(laps.size(), 2u) << r.out;
+  for (std::size_t i = 0; i < laps.size(); ++i) {
+    const LapLine& lap = laps[i];
+    SCOPED_TRACE("lap " + std::to_string(lap.lap));
+    EXPECT_EQ(lap.lap, static_cast<int>(i) + 1);
+    EXPECT_EQ(lap.levels, 3);
+    // Three missions take the bot at least a minute of game time at 60 fps.
+    EXPECT_GT(lap.frames, 60 * 60);
+    EXPECT_GT(lap.steppedFrames, lap.frames / 2);
+    EXPECT_LE(lap.steppedFrames, lap.frames);
+    EXPECT_GT(lap.memory, 1.0);
+    EXPECT_GT(lap.mean, 0.0);
+    EXPECT_GE(lap.max, lap.mean);
+  }
+
+  const std::regex comparePattern(
+      R"(first lap vs last: memory ([\d.]+) -> ([\d.]+) MiB \(([-+][\d.]+)%, tolerance 10%\); )"
+      R"(mean step time ([\d.]+) -> ([\d.]+) ms \(([-+][\d.]+)%, tolerance 25%\))");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.out, m, comparePattern)) << r.out;
+  EXPECT_DOUBLE_EQ(std::stod(m[1]), laps[0].memory);
+  EXPECT_DOUBLE_EQ(std::stod(m[2]), laps[1].memory);
+  EXPECT_DOUBLE_EQ(std::stod(m[4]), laps[0].mean);
+  EXPECT_DOUBLE_EQ(std::stod(m[5]), laps[1].mean);
+  EXPECT_NEAR(std::stod(m[3]), (laps[1].memory - laps[0].memory) / laps[0].memory * 100, 0.5);
+  EXPECT_NE(r.out.find("\nsoak: passed\n"), std::string::npos) << r.out;
+}
+
+TEST(Soak, RefusesBadCounts) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"soak", "--laps", "0"}, "--laps needs a whole number from 1 to 1000, got \"0\""},
+      {{"soak", "--levels", "41"}, "--levels needs a whole number from 1 to 40, got \"41\""},
+      {{"soak", "--step-tolerance", "-5"}, "--step-tolerance needs a percentage of 0 or more, got \"-5\""},
+      {{"soak", "--lap", "2"}, "unknown option --lap"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Result r = runProwl(c.args);
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
+}  // namespace
+}  // namespace prowl
