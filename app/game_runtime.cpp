@@ -41,9 +41,8 @@ GameRuntime::GameRuntime(ProjectSettings project, RuntimeOptions options)
   if (!options.navMeshCache.empty()) navigation_->setCacheFolder(options.navMeshCache);
   animation_ = std::make_unique<AnimationSystem>();
   adverts_ = std::make_unique<AdvertService>(*engine_, std::move(options.adverts));
-  render_ = std::make_unique<RenderWorld>();
-  // Headless for now: the mix is rendered into memory, where tests can hear it.
-  audio_ = std::make_unique<AudioMixer>(*engine_, AudioMixer::Output::Loopback);
+  render_ = std::make_unique<RenderWorld>(options.screenshotFolder);
+  audio_ = std::make_unique<AudioMixer>(*engine_, options.audio);
   for (EngineSystem* s : std::initializer_list<EngineSystem*>{
            physics_.get(), navigation_.get(), animation_.get(), adverts_.get(), render_.get(), audio_.get()})
     engine_->addSystem(*s);

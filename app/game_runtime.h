@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio/mixer.h"
 #include "platform/core/engine.h"
 #include "platform/scene/scene_file.h"
 #include "platform/services/advert_service.h"
 
 namespace prowl {
 class AnimationSystem;
-class AudioMixer;
 class NavigationSystem;
 class PhysicsWorld;
 class RenderWorld;
@@ -30,6 +30,11 @@ struct RuntimeOptions {
   AdvertSettings adverts;
   // Where built navigation meshes are kept; empty for the default cache folder.
   std::string navMeshCache;
+  // Loopback renders the mix into memory (headless runs, tests); a window run
+  // plays it on the sound device, and runs silent when none opens.
+  AudioMixer::Output audio = AudioMixer::Output::Loopback;
+  // Relative screenshot names land here.
+  std::filesystem::path screenshotFolder = "screenshots";
 };
 
 class GameRuntime {
