@@ -19,6 +19,11 @@ std::string Button::refusal() const {
   return {};
 }
 
+bool Button::acceptsClicks() const {
+  return object().activeInHierarchy() && enabled() && interactable && !GroupSwitches::inputStopAt(object()) &&
+         object().engine();
+}
+
 bool Button::click() {
   if (std::string why = refusal(); !why.empty()) {
     Log::warn("button \"" + object().path() + "\" refused a click: " + why);

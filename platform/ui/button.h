@@ -26,7 +26,8 @@ class Button : public Component, public Clickable {
   bool click() override;
   // Why a click would be refused now; empty when it would be taken.
   [[nodiscard]] std::string refusal() const;
-  [[nodiscard]] bool acceptsClicks() const { return refusal().empty(); }
+  // The same test without building the reason: cheap enough for every frame.
+  [[nodiscard]] bool acceptsClicks() const;
 
   void setInteractable(bool on) { interactable = on; }
 

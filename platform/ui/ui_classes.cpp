@@ -8,7 +8,9 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/group_switches.h"
 #include "platform/ui/image.h"
+#include "platform/ui/minimap_view.h"
 #include "platform/ui/text_label.h"
+#include "platform/ui/touch_joystick.h"
 #include "platform/ui/ui_rect.h"
 
 namespace prowl {
@@ -34,6 +36,8 @@ void registerUiClasses() {
   ClassRegistry::add<Image>("Image");
   ClassRegistry::add<TextLabel>("TextLabel");
   ClassRegistry::add<Button>("Button");
+  ClassRegistry::add<TouchJoystick>("TouchJoystick");
+  ClassRegistry::add<MinimapView>("MinimapView");
   Report::add("labels", writeLabels);
 }
 

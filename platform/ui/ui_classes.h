@@ -1,5 +1,6 @@
 // Registers the user interface classes with the class registry (Canvas,
-// UiRect, GroupSwitches, Image, TextLabel, Button) and the run dump's
+// UiRect, GroupSwitches, Image, TextLabel, Button,
+// TouchJoystick, MinimapView) and the run dump's
 // "labels" section: an array, in scene order, of every label whose object is
 // active and whose component is enabled,
 //

@@ -9,6 +9,8 @@
 // Building allocates nothing once the list and its scratch space have grown.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/engine.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/font.h"
@@ -24,5 +26,10 @@ void buildUiDrawList(Engine& engine, float screenWidth, float screenHeight, cons
 // without one (a label on a button), the rectangle of the nearest object
 // above it that has one, or the screen.
 [[nodiscard]] ScreenRect uiRectOf(const SceneObject& object, float screenWidth, float screenHeight);
+
+class Canvas;
+// The enabled canvases on active objects, in draw order (bottom first), into
+// `out` (cleared first; its capacity is kept).
+void canvasesInDrawOrder(const Scene& scene, std::vector<const Canvas*>& out);
 
 }  // namespace prowl

@@ -1,0 +1,192 @@
+#include "platform/ui/font.h"
+
+#include <stb_truetype.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace prowl {
+namespace {
+
+// Next code point of `s` from `i`; a malformed sequence reads as '?' and
+// moves on by one byte, so bad text still draws something.
+std::uint32_t nextCodepoint(std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  auto cont = [&](std::size_t k) {
+    return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+  };
+  auto bits = [&](std::size_t k) { return static_cast<std::uint32_t>(s[i + k]) & 0x3F; };
+  if (b < 0x80) {
+    ++i;
+    return b;
+  }
+  if ((b & 0xE0) == 0xC0 && cont(1)) {
+    const std::uint32_t c = ((b & 0x1Fu) << 6) | bits(1);
+    i += 2;
+    return c;
+  }
+  if ((b & 0xF0) == 0xE0 && cont(1) && cont(2)) {
+    const std::uint32_t c = ((b & 0x0Fu) << 12) | (bits(1) << 6) | bits(2);
+    i += 3;
+    return c;
+  }
+  if ((b & 0xF8) == 0xF0 && cont(1) && cont(2) && cont(3)) {
+    const std::uint32_t c = ((b & 0x07u) << 18) | (bits(1) << 12) | (bits(2) << 6) | bits(3);
+    i += 4;
+    return c;
+  }
+  ++i;
+  return '?';
+}
+
+}  // namespace
+
+bool Font::load(const std::filesystem::path& ttf, float pixelHeight, std::string& error) {
+  atlas_.clear();
+  std::ifstream in(ttf, std::ios::binary);
+  if (!in) {
+    error = ttf.string() + ": cannot open the font file";
+    return false;
+  }
+  const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  stbtt_fontinfo info;
+  if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+    error = ttf.string() + ": not a TrueType font";
+    return false;
+  }
+  if (!(pixelHeight >= 4 && pixelHeight <= 256)) {
+    error = ttf.string() + ": pixel height " + std::to_string(pixelHeight) + " is outside 4..256";
+    return false;
+  }
+
+  // Printable ASCII, then the printable half of Latin-1; 127..159 are controls.
+  std::array<stbtt_packedchar, 95> ascii{};
+  std::array<stbtt_packedchar, 96> latin{};
+  std::array<stbtt_pack_range, 2> ranges{};
+  ranges[0] = {pixelHeight, 32, nullptr, static_cast<int>(ascii.size()), ascii.data(), 0, 0};
+  ranges[1] = {pixelHeight, 160, nullptr, static_cast<int>(latin.size()), latin.data(), 0, 0};
+  std::vector<std::uint8_t> pixels;
+  int w = 256, h = 256;
+  for (;; w *= 2, h *= 2) {
+    if (w > 4096) {
+      error = ttf.string() + ": the glyphs do not fit a 4096 by 4096 atlas at " +
+              std::to_string(pixelHeight) + " pixels";
+      return false;
+    }
+    pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    stbtt_pack_context pc;
+    if (!stbtt_PackBegin(&pc, pixels.data(), w, h, 0, 1, nullptr)) continue;
+    const int ok = stbtt_PackFontRanges(&pc, data.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
+    stbtt_PackEnd(&pc);
+    if (ok) break;
+  }
+
+  // The window uploads row 0 as the texture's bottom row.
+  atlas_.resize(pixels.size());
+  for (int y = 0; y < h; ++y)
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * w, w,
+                atlas_.begin() + static_cast<std::ptrdiff_t>(h - 1 - y) * w);
+  atlasWidth_ = w;
+  atlasHeight_ = h;
+  pixelHeight_ = pixelHeight;
+
+  const float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+  ascent_ = static_cast<float>(ascent) * scale;
+  descent_ = static_cast<float>(descent) * scale;
+  lineGap_ = static_cast<float>(gap) * scale;
+
+  glyphs_ = {};
+  auto take = [&](int codepoint, const stbtt_packedchar& p) {
+    Glyph& g = glyphs_[static_cast<std::size_t>(codepoint - kFirst)];
+    g.x0 = p.xoff;
+    g.x1 = p.xoff2;
+    g.y0 = -p.yoff2;
+    g.y1 = -p.yoff;
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    g.u0 = static_cast<float>(p.x0) / fw;
+    g.u1 = static_cast<float>(p.x1) / fw;
+    g.v0 = 1 - static_cast<float>(p.y1) / fh;
+    g.v1 = 1 - static_cast<float>(p.y0) / fh;
+    g.advance = p.xadvance;
+    g.visible = p.x1 > p.x0 && p.y1 > p.y0;
+  };
+  for (int i = 0; i < static_cast<int>(ascii.size()); ++i) take(32 + i, ascii[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < static_cast<int>(latin.size()); ++i) take(160 + i, latin[static_cast<std::size_t>(i)]);
+  // Controls draw as the stand-in too.
+  for (int c = 127; c < 160; ++c) glyphs_[static_cast<std::size_t>(c - kFirst)] = glyphs_['?' - kFirst];
+  return true;
+}
+
+const Font::Glyph& Font::glyph(std::uint32_t codepoint) const {
+  if (codepoint < kFirst || codepoint >= kFirst + kCount) codepoint = '?';
+  return glyphs_[codepoint - kFirst];
+}
+
+float Font::lineWidth(std::string_view line, float scale) const {
+  float w = 0;
+  for (std::size_t i = 0; i < line.size();) w += glyph(nextCodepoint(line, i)).advance;
+  return w * scale;
+}
+
+float Font::lineHeight(float size) const {
+  if (!loaded()) return 0;
+  return (ascent_ - descent_ + lineGap_) * size / pixelHeight_;
+}
+
+float Font::measure(std::string_view utf8, float size) const {
+  if (!loaded() || size <= 0) return 0;
+  const float scale = size / pixelHeight_;
+  float widest = 0;
+  for (std::size_t start = 0; start <= utf8.size();) {
+    std::size_t end = utf8.find('\n', start);
+    if (end == std::string_view::npos) end = utf8.size();
+    widest = std::max(widest, lineWidth(utf8.substr(start, end - start), scale));
+    start = end + 1;
+  }
+  return widest;
+}
+
+void Font::layout(std::string_view utf8, const ScreenRect& rect, float size, TextAlign align, Color color,
+                  UiDrawList& out) const {
+  if (!loaded() || size <= 0 || utf8.empty()) return;
+  const float scale = size / pixelHeight_;
+  std::size_t lines = 1;
+  for (char c : utf8) lines += c == '\n';
+  const float lineBox = (ascent_ - descent_) * scale, gap = lineGap_ * scale;
+  const float block = static_cast<float>(lines) * lineBox + static_cast<float>(lines - 1) * gap;
+  // Whole pixels keep the glyphs sharp at the baked size.
+  float baseline = std::round((rect.bottom + rect.top) / 2 + block / 2 - ascent_ * scale);
+
+  for (std::size_t start = 0; start <= utf8.size();) {
+    std::size_t end = utf8.find('\n', start);
+    if (end == std::string_view::npos) end = utf8.size();
+    const std::string_view line = utf8.substr(start, end - start);
+    const float width = lineWidth(line, scale);
+    float pen = rect.left;
+    if (align == TextAlign::Center) pen = (rect.left + rect.right - width) / 2;
+    if (align == TextAlign::Right) pen = rect.right - width;
+    pen = std::round(pen);
+    for (std::size_t i = 0; i < line.size();) {
+      const Glyph& g = glyph(nextCodepoint(line, i));
+      if (g.visible) {
+        UiQuad q;
+        q.rect = {pen + g.x0 * scale, baseline + g.y0 * scale, pen + g.x1 * scale, baseline + g.y1 * scale};
+        q.color = color;
+        q.texture = UiTexture::FontAtlas;
+        q.u0 = g.u0;
+        q.v0 = g.v0;
+        q.u1 = g.u1;
+        q.v1 = g.v1;
+        out.quads.push_back(q);
+      }
+      pen += g.advance * scale;
+    }
+    baseline -= lineBox + gap;
+    start = end + 1;
+  }
+}
+
+}  // namespace prowl

@@ -1,0 +1,90 @@
+#include "platform/ui/touch_joystick.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+
+namespace prowl {
+namespace {
+
+// A circle as horizontal strips that do not overlap, so a see-through
+// colour stays even; `strips` of them from bottom to top.
+void disc(float cx, float cy, float r, int strips, Color c, UiDrawList& out) {
+  if (r <= 0 || c.a <= 0) return;
+  const float h = 2 * r / static_cast<float>(strips);
+  for (int i = 0; i < strips; ++i) {
+    const float bottom = cy - r + h * static_cast<float>(i);
+    const float mid = bottom + h / 2 - cy;
+    const float half = std::sqrt(std::max(0.0f, r * r - mid * mid));
+    out.quads.push_back({{cx - half, bottom, cx + half, bottom + h}, c});
+  }
+}
+
+// Inside the unit circle, direction kept.
+void clampToCircle(float& h, float& v) {
+  const float len = std::sqrt(h * h + v * v);
+  if (len > 1) {
+    h /= len;
+    v /= len;
+  }
+}
+
+}  // namespace
+
+void TouchJoystick::write(float h, float v) { engine().input().joystick().set(h, v); }
+
+void TouchJoystick::beginDrag(const ScreenRect& rect, float x, float y) {
+  dragging_ = true;
+  keysHeld_ = false;
+  drag(rect, x, y);
+}
+
+void TouchJoystick::drag(const ScreenRect& rect, float x, float y) {
+  if (!dragging_) return;
+  const float r = std::min(rect.width(), rect.height()) / 2;
+  if (r <= 0) return;
+  float h = (x - (rect.left + rect.right) / 2) / r;
+  float v = (y - (rect.bottom + rect.top) / 2) / r;
+  clampToCircle(h, v);
+  write(h, v);
+}
+
+void TouchJoystick::endDrag() {
+  if (!dragging_) return;
+  dragging_ = false;
+  write(0, 0);
+}
+
+void TouchJoystick::onFrame() {
+  if (dragging_) return;
+  const Input& in = engine().input();
+  float h = in.axis("Horizontal"), v = in.axis("Vertical");
+  if (h != 0 || v != 0) {
+    clampToCircle(h, v);
+    write(h, v);
+    keysHeld_ = true;
+  } else if (keysHeld_) {
+    write(0, 0);
+    keysHeld_ = false;
+  }
+}
+
+void TouchJoystick::onDisable() {
+  if (dragging_ || keysHeld_) write(0, 0);
+  dragging_ = keysHeld_ = false;
+}
+
+void TouchJoystick::draw(const ScreenRect& rect, float alpha, UiDrawList& out) const {
+  const float r = std::min(rect.width(), rect.height()) / 2;
+  const float cx = (rect.left + rect.right) / 2, cy = (rect.bottom + rect.top) / 2;
+  Color base = baseColor, knob = knobColor;
+  base.a = clamp01(base.a) * alpha;
+  knob.a = clamp01(knob.a) * alpha;
+  disc(cx, cy, r, 12, base, out);
+  // Wherever the axes are, whoever set them.
+  const Joystick& j = engine().input().joystick();
+  disc(cx + j.horizontal() * r, cy + j.vertical() * r, r * clamp01(knobSize), 8, knob, out);
+}
+
+}  // namespace prowl
