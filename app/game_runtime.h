@@ -1,6 +1,7 @@
 // A running game: the engine plus every system that takes part in its
 // frames, added in the order the phase loop needs (the physics world steps;
-// then per frame navigation, animation and adverts). The program and the scene tests both
+// then per frame navigation, animation and adverts; the pointer router last,
+// as it only answers the window's presses). The program and the scene tests both
 // start the game through this, so tests run what players run.
 #pragma once
 
@@ -19,6 +20,7 @@ namespace prowl {
 class AnimationSystem;
 class NavigationSystem;
 class PhysicsWorld;
+class PointerRouter;
 class RenderWorld;
 }  // namespace prowl
 
@@ -51,6 +53,8 @@ class GameRuntime {
   [[nodiscard]] AdvertService& adverts() { return *adverts_; }
   [[nodiscard]] RenderWorld& render() { return *render_; }
   [[nodiscard]] AudioMixer& audio() { return *audio_; }
+  // Where a window's mouse and touches go; headless nothing feeds it.
+  [[nodiscard]] PointerRouter& pointers() { return *pointers_; }
 
   // Loads a scene (a project scene name, or a build index written as digits)
   // at once and makes it the running scene. False, with every fault in
@@ -65,6 +69,7 @@ class GameRuntime {
   std::unique_ptr<AdvertService> adverts_;
   std::unique_ptr<RenderWorld> render_;
   std::unique_ptr<AudioMixer> audio_;
+  std::unique_ptr<PointerRouter> pointers_;
 };
 
 // Registers every class a scene file of the game may name.
