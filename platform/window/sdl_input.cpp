@@ -34,13 +34,13 @@ SdlInput::SdlInput(Input& input, PointerRouter* pointers, int width, int height)
     : input_(input), pointers_(pointers), width_(width), height_(height) {
   setWindowSize(width, height);
   // A missing controller subsystem only means no controller.
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 SdlInput::~SdlInput() {
   if (controller_) SDL_GameControllerClose(controller_);
   input_.setControllerAxes(0, 0);
-  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void SdlInput::setWindowSize(int width, int height) {

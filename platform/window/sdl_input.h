@@ -77,6 +77,7 @@ class SdlInput {
   bool resized_ = false;
   bool mouseDown_ = false;
   float stickH_ = 0, stickV_ = 0;
+  bool controllers_ = false;  // the controller subsystem started
   SDL_GameController* controller_ = nullptr;
   SDL_JoystickID controllerId_ = -1;
   std::array<SDL_FingerID, kMaxTouches> fingers_{};
