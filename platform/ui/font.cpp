@@ -40,6 +40,28 @@ std::uint32_t nextCodepoint(std::string_view s, std::size_t& i) {
   return '?';
 }
 
+std::uint32_t bigEndian(const std::vector<unsigned char>& d, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | d[at + static_cast<std::size_t>(i)];
+  return v;
+}
+
+// The font reader trusts its input, so a file that is not a single TrueType
+// or OpenType font with every table inside the file is turned away first.
+bool looksLikeAFont(const std::vector<unsigned char>& d) {
+  if (d.size() < 12) return false;
+  const std::uint32_t tag = bigEndian(d, 0, 4);
+  if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4F54544Fu /* OTTO */) return false;
+  const std::size_t tables = bigEndian(d, 4, 2);
+  if (tables == 0 || 12 + 16 * tables > d.size()) return false;
+  for (std::size_t t = 0; t < tables; ++t) {
+    const std::size_t entry = 12 + 16 * t;
+    const std::uint64_t offset = bigEndian(d, entry + 8, 4), length = bigEndian(d, entry + 12, 4);
+    if (offset + length > d.size()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Font::load(const std::filesystem::path& ttf, float pixelHeight, std::string& error) {
@@ -51,7 +73,7 @@ bool Font::load(const std::filesystem::path& ttf, float pixelHeight, std::string
   }
   const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   stbtt_fontinfo info;
-  if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+  if (!looksLikeAFont(data) || !stbtt_InitFont(&info, data.data(), 0)) {
     error = ttf.string() + ": not a TrueType font";
     return false;
   }

@@ -46,14 +46,12 @@ void MinimapView::draw(const ScreenRect& rect, float alpha, UiDrawList& out) con
   const SceneObject* c = centreObject();
   if (!c || radius <= 0) return;
   const float half = std::min(rect.width(), rect.height()) / 2;
-  MarkerPass pass{c->transform().position(),
-                  radius,
-                  (rect.left + rect.right) / 2,
-                  (rect.bottom + rect.top) / 2,
-                  half / radius,
-                  markerPixels,
-                  alpha,
-                  out};
+  const float cx = (rect.left + rect.right) / 2, cy = (rect.bottom + rect.top) / 2;
+  Color dot = centreColor;
+  dot.a = clamp01(dot.a) * alpha;
+  if (const float d = std::max(0.0f, centrePixels) / 2; d > 0 && dot.a > 0)
+    out.quads.push_back({{cx - d, cy - d, cx + d, cy + d}, dot});
+  MarkerPass pass{c->transform().position(), radius, cx, cy, half / radius, markerPixels, alpha, out};
   for (const auto& root : object().scene().roots()) pass.visit(*root);
 }
 

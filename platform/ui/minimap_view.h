@@ -5,7 +5,8 @@
 //
 // The centre is the `centre` reference, or else the first active object
 // tagged `centreTag` ("target", the player's animal). With no centre only
-// the panel is drawn.
+// the panel is drawn; with one, a dot marks it in the middle, under the
+// markers.
 #pragma once
 
 #include <string>
@@ -25,7 +26,9 @@ class MinimapView : public Component {
   std::string centreTag = "target";
   float radius = 60;  // world units from the centre to the panel's edge
   Color panelColor{0.05f, 0.1f, 0.05f, 0.55f};
-  float markerPixels = 8;  // a marker of size 1 is this many pixels across
+  float markerPixels = 8;            // a marker of size 1 is this many pixels across
+  Color centreColor{1, 1, 1, 0.9f};  // the dot in the middle: where the centre object is
+  float centrePixels = 6;
 
   [[nodiscard]] const SceneObject* centreObject() const;
   // Panel and markers into the draw list, faded by `alpha` (the groups above).
@@ -36,7 +39,9 @@ class MinimapView : public Component {
         .field("centreTag", &MinimapView::centreTag)
         .field("radius", &MinimapView::radius)
         .field("panelColor", &MinimapView::panelColor)
-        .field("markerPixels", &MinimapView::markerPixels);
+        .field("markerPixels", &MinimapView::markerPixels)
+        .field("centreColor", &MinimapView::centreColor)
+        .field("centrePixels", &MinimapView::centrePixels);
   }
 };
 

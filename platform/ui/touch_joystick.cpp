@@ -81,10 +81,10 @@ void TouchJoystick::draw(const ScreenRect& rect, float alpha, UiDrawList& out) c
   Color base = baseColor, knob = knobColor;
   base.a = clamp01(base.a) * alpha;
   knob.a = clamp01(knob.a) * alpha;
-  disc(cx, cy, r, 12, base, out);
+  disc(cx, cy, r, 24, base, out);
   // Wherever the axes are, whoever set them.
   const Joystick& j = engine().input().joystick();
-  disc(cx + j.horizontal() * r, cy + j.vertical() * r, r * clamp01(knobSize), 8, knob, out);
+  disc(cx + j.horizontal() * r, cy + j.vertical() * r, r * clamp01(knobSize), 12, knob, out);
 }
 
 }  // namespace prowl

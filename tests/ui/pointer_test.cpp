@@ -1,0 +1,250 @@
+// Touches and the mouse on a real scene: what a press reaches, what a
+// release clicks, the on-screen stick under a thumb and the keyboard, and two
+// fingers at once.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/scene/scene_file.h"
+#include "platform/services/advert_service.h"
+#include "platform/services/service_classes.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/pointer_router.h"
+#include "platform/ui/touch_joystick.h"
+#include "platform/ui/ui_classes.h"
+#include "platform/ui/ui_drawing.h"
+#include "support/scene_lookup.h"
+
+namespace prowl {
+namespace {
+
+// Records which buttons' bindings ran, in order.
+class PressProbe : public Component {
+ public:
+  std::string ran;
+  void note(const char* what) { ran += ran.empty() ? what : std::string(" ") + what; }
+  void over() { note("over"); }
+  void under() { note("under"); }
+  void glass() { note("glass"); }
+  void shielded() { note("shielded"); }
+  void hidden() { note("hidden"); }
+  void door() { note("door"); }
+  void a() { note("a"); }
+  void b() { note("b"); }
+  static void describe(ClassBuilder<PressProbe>& c) {
+    c.method("over", &PressProbe::over)
+        .method("under", &PressProbe::under)
+        .method("glass", &PressProbe::glass)
+        .method("shielded", &PressProbe::shielded)
+        .method("hidden", &PressProbe::hidden)
+        .method("door", &PressProbe::door)
+        .method("a", &PressProbe::a)
+        .method("b", &PressProbe::b);
+  }
+};
+
+struct Screen {
+  Screen() : router(engine) {
+    registerServiceClasses();
+    ClassRegistry::add<PressProbe>("PressProbe");
+    Log::setEcho(false);
+    Log::clear();
+    std::vector<SceneError> errors;
+    auto scene = loadSceneFile(PROWL_TEST_FIXTURES "/ui/pointer.yaml", "UiPointer", -1, {}, errors);
+    for (const SceneError& e : errors) ADD_FAILURE() << e.text();
+    if (scene) engine.activate(std::move(scene));
+    router.setScreenSize(800, 600);
+    engine.addSystem(router);
+    engine.frame(0.02);
+  }
+  ~Screen() { engine.removeSystem(router); }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  std::string& ran() { return test::componentAt<PressProbe>(engine, "Flow").ran; }
+  void tap(float x, float y) {
+    router.pointerDown(0, x, y);
+    router.pointerUp(0, x, y);
+  }
+  [[nodiscard]] float h() { return engine.input().joystick().horizontal(); }
+  [[nodiscard]] float v() { return engine.input().joystick().vertical(); }
+
+  Engine engine;
+  PointerRouter router;
+};
+
+TEST(PointerRouter, APressReachesTheTopMostThingUnderItAndAReleaseOnItClicksIt) {
+  const struct {
+    const char* name;
+    float downX, downY, upX, upY;
+    const char* ran;
+  } cases[] = {
+      {"the higher canvas wins", 200, 200, 200, 200, "over"},
+      {"beside the top button the lower one takes it", 120, 280, 120, 280, "under"},
+      {"an icon presses the button it sits on", 120, 120, 120, 120, "under"},
+      {"a group that does not block lets the press through", 500, 200, 500, 200, "shielded"},
+      {"a backdrop swallows the press", 50, 50, 50, 50, ""},
+      {"a group that is not interactable refuses the click", 200, 350, 200, 350, ""},
+      {"press on one button, release on another", 150, 450, 300, 450, ""},
+      {"press and slide off into nothing", 150, 450, 150, 550, ""},
+      {"slide off and back before letting go", 150, 450, 160, 460, "a"},
+      {"nothing there", 50, 560, 50, 560, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    s.router.pointerDown(3, c.downX, c.downY);
+    s.router.pointerMove(3, c.upX, c.upY);
+    s.router.pointerUp(3, c.upX, c.upY);
+    EXPECT_EQ(s.ran(), c.ran);
+    EXPECT_EQ(s.router.pointersDown(), 0);
+  }
+}
+
+TEST(PointerRouter, ThePressedButtonIsDrawnDarkerAndARefusingOneDimmed) {
+  Screen s;
+  Font none;  // no text needed
+  UiDrawList list;
+  auto colorOf = [&](std::string_view path) {
+    buildUiDrawList(s.engine, 800, 600, none, list);
+    const ScreenRect r = uiRectOf(test::objectAt(s.engine, path), 800, 600);
+    for (const UiQuad& q : list.quads)
+      if (q.rect == r) return q.color;
+    ADD_FAILURE() << "no quad for " << path;
+    return Color{};
+  };
+  const Color idle = colorOf("Back/A");
+  s.router.pointerDown(1, 150, 450);
+  EXPECT_TRUE(s.router.pressed(test::componentAt<Button>(s.engine, "Back/A")));
+  const Color held = colorOf("Back/A");
+  EXPECT_LT(held.r, idle.r);
+  EXPECT_EQ(held.a, idle.a);
+  s.router.pointerUp(1, 150, 450);
+  EXPECT_EQ(colorOf("Back/A"), idle);
+  EXPECT_LT(colorOf("Back/Locked/Door").r, idle.r);
+}
+
+TEST(TouchJoystick, ADragFromInsideMovesTheAxesWithinTheCircleAndReleaseCentresThem) {
+  // The stick is 500..700 by 400..600: centre (600, 500), radius 100.
+  const struct {
+    const char* name;
+    float x, y, h, v;
+  } moves[] = {
+      {"centre", 600, 500, 0, 0},
+      {"right edge", 700, 500, 1, 0},
+      {"beyond the edge", 780, 500, 1, 0},
+      {"far off the stick, still held", 600, 100, 0, -1},
+      {"half way up and right", 650, 550, 0.5f, 0.5f},
+      {"beyond on the diagonal", 800, 700, std::sqrt(0.5f), std::sqrt(0.5f)},
+  };
+  Screen s;
+  s.router.pointerDown(7, 600, 500);
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name);
+    s.router.pointerMove(7, m.x, m.y);
+    s.engine.frame(0.02);  // the stick's own frame must not undo the drag
+    EXPECT_NEAR(s.h(), m.h, 1e-5);
+    EXPECT_NEAR(s.v(), m.v, 1e-5);
+  }
+  s.router.pointerUp(7, 800, 700);
+  EXPECT_EQ(s.h(), 0);
+  EXPECT_EQ(s.v(), 0);
+  // A press outside it does not grab it.
+  s.router.pointerDown(8, 750, 500);
+  s.router.pointerMove(8, 700, 500);
+  EXPECT_EQ(s.h(), 0);
+}
+
+TEST(TouchJoystick, TheKeyboardDrivesItWhenNoThumbDoesAndAScriptedValueIsLeftAlone) {
+  const struct {
+    const char* keys;
+    float h, v;
+  } cases[] = {
+      {"d", 1, 0}, {"a", -1, 0}, {"w", 0, 1}, {"s", 0, -1}, {"dw", std::sqrt(0.5f), std::sqrt(0.5f)},
+  };
+  Screen s;
+  Input& in = s.engine.input();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    for (const char* k = c.keys; *k; ++k) in.press(*k);
+    s.engine.frame(0.02);
+    EXPECT_NEAR(s.h(), c.h, 1e-5);
+    EXPECT_NEAR(s.v(), c.v, 1e-5);
+    for (const char* k = c.keys; *k; ++k) in.release(*k);
+    s.engine.frame(0.02);
+    EXPECT_EQ(s.h(), 0);
+    EXPECT_EQ(s.v(), 0);
+  }
+  // A run script or the bot sets the axes once; frames later they hold.
+  in.joystick().set(0.3f, -0.4f);
+  for (int i = 0; i < 10; ++i) s.engine.frame(0.02);
+  EXPECT_FLOAT_EQ(s.h(), 0.3f);
+  EXPECT_FLOAT_EQ(s.v(), -0.4f);
+  // And the knob is drawn where they are.
+  Font none;
+  UiDrawList list;
+  buildUiDrawList(s.engine, 800, 600, none, list);
+  const Color knob = test::componentAt<TouchJoystick>(s.engine, "Back/Stick").knobColor;
+  float top = 0, bottom = 600;
+  for (const UiQuad& q : list.quads)
+    if (q.color == knob) {
+      top = std::max(top, q.rect.top);
+      bottom = std::min(bottom, q.rect.bottom);
+    }
+  EXPECT_NEAR((top + bottom) / 2, 500 - 0.4f * 100, 1e-3);
+  // A held thumb wins over the keys.
+  s.router.pointerDown(2, 600, 550);
+  in.press('a');
+  s.engine.frame(0.02);
+  EXPECT_NEAR(s.h(), 0, 1e-5);
+  EXPECT_NEAR(s.v(), 0.5f, 1e-5);
+}
+
+TEST(PointerRouter, AThumbOnTheStickAndAFingerOnAButtonAtOnce) {
+  Screen s;
+  s.router.pointerDown(1, 600, 500);
+  s.router.pointerMove(1, 700, 500);
+  s.router.pointerDown(2, 150, 450);
+  EXPECT_EQ(s.router.pointersDown(), 2);
+  s.router.pointerMove(1, 600, 400);  // the thumb moves while the finger is down
+  s.router.pointerUp(2, 150, 450);
+  EXPECT_EQ(s.ran(), "a");
+  EXPECT_NEAR(s.v(), -1, 1e-5);
+  // A second finger landing on the held stick does not take it over.
+  s.router.pointerDown(3, 650, 500);
+  EXPECT_NEAR(s.v(), -1, 1e-5);
+  s.router.pointerUp(3, 650, 500);
+  EXPECT_NEAR(s.v(), -1, 1e-5);
+  s.router.pointerUp(1, 600, 400);
+  EXPECT_EQ(s.v(), 0);
+  s.tap(225, 450);
+  EXPECT_EQ(s.ran(), "a");  // the gap between A and B is no button
+  s.tap(300, 450);
+  EXPECT_EQ(s.ran(), "a b");
+}
+
+TEST(PointerRouter, TheHouseAdvertCoversTheScreenUntilItsCloseButtonIsTapped) {
+  Screen s;
+  AdvertService adverts(s.engine);
+  s.engine.addSystem(adverts);
+  adverts.show();
+  ASSERT_TRUE(adverts.showing());
+  s.tap(150, 450);  // A, under the advert's backdrop
+  EXPECT_EQ(s.ran(), "");
+  // Its close button sits in the top-right corner, over the stick.
+  const ScreenRect close = uiRectOf(test::objectAt(s.engine, "HouseAdvert/Close"), 800, 600);
+  s.tap((close.left + close.right) / 2, (close.bottom + close.top) / 2);
+  EXPECT_FALSE(adverts.showing());
+  s.engine.frame(0.02);
+  s.tap(150, 450);
+  EXPECT_EQ(s.ran(), "a");
+  s.engine.removeSystem(adverts);
+}
+
+}  // namespace
+}  // namespace prowl
