@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <exception>
 #include <fstream>
 #include <ostream>
 
@@ -345,8 +346,23 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     // Without text the game is still playable; say why the labels are empty.
     if (!font->load(PROWL_FONT_FILE, kFontPixelHeight, error)) err << "prowl play: " << error << "\n";
   }
-  FrameDrawer drawer(*font);
+  std::unique_ptr<FrameDrawer> drawer;
+  try {
+    drawer = std::make_unique<FrameDrawer>(*font);
+  } catch (const std::exception& e) {
+    err << "prowl play: the window cannot draw the game: " << e.what() << "\n";
+    return 1;
+  }
   SdlInput input(engine.input(), &pointers, window.width(), window.height());
+  auto fitWindow = [&] {
+    int pointsW = 0, pointsH = 0;
+    SDL_GetWindowSize(window.sdl(), &pointsW, &pointsH);
+    input.setWindowSize(window.width(), window.height());
+    if (pointsW > 0 && pointsH > 0)
+      input.setPointScale(static_cast<float>(window.width()) / static_cast<float>(pointsW),
+                          static_cast<float>(window.height()) / static_cast<float>(pointsH));
+  };
+  fitWindow();
   FrameTimes times;
 
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -355,6 +371,7 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   while (!o.frames || ran < *o.frames) {
     input.poll();
     if (input.quitAsked()) break;
+    if (input.takeResize()) fitWindow();
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const double delta = static_cast<double>(now - last) / frequency;
     last = now;
@@ -366,9 +383,13 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
 
     const int w = window.width();
     const int h = window.height();
+    if (w <= 0 || h <= 0) {  // minimised: nothing to draw on, and no need to spin
+      SDL_Delay(10);
+      continue;
+    }
     runtime.render().setScreenSize(w, h);
-    drawer.captureIfAsked(engine, runtime.render(), w, h);
-    drawer.draw(engine, w, h);
+    drawer->captureIfAsked(engine, runtime.render(), w, h);
+    drawer->draw(engine, w, h);
     window.swap();
   }
 

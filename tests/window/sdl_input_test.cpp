@@ -63,6 +63,26 @@ TEST(SdlInput, KeysBecomeTheGameKeyCodesAndTheirAxes) {
   EXPECT_EQ(input.axis("Vertical"), 1);
 }
 
+TEST(SdlInput, AResizeIsReportedOnceAndMovesThePointerRoutersScreen) {
+  Engine engine;
+  PointerRouter router(engine);
+  Input input;
+  SdlInput events(input, &router, 640, 480);
+  EXPECT_EQ(router.screenWidth(), 640);
+  EXPECT_FALSE(events.takeResize());
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  e.window.data1 = 800;
+  e.window.data2 = 600;
+  events.handle(e);
+  EXPECT_TRUE(events.takeResize());
+  EXPECT_FALSE(events.takeResize());
+  events.setWindowSize(1600, 1200);
+  EXPECT_EQ(router.screenWidth(), 1600);
+  EXPECT_EQ(router.screenHeight(), 1200);
+}
+
 TEST(SdlInput, ClosingTheWindowOrQuittingEndsThePlay) {
   for (bool viaWindow : {true, false}) {
     Input input;
@@ -199,16 +219,19 @@ TEST_F(MenuPointers, APressOnQuitQuitsOnlyWhereQuitIs) {
     bool touch;
     float x, y;  // y up, as the UI counts
     bool quits;
+    float pointScale = 1;  // drawable pixels per window point (a high-density screen)
   };
   const Row rows[] = {
       {"mouse on Quit", false, cx, cy, true},
       {"finger on Quit", true, cx, cy, true},
       {"mouse where Quit would be if y were not turned", false, cx, kHeight - cy, false},
       {"finger where Quit would be if y were not turned", true, cx, kHeight - cy, false},
+      {"mouse on Quit, counted in points of half the pixels", false, cx, cy, true, 2},
   };
   for (const Row& r : rows) {
     SetUp();
     ASSERT_FALSE(engine().quitRequested());
+    events_->setPointScale(r.pointScale, r.pointScale);
     for (Uint32 phase : {0u, 1u}) {
       SDL_Event e{};
       if (r.touch) {
@@ -219,8 +242,8 @@ TEST_F(MenuPointers, APressOnQuitQuitsOnlyWhereQuitIs) {
       } else {
         e.type = phase == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = static_cast<int>(r.x);
-        e.button.y = static_cast<int>(kHeight - r.y);  // SDL: pixels from the top
+        e.button.x = static_cast<int>(r.x / r.pointScale);
+        e.button.y = static_cast<int>((kHeight - r.y) / r.pointScale);  // SDL: points from the top
       }
       events_->handle(e);
     }
