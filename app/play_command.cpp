@@ -248,10 +248,18 @@ bool FrameDrawer::captureIfAsked(Engine& engine, RenderWorld& render, int width,
   if (wanted <= 0) return false;
   render.setScreenSize(width, height);
   // A GL that cannot draw that large draws as large as it can in whole
-  // steps; the render world repeats pixels for the rest.
+  // steps, and so does a capture past the pixel budget; the render world
+  // repeats pixels for the rest.
   const int limit = maxTargetSize();
   int k = wanted;
-  while (k > 1 && (width * k > limit || height * k > limit)) --k;
+  auto fits = [&](int n) {
+    const double pixels = static_cast<double>(width) * n * static_cast<double>(height) * n;
+    return width * n <= limit && height * n <= limit && pixels <= kMaxCapturePixels;
+  };
+  while (k > 1 && !fits(k)) --k;
+  if (k < wanted)
+    Log::info("screen capture: drawn at " + std::to_string(k) + "x the screen, enlarged to " +
+              std::to_string(wanted) + "x");
   FrameImage frame;
   if (!drawOffscreen(engine, width * k, height * k, frame) && k > 1)
     drawOffscreen(engine, width, height, frame);

@@ -74,6 +74,11 @@ class FrameDrawer {
   // Draws off screen at `width` x `height` and reads the pixels back (top
   // row first). False (logged) when the GL refuses a target that large.
   bool drawOffscreen(Engine& engine, int width, int height, FrameImage& out);
+  // The most pixels a capture is drawn with: 4K. Drawing costs several
+  // buffers of that size (multisampled colour and depth among them), which
+  // with a software GL all live in this process; 5x a 720p window would take
+  // well over a gigabyte.
+  static constexpr double kMaxCapturePixels = 3840.0 * 2160.0;
   // The largest frame side the GL draws off screen.
   [[nodiscard]] static int maxTargetSize();
 
