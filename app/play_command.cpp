@@ -99,14 +99,15 @@ void printPlayHelp(std::ostream& out) {
   const std::string prefs = PreferenceStore::defaultPath().string();
   out << "usage: prowl play [options]\n"
          "\n"
-         "Plays the game in a window, in real time, with sound. Keys: the arrows or\n"
-         "WASD move, escape pauses, L takes a screenshot; a game controller's left\n"
-         "stick moves and its start button pauses; the mouse or a touch presses the\n"
-         "on-screen buttons and the joystick. Closing the window ends the game.\n"
+         "Plays the game in a window, in real time, with sound. The arrows or WASD\n"
+         "move and escape pauses; a game controller's left stick moves and its start\n"
+         "button pauses; the mouse or a touch presses the on-screen buttons and the\n"
+         "joystick. Closing the window ends the game.\n"
          "\n"
          "Without a display (no DISPLAY or WAYLAND_DISPLAY, or none that opens) it says\n"
-         "so in one line and plays mission 1 headless with the bot instead, printing\n"
-         "the log, like 'prowl run --scene Level01 --bot'.\n"
+         "so in one line and plays mission 1 (or the --scene asked for) headless with\n"
+         "the bot instead, printing the log, like 'prowl run --scene Level01 --bot';\n"
+         "--frames then bounds that run.\n"
          "\n"
          "options:\n"
          "  --scene NAME|INDEX  the scene to start in (default: 0, the splash)\n"
@@ -272,7 +273,10 @@ bool FrameDrawer::captureIfAsked(Engine& engine, RenderWorld& render, int width,
 namespace {
 
 int playHeadless(const PlayOptions& o, const std::string& problem, std::ostream& out, std::ostream& err) {
-  err << "prowl play: " << problem << "; running mission 1 headless with the bot instead\n";
+  // A scene asked for is honoured; otherwise the bot shows the first mission.
+  err << "prowl play: " << problem << "; running "
+      << (o.scene.empty() ? std::string("mission 1") : "scene \"" + o.scene + "\"")
+      << " headless with the bot instead\n";
   RunOptions run;
   run.scene = o.scene.empty() ? "Level01" : o.scene;
   run.bot = true;
