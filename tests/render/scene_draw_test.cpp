@@ -34,11 +34,15 @@ struct Rgb {
 // offscreen frame of kWidth × kHeight.
 class Drawn {
  public:
-  explicit Drawn(const std::string& fixture) {
+  // With `ownContent`, files the scene names (textures) are looked up in the
+  // fixture folder instead of the game's content.
+  explicit Drawn(const std::string& fixture, bool ownContent = false) {
     ProjectSettings p;
     std::vector<SceneError> errors;
     EXPECT_TRUE(loadProject(std::string(PROWL_CONTENT_DIR) + "/project.yaml", p, errors));
-    p.extraScenes.push_back({"Fixture", std::string(PROWL_TEST_FIXTURES) + "/render/" + fixture + ".yaml"});
+    const std::string folder = std::string(PROWL_TEST_FIXTURES) + "/render";
+    p.extraScenes.push_back({"Fixture", folder + "/" + fixture + ".yaml"});
+    if (ownContent) p.contentRoot = folder;
     app::registerRuntimeClasses();
     runtime_ = std::make_unique<app::GameRuntime>(p, app::RuntimeOptions{});
     Log::setEcho(false);
@@ -55,6 +59,7 @@ class Drawn {
   }
 
   Engine& engine() { return runtime_->engine(); }
+  GlWindow& window() { return window_; }
   const SceneRenderer& renderer() const { return renderer_; }
 
   // Draws and reads the frame, saving it as <name>.png.
@@ -63,11 +68,27 @@ class Drawn {
     renderer_.draw(engine(), kWidth, kHeight);
     target_.read(frame_);
     EXPECT_EQ(renderer_.error(), "");
+    save(name);
+    return frame_;
+  }
+
+  void save(const std::string& name) const {
     const std::filesystem::path dir = PROWL_TEST_ARTIFACTS;
     std::filesystem::create_directories(dir);
     const std::vector<std::uint8_t> png = encodePng(frame_.width, frame_.height, frame_.rgba);
     std::ofstream(dir / (name + ".png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+
+  // Draws into the window's own framebuffer, as the game does, and reads
+  // the back buffer before it is shown.
+  const FrameImage& drawToWindow(const std::string& name) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    renderer_.draw(engine(), window_.width(), window_.height());
+    glReadBuffer(GL_BACK);
+    gl::readPixels(window_.width(), window_.height(), frame_);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    save(name);
     return frame_;
   }
 
@@ -138,7 +159,22 @@ TEST(SceneDraw, SkyShowsItsTintAndTheFogOwnsTheHorizon) {
   }
 }
 
-TEST(SceneDraw, ZebraIsStripedAndEmissionBrightens) {
+TEST(SceneDraw, WindowFramebufferGetsTheSameFrameAtEveryPreset) {
+  SKIP_WITHOUT_DISPLAY();
+  Drawn d("sky");
+  const Color tint = test::componentAt<Material>(d.engine(), "World/Sky").data().color("_Tint");
+  for (int preset = 0; preset < 3; ++preset) {
+    d.engine().quality().select(preset, true);
+    const FrameImage& f = d.drawToWindow("window_" + d.engine().quality().currentName());
+    ASSERT_EQ(f.width, d.window().width());
+    const std::uint8_t* top = &f.rgba[static_cast<std::size_t>(f.width / 2) * 4];
+    EXPECT_NEAR(top[0], tint.r * 255, 4) << preset;
+    EXPECT_NEAR(top[1], tint.g * 255, 4) << preset;
+    EXPECT_NEAR(top[2], tint.b * 255, 4) << preset;
+  }
+}
+
+TEST(SceneDraw, ZebraStripesEmissionAndObjectsComingAndGoing) {
   SKIP_WITHOUT_DISPLAY();
   Drawn d("subjects");
   d.draw("subjects_plain");
@@ -161,6 +197,49 @@ TEST(SceneDraw, ZebraIsStripedAndEmissionBrightens) {
   const Rgb after = d.mean(0.62f, 0.45f, 0.68f, 0.55f);
   EXPECT_GT(after.luma(), before.luma() + 100) << "emission adds its colour";
   EXPECT_GT(d.renderer().lastFrame().objectsDrawn, 1);
+
+  // Destroyed, the cube is gone; a zebra copied into its place shows instead.
+  const Rgb sky = d.mean(0.88f, 0.45f, 0.94f, 0.55f);  // open sky at the same height
+  d.engine().destroy(test::objectAt(d.engine(), "Glow"));
+  d.engine().frame(0.02);
+  d.draw("subjects_destroyed");
+  const Rgb gone = d.mean(0.62f, 0.45f, 0.68f, 0.55f);
+  EXPECT_LT(gone.luma(), after.luma() - 50);
+  EXPECT_NEAR(gone.b, sky.b, 6) << "sky where the cube was";
+  SceneObject& copy = d.engine().instantiate(test::objectAt(d.engine(), "Zebra"));
+  copy.transform().setPosition({2.6f, 0, 0});
+  d.draw("subjects_copied");
+  dark = light = 0;
+  d.forPixels(0.55f, 0.35f, 0.85f, 0.75f, [&](Rgb c) {
+    dark += c.luma() < 60;
+    light += c.luma() > 170;
+  });
+  EXPECT_GT(dark, 30) << "the copied zebra is drawn";
+  EXPECT_GT(light, 30) << "the copied zebra is drawn";
+}
+
+TEST(SceneDraw, MainTextureAndItsOffsetPaintTheSurface) {
+  SKIP_WITHOUT_DISPLAY();
+  Drawn d("textured", true);
+  MaterialData& painted = test::componentAt<Surface>(d.engine(), "Panel").ownMaterial();
+  struct Case {
+    float offset;
+    bool white;
+  };
+  // The panel's middle samples the texture near u = 0 before the offset.
+  for (const Case& c : {Case{0.25f, false}, Case{0.75f, true}, Case{1.25f, false}}) {
+    painted.setTextureOffset("_MainTex", {c.offset, 0});
+    d.draw("textured_offset_" + std::to_string(static_cast<int>(c.offset * 100)));
+    const Rgb panel = d.mean(0.39f, 0.47f, 0.41f, 0.53f);
+    if (c.white)
+      EXPECT_GT(panel.luma(), 150) << c.offset;
+    else
+      EXPECT_LT(panel.luma(), 20) << c.offset;
+  }
+  // A texture file that is not there leaves the material's own colour.
+  const Rgb plain = d.mean(0.59f, 0.47f, 0.61f, 0.53f);
+  EXPECT_GT(plain.luma(), 150);
+  EXPECT_FALSE(Log::mentions("no-such-texture"));
 }
 
 TEST(SceneDraw, QualityPresetsChangeScaleShadowsAndSamples) {

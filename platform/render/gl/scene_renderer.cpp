@@ -133,15 +133,21 @@ uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uEye;
+uniform int uFogOn;
+uniform float uFogDensity;
 out vec4 vColor;
 out vec4 vLightPos;
 out vec2 vUv;
+out float vDiffuse;
+out float vFog;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
+  // Faces are flat, so light worked out per vertex is the same as per pixel;
+  // fog per vertex is close enough and spares a software renderer the most.
+  vDiffuse = max(dot(normalize(uNormalMat * aNormal), -uLightDir), 0.0);
+  vFog = uFogOn == 1 ? exp(-uFogDensity * length(w.xyz - uEye)) : 1.0;
   vColor = aColor;
   vLightPos = uLightViewProj * w;
   // Level shapes have no texture coordinates: project the texture from above
@@ -152,20 +158,16 @@ void main() {
 )";
 
 constexpr std::string_view kObjectFs = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
 in vec4 vColor;
 in vec4 vLightPos;
 in vec2 vUv;
+in float vDiffuse;
+in float vFog;
 uniform vec4 uTint;
 uniform vec3 uEmission;
-uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform vec3 uEye;
-uniform int uFogOn;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 uniform int uHasTex;
 uniform sampler2D uTex;
 uniform vec2 uTexOffset;
@@ -175,20 +177,14 @@ out vec4 fragColor;
 void main() {
   vec4 base = vColor * uTint;
   if (uHasTex == 1) base *= texture(uTex, vUv + uTexOffset);
-  vec3 n = normalize(vNormal);
-  float diffuse = max(dot(n, -uLightDir), 0.0);
   float lit = 1.0;
-  if (uShadowOn == 1 && diffuse > 0.0) {
+  if (uShadowOn == 1 && vDiffuse > 0.0) {
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
       lit = texture(uShadow, vec3(p.xy, p.z - 0.0015));
   }
-  vec3 colour = base.rgb * (uAmbient + uLightColor * diffuse * lit) + uEmission;
-  if (uFogOn == 1) {
-    float f = exp(-uFogDensity * length(vWorld - uEye));
-    colour = mix(uFogColor, colour, f);
-  }
-  fragColor = vec4(colour, base.a);
+  vec3 colour = base.rgb * (uAmbient + uLightColor * (vDiffuse * lit)) + uEmission;
+  fragColor = vec4(mix(uFogColor, colour, vFog), base.a);
 }
 )";
 
@@ -317,7 +313,7 @@ struct Quality {
 };
 
 Quality qualityFor(const QualitySettings& q) {
-  static constexpr Quality kLow{0.6f, 0, 0}, kMedium{0.8f, 0, 1024}, kHigh{1.0f, 4, 2048};
+  static constexpr Quality kLow{0.6f, 0, 0}, kMedium{0.8f, 0, 1024}, kHigh{1.0f, 4, 1536};
   const std::string& name = q.currentName();
   if (name == "Low") return kLow;
   if (name == "Medium") return kMedium;
@@ -361,6 +357,7 @@ struct SceneRenderer::Impl {
   GLuint emptyVao = 0;
   gl::OffscreenTarget target;
   GLuint shadowFbo = 0, shadowTex = 0;
+  GLuint noDirectResolveTo = ~0u;  // a framebuffer that refused a multisample resolve
   int shadowSize = 0;
 
   // What the entries were built for.
@@ -369,7 +366,14 @@ struct SceneRenderer::Impl {
   HandleId builtFirst;
 
   std::vector<Entry> entries;
-  std::vector<std::unique_ptr<GpuMesh>> ownMeshes;                       // terrain, props: one per object
+  // Terrain and props, one mesh per object. A rebuild keeps the meshes of
+  // objects that are still there, so a spawned or destroyed object costs only
+  // its own mesh.
+  struct OwnMesh {
+    HandleId object;
+    std::unique_ptr<GpuMesh> mesh;
+  };
+  std::vector<OwnMesh> ownMeshes, previousMeshes;
   std::vector<std::pair<std::string, std::unique_ptr<GpuMesh>>> shared;  // per species, the predator
   std::vector<Ref<Camera>> cameras;
   std::vector<Ref<Light>> lights;
@@ -380,6 +384,7 @@ struct SceneRenderer::Impl {
   ~Impl() {
     entries.clear();
     ownMeshes.clear();
+    previousMeshes.clear();
     shared.clear();
     for (Texture& t : textures)
       if (t.id) glDeleteTextures(1, &t.id);
@@ -440,11 +445,17 @@ struct SceneRenderer::Impl {
     return shared.back().second.get();
   }
 
-  const GpuMesh* ownMesh(const MeshData& data) {
+  template <class Make>
+  const GpuMesh* ownMesh(const SceneObject& o, Make&& make) {
+    for (OwnMesh& old : previousMeshes)
+      if (old.object == o.handle() && old.mesh) {
+        ownMeshes.push_back(std::move(old));
+        return ownMeshes.back().mesh.get();
+      }
     auto mesh = std::make_unique<GpuMesh>();
-    mesh->upload(data);
-    ownMeshes.push_back(std::move(mesh));
-    return ownMeshes.back().get();
+    mesh->upload(make());
+    ownMeshes.push_back({o.handle(), std::move(mesh)});
+    return ownMeshes.back().mesh.get();
   }
 
   static std::size_t countObjects(const std::vector<std::unique_ptr<SceneObject>>& list) {
@@ -476,39 +487,69 @@ struct SceneRenderer::Impl {
       e.mesh = sharedMesh(
           look->name, [](const void* l) { return animalMesh(*static_cast<const AnimalLook*>(l)); }, look);
     } else if (const auto* t = o.find<TerrainCollider>()) {
-      e.mesh = ownMesh(terrainMesh(*t));
+      e.mesh = ownMesh(o, [&] { return terrainMesh(*t); });
       // Gentle hills shadowing themselves cost a full shadow-map fill for
       // almost nothing on screen; the terrain only receives.
       e.castsShadow = false;
     } else if (const auto* box = o.find<BoxCollider>(); box && o.compareTag("Water")) {
-      e.mesh = ownMesh(
-          waterMesh(box->center.x, box->center.z, box->size.x, box->size.z, box->center.y + box->size.y / 2));
+      e.mesh = ownMesh(o, [&] {
+        return waterMesh(box->center.x, box->center.z, box->size.x, box->size.z,
+                         box->center.y + box->size.y / 2);
+      });
       e.transparent = true;
     } else if (const auto* cap = o.find<CapsuleCollider>(); cap && underGroup(o, "Trees")) {
-      e.mesh = ownMesh(treeMesh(cap->radius, cap->height, nameSeed(o)));
+      e.mesh = ownMesh(o, [&] { return treeMesh(cap->radius, cap->height, nameSeed(o)); });
       e.offset = {cap->center.x, cap->center.y - cap->height / 2, cap->center.z};
     } else if (const auto* rock = o.find<BoxCollider>(); rock && underGroup(o, "Rocks")) {
-      e.mesh = ownMesh(rockMesh(rock->size, nameSeed(o)));
+      e.mesh = ownMesh(o, [&] { return rockMesh(rock->size, nameSeed(o)); });
       e.offset = rock->center;
+    } else if (o.compareTag("Blood")) {
+      // The spill a kill leaves: a dark red puddle on the ground.
+      e.mesh = sharedMesh(
+          "blood",
+          [](const void*) {
+            MeshData m;
+            addEllipsoid(m, {0, 0.01f, 0}, {0.6f, 0.03f, 0.45f}, 2, 9, Color{0.45f, 0.02f, 0.02f, 1});
+            return m;
+          },
+          nullptr);
+      e.castsShadow = false;
     } else if (e.surface.isSet()) {
-      // Scenery drawn by its material: the shape of its collider, else a
-      // metre cube, white so the material's colour shows as it is.
-      MeshData m;
-      const Color white{1, 1, 1, 1};
-      if (const auto* b = o.find<BoxCollider>())
-        addBox(m, b->center, b->size, white);
-      else if (const auto* s = o.find<SphereCollider>())
-        addEllipsoid(m, s->center, Vec3::one() * s->radius, 6, 10, white);
-      else if (const auto* c = o.find<CapsuleCollider>()) {
-        Vec3 r = Vec3::one() * c->radius;
-        (c->axis == 0 ? r.x : c->axis == 1 ? r.y : r.z) = c->height / 2;
-        addEllipsoid(m, c->center, r, 6, 10, white);
-      } else {
-        addBox(m, {}, Vec3::one(), white);
-      }
-      e.mesh = ownMesh(m);
+      e.mesh = ownMesh(o, [&] { return surfaceShape(o); });
     }
     if (e.mesh) entries.push_back(e);
+  }
+
+  // Scenery drawn by its material, white so the material's colour shows as
+  // it is: the shape of its collider; without one, the box around its
+  // children's boxes (a cabin's walls); else a small cube.
+  static MeshData surfaceShape(const SceneObject& o) {
+    MeshData m;
+    const Color white{1, 1, 1, 1};
+    if (const auto* b = o.find<BoxCollider>()) {
+      addBox(m, b->center, b->size, white);
+    } else if (const auto* s = o.find<SphereCollider>()) {
+      addEllipsoid(m, s->center, Vec3::one() * s->radius, 6, 10, white);
+    } else if (const auto* c = o.find<CapsuleCollider>()) {
+      Vec3 r = Vec3::one() * c->radius;
+      (c->axis == 0 ? r.x : c->axis == 1 ? r.y : r.z) = c->height / 2;
+      addEllipsoid(m, c->center, r, 6, 10, white);
+    } else {
+      Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+      for (const auto& ch : o.children())
+        if (const auto* wall = ch->find<BoxCollider>()) {
+          const Vec3 mid = ch->transform().localPosition() + wall->center, half = wall->size / 2;
+          lo = {std::min(lo.x, mid.x - half.x), std::min(lo.y, mid.y - half.y),
+                std::min(lo.z, mid.z - half.z)};
+          hi = {std::max(hi.x, mid.x + half.x), std::max(hi.y, mid.y + half.y),
+                std::max(hi.z, mid.z + half.z)};
+        }
+      if (lo.x <= hi.x)
+        addBox(m, (lo + hi) / 2, hi - lo, white);
+      else
+        addBox(m, {}, Vec3::one() * 0.4f, white);
+    }
+    return m;
   }
 
   void rebuildIfChanged(Scene& scene) {
@@ -519,21 +560,24 @@ struct SceneRenderer::Impl {
     builtCount = count;
     builtFirst = first;
     entries.clear();
-    ownMeshes.clear();
+    previousMeshes.clear();
+    std::swap(previousMeshes, ownMeshes);
     cameras.clear();
     lights.clear();
     skyMaterial = nullptr;
     for (const auto& root : scene.roots()) collect(*root);
+    previousMeshes.clear();  // meshes of objects that are gone
     // Without a sky marker, an object named "Sky" with a material is the sky.
     if (!skyMaterial.isSet())
       if (SceneObject* s = scene.findPath("Sky")) skyMaterial = s->find<Material>();
   }
 
-  GLuint texture(std::string_view name) {
+  // A material's texture file, relative to the project's content folder.
+  GLuint texture(const ProjectSettings& project, std::string_view name) {
     for (const Texture& t : textures)
       if (t.name == name) return t.id;
     Texture t{std::string(name), 0};
-    const std::filesystem::path file = std::filesystem::path(PROWL_CONTENT_DIR) / t.name;
+    const std::filesystem::path file = project.resolve(t.name);
     int w = 0, h = 0, n = 0;
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec))
@@ -784,7 +828,8 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       glUniform3f(object.emission, emission.r, emission.g, emission.b);
       GLuint tex = 0;
       if (mat)
-        if (const std::string_view name = mat->texture("_MainTex"); !name.empty()) tex = texture(name);
+        if (const std::string_view name = mat->texture("_MainTex"); !name.empty())
+          tex = texture(engine.project(), name);
       glUniform1i(object.hasTex, tex ? 1 : 0);
       if (tex) {
         const TextureOffset off = mat->textureOffset("_MainTex");
@@ -808,11 +853,27 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   glBindTexture(GL_TEXTURE_2D, 0);
 
   // Onto the caller's framebuffer, scaled up when the preset renders smaller.
-  target.resolve();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.resolvedFramebuffer());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(outFbo));
-  glBlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                    rw == width ? GL_NEAREST : GL_LINEAR);
+  // At full size the multisampled frame resolves straight into it, which
+  // saves a full-screen copy.
+  // Drivers may refuse that when the formats differ (a window's own
+  // framebuffer); then the frame goes the long way from then on.
+  const GLuint out = static_cast<GLuint>(outFbo);
+  const bool direct = target.samples() > 0 && rw == width && rh == height && out != noDirectResolveTo;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (direct) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
+    glBlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  if (!direct || glGetError() != GL_NO_ERROR) {
+    if (direct) noDirectResolveTo = out;
+    target.resolve();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.resolvedFramebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
+    glBlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      rw == width ? GL_NEAREST : GL_LINEAR);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outFbo));
   glViewport(0, 0, width, height);
 }
