@@ -104,10 +104,10 @@ void printPlayHelp(std::ostream& out) {
          "button pauses; the mouse or a touch presses the on-screen buttons and the\n"
          "joystick. Closing the window ends the game.\n"
          "\n"
-         "Without a display (no DISPLAY or WAYLAND_DISPLAY, or none that opens) it says\n"
-         "so in one line and plays mission 1 (or the --scene asked for) headless with\n"
-         "the bot instead, printing the log, like 'prowl run --scene Level01 --bot';\n"
-         "--frames then bounds that run.\n"
+         "Without a display (no DISPLAY or WAYLAND_DISPLAY, or one that gives no GL\n"
+         "window) it says so in one line and plays mission 1 (or the --scene asked\n"
+         "for) headless with the bot instead, printing the log, like\n"
+         "'prowl run --scene Level01 --bot'; --frames then bounds that run.\n"
          "\n"
          "options:\n"
          "  --scene NAME|INDEX  the scene to start in (default: 0, the splash)\n"
@@ -131,8 +131,9 @@ void printPlayHelp(std::ostream& out) {
          "\n"
          "Options take their value as the next word or after '=' (--width=800).\n"
          "\n"
-         "exit status: 0 when the game ends; 1 when a window cannot be opened on the\n"
-         "display; 2 on a usage error or a bad project or scene file.\n";
+         "exit status: 0 when the game ends; 1 when the window cannot draw the game\n"
+         "(its shaders do not build); 2 on a usage error or a bad project or scene\n"
+         "file. Without a window, the headless run's status.\n";
 }
 
 bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, std::string& error) {
@@ -316,8 +317,8 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     w.hidden = o.hidden;
     std::string error;
     if (!window.open(w, error)) {
-      err << "prowl play: cannot open a window: " << error << "\n";
-      return 1;
+      // A display that cannot give us a GL window is as good as none.
+      return playHeadless(o, "cannot open a window: " + error, out, err);
     }
   }
 

@@ -52,7 +52,7 @@ struct PlayOptions {
 bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, std::string& error);
 void printPlayHelp(std::ostream& out);
 // 0 after the game ends; 2 on a bad project or scene; 1 when the window
-// cannot be opened although a display is there.
+// cannot draw the game. Without a window: the headless run's status.
 int playGame(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 // What a window frame shows: the 3D scene, then the user interface over it.

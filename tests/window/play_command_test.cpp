@@ -83,7 +83,7 @@ class PlayBinary : public ::testing::Test {
 
   // Runs the program in the temporary folder; `withoutDisplay` takes away
   // every variable that could name a display.
-  Result run(std::vector<std::string> args, bool withoutDisplay) {
+  Result run(std::vector<std::string> args, bool withoutDisplay, const std::string& extraEnv = "") {
     args.insert(args.begin(), PROWL_BINARY);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -96,6 +96,7 @@ class PlayBinary : public ::testing::Test {
       if (!v.starts_with("XDG_DATA_HOME=") && !(withoutDisplay && display)) env.emplace_back(v);
     }
     env.push_back("XDG_DATA_HOME=" + (dir_ / "data").string());
+    if (!extraEnv.empty()) env.push_back(extraEnv);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -135,16 +136,29 @@ class PlayBinary : public ::testing::Test {
 };
 
 TEST_F(PlayBinary, WithoutADisplayItSaysSoOnceAndTheBotPlaysMissionOne) {
-  const Result r = run({"play", "--frames", "120", "--prefs", (dir_ / "prefs.sqlite").string()}, true);
-  ASSERT_EQ(r.exit, 0) << r.err;
-  const std::string line =
-      "prowl play: no display: neither DISPLAY nor WAYLAND_DISPLAY is set (run under a desktop session or "
-      "xvfb-run); running mission 1 headless with the bot instead\n";
-  EXPECT_TRUE(r.err.starts_with(line)) << r.err.substr(0, 300);
-  EXPECT_EQ(count(r.err, "no display"), 1);
-  EXPECT_NE(r.err.find("prowl run: 120 frames at 60 fps, ended in scene \"Level01\""), std::string::npos)
-      << r.err;
-  EXPECT_NE(r.err.find("the bot's levels:"), std::string::npos);
+  struct Row {
+    const char* env;   // besides every display variable taken away
+    const char* says;  // the first line, up to the reason's end
+  };
+  const Row rows[] = {
+      {"",
+       "prowl play: no display: neither DISPLAY nor WAYLAND_DISPLAY is set (run under a desktop session or "
+       "xvfb-run)"},
+      // SDL's invisible driver opens no GL window.
+      {"SDL_VIDEODRIVER=dummy", "prowl play: cannot open a window: "},
+  };
+  for (const Row& row : rows) {
+    const Result r =
+        run({"play", "--frames", "120", "--prefs", (dir_ / "prefs.sqlite").string()}, true, row.env);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const std::string first = r.err.substr(0, r.err.find('\n'));
+    EXPECT_TRUE(first.starts_with(row.says)) << first;
+    EXPECT_TRUE(first.ends_with("; running mission 1 headless with the bot instead")) << first;
+    EXPECT_EQ(count(r.err, "headless with the bot instead"), 1);
+    EXPECT_NE(r.err.find("prowl run: 120 frames at 60 fps, ended in scene \"Level01\""), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("the bot's levels:"), std::string::npos);
+  }
 }
 
 TEST_F(PlayBinary, InAWindowItRunsItsFramesAndReportsMemoryAndFrameTimes) {
