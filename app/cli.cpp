@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "app/play_command.h"
 #include "app/run_command.h"
 #include "app/soak_command.h"
 #include "app/validate_command.h"
@@ -14,6 +15,8 @@ void printHelp(std::ostream& out) {
          "Prowl, a small 3D hunting game.\n"
          "\n"
          "commands:\n"
+         "  play      play the game in a window, in real time, with sound; without a\n"
+         "            display, mission 1 is played headless by the bot instead\n"
          "  run       run the game headless at a fixed frame rate, optionally playing\n"
          "            a run script and writing a JSON dump of the end state\n"
          "  validate  check scene, prefab and project files and print every fault\n"
@@ -24,8 +27,8 @@ void printHelp(std::ostream& out) {
          "'prowl COMMAND --help' tells more about a command.\n"
          "\n"
          "exit status: 0 on success; 1 when a command's work failed (validate found\n"
-         "faults, run could not write its dump, soak saw growth); 2 on a usage error\n"
-         "or bad input.\n";
+         "faults, run could not write its dump, play could not open a window, soak\n"
+         "saw growth); 2 on a usage error or bad input.\n";
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -51,6 +54,19 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       return 0;
     }
     return runGame(options, out, err);
+  }
+  if (command == "play") {
+    PlayOptions options;
+    std::string error;
+    if (!parsePlayOptions(rest, options, error)) {
+      err << "prowl play: " << error << "\n(try: prowl play --help)\n";
+      return 2;
+    }
+    if (options.help) {
+      printPlayHelp(out);
+      return 0;
+    }
+    return playGame(options, out, err);
   }
   if (command == "validate") return validateCommand(rest, out, err);
   if (command == "soak") {

@@ -15,6 +15,7 @@
 #include "platform/render/render_world.h"
 #include "platform/services/minimap.h"
 #include "platform/services/service_classes.h"
+#include "platform/ui/pointer_router.h"
 
 namespace prowl::app {
 
@@ -44,11 +45,12 @@ GameRuntime::GameRuntime(ProjectSettings project, RuntimeOptions options)
   if (!options.navMeshCache.empty()) navigation_->setCacheFolder(options.navMeshCache);
   animation_ = std::make_unique<AnimationSystem>();
   adverts_ = std::make_unique<AdvertService>(*engine_, std::move(options.adverts));
-  render_ = std::make_unique<RenderWorld>();
-  // Headless for now: the mix is rendered into memory, where tests can hear it.
-  audio_ = std::make_unique<AudioMixer>(*engine_, AudioMixer::Output::Loopback);
-  for (EngineSystem* s : std::initializer_list<EngineSystem*>{
-           physics_.get(), navigation_.get(), animation_.get(), adverts_.get(), render_.get(), audio_.get()})
+  render_ = std::make_unique<RenderWorld>(options.screenshotFolder);
+  audio_ = std::make_unique<AudioMixer>(*engine_, options.audio);
+  pointers_ = std::make_unique<PointerRouter>(*engine_);
+  for (EngineSystem* s :
+       std::initializer_list<EngineSystem*>{physics_.get(), navigation_.get(), animation_.get(),
+                                            adverts_.get(), render_.get(), audio_.get(), pointers_.get()})
     engine_->addSystem(*s);
 }
 
@@ -56,9 +58,11 @@ GameRuntime::~GameRuntime() {
   // The scene must go while the systems can still hear of it, and the
   // systems must leave while the engine is still there.
   engine_->activate(std::make_unique<Scene>(""));
-  for (EngineSystem* s : std::initializer_list<EngineSystem*>{
-           audio_.get(), render_.get(), adverts_.get(), animation_.get(), navigation_.get(), physics_.get()})
+  for (EngineSystem* s :
+       std::initializer_list<EngineSystem*>{pointers_.get(), audio_.get(), render_.get(), adverts_.get(),
+                                            animation_.get(), navigation_.get(), physics_.get()})
     engine_->removeSystem(*s);
+  pointers_.reset();
   audio_.reset();
   render_.reset();
   adverts_.reset();

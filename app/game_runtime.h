@@ -1,6 +1,7 @@
 // A running game: the engine plus every system that takes part in its
 // frames, added in the order the phase loop needs (the physics world steps;
-// then per frame navigation, animation and adverts). The program and the scene tests both
+// then per frame navigation, animation and adverts; the pointer router last,
+// as it only answers the window's presses). The program and the scene tests both
 // start the game through this, so tests run what players run.
 #pragma once
 
@@ -10,15 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio/mixer.h"
 #include "platform/core/engine.h"
 #include "platform/scene/scene_file.h"
 #include "platform/services/advert_service.h"
 
 namespace prowl {
 class AnimationSystem;
-class AudioMixer;
 class NavigationSystem;
 class PhysicsWorld;
+class PointerRouter;
 class RenderWorld;
 }  // namespace prowl
 
@@ -30,6 +32,11 @@ struct RuntimeOptions {
   AdvertSettings adverts;
   // Where built navigation meshes are kept; empty for the default cache folder.
   std::string navMeshCache;
+  // Loopback renders the mix into memory (headless runs, tests); a window run
+  // plays it on the sound device, and runs silent when none opens.
+  AudioMixer::Output audio = AudioMixer::Output::Loopback;
+  // Relative screenshot names land here.
+  std::filesystem::path screenshotFolder = "screenshots";
 };
 
 class GameRuntime {
@@ -46,6 +53,8 @@ class GameRuntime {
   [[nodiscard]] AdvertService& adverts() { return *adverts_; }
   [[nodiscard]] RenderWorld& render() { return *render_; }
   [[nodiscard]] AudioMixer& audio() { return *audio_; }
+  // Where a window's mouse and touches go; headless nothing feeds it.
+  [[nodiscard]] PointerRouter& pointers() { return *pointers_; }
 
   // Loads a scene (a project scene name, or a build index written as digits)
   // at once and makes it the running scene. False, with every fault in
@@ -60,6 +69,7 @@ class GameRuntime {
   std::unique_ptr<AdvertService> adverts_;
   std::unique_ptr<RenderWorld> render_;
   std::unique_ptr<AudioMixer> audio_;
+  std::unique_ptr<PointerRouter> pointers_;
 };
 
 // Registers every class a scene file of the game may name.

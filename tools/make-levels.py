@@ -93,6 +93,8 @@ EXTRA_SLOTS = ("Cave", "Roost", "Shrine")
 STATION_GAP = 24.0  # metres between the cableway prefab's stations
 # The sun's colour in prefabs/World.yaml: a cave's fade returns to it.
 SUN_COLOUR = (1, 0.96, 0.88, 1)
+# The sky's colour in prefabs/World.yaml: where a cave's fade brightens back to.
+SKY_TINT = (0.42, 0.62, 0.88, 1)
 
 
 class LevelError(Exception):
@@ -697,6 +699,7 @@ def scenery_prop(word, slot, turn, cfg):
             "Dark:AtmoXfade.skyMat: World/Sky",
             "Dark:AtmoXfade.dirLight: World/Sun",
             f"Dark:AtmoXfade.lightBright: {vec(*SUN_COLOUR)}",
+            f"Dark:AtmoXfade.skyBright: {vec(*SKY_TINT)}",
         ]
         if cfg["fog"]:
             density, r, g, b = cfg["fog"]

@@ -47,12 +47,22 @@ void Input::release(int code) {
 bool Input::keyDown(int code) const { return valid(code) && down_[code]; }
 bool Input::key(int code) const { return valid(code) && held_[code]; }
 
+namespace {
+float clampUnit(float v) { return v < -1 ? -1.0f : (v > 1 ? 1.0f : v); }
+}  // namespace
+
 float Input::axis(std::string_view name) const {
   if (name == "Horizontal")
-    return static_cast<float>((key(key::Right) || key('d')) - (key(key::Left) || key('a')));
+    return clampUnit(static_cast<float>((key(key::Right) || key('d')) - (key(key::Left) || key('a'))) +
+                     padH_);
   if (name == "Vertical")
-    return static_cast<float>((key(key::Up) || key('w')) - (key(key::Down) || key('s')));
+    return clampUnit(static_cast<float>((key(key::Up) || key('w')) - (key(key::Down) || key('s'))) + padV_);
   return 0;
+}
+
+void Input::setControllerAxes(float horizontal, float vertical) {
+  padH_ = clampUnit(horizontal);
+  padV_ = clampUnit(vertical);
 }
 
 void Input::endFrame() { down_.fill(false); }

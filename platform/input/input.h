@@ -1,5 +1,5 @@
-// Input as the game reads it: keys, the keyboard axes, the on-screen
-// joystick's virtual axes, and the pointer's visibility and lock.
+// Input as the game reads it: keys, the keyboard and controller axes, the
+// on-screen joystick's virtual axes, and the pointer's visibility and lock.
 //
 // Sources (a run script now, the window later) write into it at the start of
 // a frame; "went down" is true for exactly the frame in which a key went down.
@@ -43,8 +43,11 @@ class Input {
   void release(int code);
   [[nodiscard]] bool keyDown(int code) const;  // went down this frame
   [[nodiscard]] bool key(int code) const;      // held
-  // Keyboard axes from the arrow and WASD keys: "Horizontal", "Vertical".
+  // "Horizontal", "Vertical": the arrow and WASD keys plus a game
+  // controller's left stick, together held to -1..1.
   [[nodiscard]] float axis(std::string_view name) const;
+  // The controller's stick, each axis in -1..1 (clamped); stays until changed.
+  void setControllerAxes(float horizontal, float vertical);
 
   [[nodiscard]] Joystick& joystick() { return joystick_; }
   [[nodiscard]] const Joystick& joystick() const { return joystick_; }
@@ -62,6 +65,7 @@ class Input {
   std::array<bool, key::Count> held_{};
   std::array<bool, key::Count> down_{};
   Joystick joystick_;
+  float padH_ = 0, padV_ = 0;
   bool pointerVisible_ = true;
   bool pointerLocked_ = false;
 };

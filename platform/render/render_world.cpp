@@ -1,5 +1,7 @@
 #include "platform/render/render_world.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include "platform/core/log.h"
@@ -26,32 +28,56 @@ bool RenderWorld::requestCapture(std::string_view fileName, int superSize) {
   return true;
 }
 
+void RenderWorld::setScreenSize(int width, int height) {
+  screenWidth_ = width;
+  screenHeight_ = height;
+}
+
+int RenderWorld::wantedSuperSize() const {
+  int k = 0;
+  for (const Request& r : pending_) k = std::max(k, r.superSize);
+  return k;
+}
+
 void RenderWorld::setFrame(FrameImage frame) {
-  frame_ = std::move(frame);
-  for (const Request& r : pending_) write(r);
+  // The frame is not kept: a super-sized one is large, and it only serves
+  // the captures asked for during the frame it shows.
+  for (const Request& r : pending_) write(r, frame);
   pending_.clear();
 }
 
-void RenderWorld::write(const Request& r) {
-  if (frame_.width <= 0 || frame_.height <= 0 ||
-      frame_.rgba.size() <
-          static_cast<std::size_t>(frame_.width) * static_cast<std::size_t>(frame_.height) * 4) {
+void RenderWorld::write(const Request& r, const FrameImage& frame) {
+  if (frame.width <= 0 || frame.height <= 0 ||
+      frame.rgba.size() <
+          static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 4) {
     Log::warn("screen capture: the window gave no usable frame, " + r.fileName + " not written");
     return;
   }
+  const bool known = screenWidth_ > 0 && screenHeight_ > 0;
   const auto k = static_cast<std::size_t>(r.superSize);
-  const auto fw = static_cast<std::size_t>(frame_.width);
-  const std::size_t w = fw * k;
-  const std::size_t h = static_cast<std::size_t>(frame_.height) * k;
-  std::vector<std::uint8_t> big(w * h * 4);
-  for (std::size_t y = 0; y < h; ++y)
-    for (std::size_t x = 0; x < w; ++x)
-      for (std::size_t c = 0; c < 4; ++c)
-        big[(y * w + x) * 4 + c] = frame_.rgba[((y / k) * fw + x / k) * 4 + c];
+  const std::size_t w = static_cast<std::size_t>(known ? screenWidth_ : frame.width) * k;
+  const std::size_t h = static_cast<std::size_t>(known ? screenHeight_ : frame.height) * k;
+  const auto fw = static_cast<std::size_t>(frame.width);
+  const auto fh = static_cast<std::size_t>(frame.height);
+  std::vector<std::uint8_t> resized;
+  const std::vector<std::uint8_t>* pixels = &frame.rgba;
+  if (fw != w || fh != h) {
+    // Nearest pixel: an integer ratio repeats each pixel, so a screen-sized
+    // frame grows into blocks and a larger one (another capture's) shrinks.
+    resized.resize(w * h * 4);
+    for (std::size_t y = 0; y < h; ++y) {
+      const std::size_t sy = y * fh / h;
+      for (std::size_t x = 0; x < w; ++x) {
+        const std::size_t sx = x * fw / w;
+        std::memcpy(&resized[(y * w + x) * 4], &frame.rgba[(sy * fw + sx) * 4], 4);
+      }
+    }
+    pixels = &resized;
+  }
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   const std::filesystem::path path = freeScreenshotPath(folder_, r.fileName);
-  const std::vector<std::uint8_t> png = encodePng(static_cast<int>(w), static_cast<int>(h), big);
+  const std::vector<std::uint8_t> png = encodePng(static_cast<int>(w), static_cast<int>(h), *pixels);
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   if (!out) {

@@ -6,7 +6,10 @@
 // of anything that changes the fog on creation); code changes it through
 // fog() afterwards. Headless
 // there is no drawn frame: a capture then says so in the log and writes
-// nothing. The window hands its finished frames to setFrame().
+// nothing. With a window, a frame that has captures waiting is drawn once
+// more off screen at wantedSuperSize() times the screen size and handed to
+// setFrame(); a frame of any other size (a window that could not draw that
+// large) is scaled up by repeating pixels to the size asked for.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +63,12 @@ class RenderWorld final : public EngineSystem {
   // The window's finished frame. Captures asked for during the frame it
   // shows are written now.
   void setFrame(FrameImage frame);
+  // The window's drawable size in pixels; captures are this times their
+  // super size. Until told, the handed frame's own size counts as the screen.
+  void setScreenSize(int width, int height);
+  // The largest super size of the captures waiting for the next frame, 0
+  // when none waits: the size the window should draw that frame at.
+  [[nodiscard]] int wantedSuperSize() const;
   [[nodiscard]] const std::filesystem::path& screenshotFolder() const { return folder_; }
   void setScreenshotFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
 
@@ -80,11 +89,11 @@ class RenderWorld final : public EngineSystem {
     std::string fileName;
     int superSize;
   };
-  void write(const Request& r);
+  void write(const Request& r, const FrameImage& frame);
 
   std::filesystem::path folder_;
   Fog fog_;
-  FrameImage frame_;
+  int screenWidth_ = 0, screenHeight_ = 0;
   bool windowAttached_ = false;
   std::vector<Request> pending_;
   std::vector<std::filesystem::path> written_;

@@ -427,6 +427,7 @@ TEST(LevelScenery, TheCaveOfLevel09OpensToThePlayerAndDarkensInside) {
   ASSERT_TRUE(bars[0] && bars[1]);
   const Fog& fog = level.rt.render().fog();
   const float clearDensity = fog.density;
+  const Color clearSky = sky->data().color("_Tint");
   auto depth = [&](const SceneObject& o) { return cave->transform().toLocal(o.transform().position()).z; };
 
   // Ten metres before the mouth, facing in.
@@ -446,7 +447,7 @@ TEST(LevelScenery, TheCaveOfLevel09OpensToThePlayerAndDarkensInside) {
   EXPECT_EQ(fade->fadeState, AtmoXfade::FadeState::FadeDark);
   EXPECT_GT(fog.density, clearDensity);
   EXPECT_LT(sun->intensity, 0.85f);
-  EXPECT_LT(sky->data().color("_Tint").r, 0.5f);
+  EXPECT_LT(sky->data().color("_Tint").b, clearSky.b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelTest, ::testing::Range(1, 41),

@@ -1,0 +1,424 @@
+#include "app/play_command.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <exception>
+#include <fstream>
+#include <ostream>
+
+#include "app/game_runtime.h"
+#include "app/run_command.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/render/gl/gl.h"
+#include "platform/render/gl/scene_renderer.h"
+#include "platform/render/gl/ui_renderer.h"
+#include "platform/render/render_world.h"
+#include "platform/ui/font.h"
+#include "platform/ui/pointer_router.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/window/gl_window.h"
+#include "platform/window/sdl_input.h"
+
+namespace prowl::app {
+
+namespace {
+
+// Baked once; labels of other sizes scale these glyphs, so bake near the
+// largest text the menus use.
+constexpr float kFontPixelHeight = 48;
+
+std::string defaultProject() { return PROWL_CONTENT_DIR "/project.yaml"; }
+
+std::string plural(std::size_t n, const char* word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+// Frame times in a fixed histogram of 0.1 ms buckets up to 1 s, so keeping
+// them costs nothing per frame however long the game runs.
+class FrameTimes {
+ public:
+  void add(double seconds) {
+    const double ms = seconds * 1000;
+    const auto bucket = static_cast<std::size_t>(std::clamp(ms * 10, 0.0, double(kBuckets - 1)));
+    ++counts_[bucket];
+    ++n_;
+    sum_ += ms;
+    worst_ = std::max(worst_, ms);
+  }
+  [[nodiscard]] std::uint64_t count() const { return n_; }
+  [[nodiscard]] double mean() const { return n_ ? sum_ / static_cast<double>(n_) : 0; }
+  [[nodiscard]] double worst() const { return worst_; }
+  // The bucket's upper edge at which `fraction` of the frames are done.
+  [[nodiscard]] double percentile(double fraction) const {
+    const auto want = static_cast<std::uint64_t>(fraction * static_cast<double>(n_));
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i < kBuckets; ++i) {
+      seen += counts_[i];
+      if (seen > want || seen == n_) return static_cast<double>(i + 1) / 10;
+    }
+    return worst_;
+  }
+
+ private:
+  static constexpr std::size_t kBuckets = 10000;
+  std::array<std::uint64_t, kBuckets> counts_{};
+  std::uint64_t n_ = 0;
+  double sum_ = 0, worst_ = 0;
+};
+
+// The process's peak resident memory in kB, 0 when the system does not say.
+long peakMemoryKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) {
+      long kb = 0;
+      const char* p = line.c_str() + 6;
+      while (*p == ' ' || *p == '\t') ++p;
+      std::from_chars(p, line.c_str() + line.size(), kb);
+      return kb;
+    }
+  return 0;
+}
+
+bool parseSize(const std::string& text, int& out) {
+  std::uint64_t n = 0;
+  if (!parseCount(text, n) || n < 16 || n > 16384) return false;
+  out = static_cast<int>(n);
+  return true;
+}
+
+}  // namespace
+
+void printPlayHelp(std::ostream& out) {
+  const std::string prefs = PreferenceStore::defaultPath().string();
+  out << "usage: prowl play [options]\n"
+         "\n"
+         "Plays the game in a window, in real time, with sound. The arrows or WASD\n"
+         "move and escape pauses; a game controller's left stick moves and its start\n"
+         "button pauses; the mouse or a touch presses the on-screen buttons and the\n"
+         "joystick. Closing the window ends the game.\n"
+         "\n"
+         "Without a display (no DISPLAY or WAYLAND_DISPLAY, or one that gives no GL\n"
+         "window) it says so in one line and plays mission 1 (or the --scene asked\n"
+         "for) headless with the bot instead, printing the log, like\n"
+         "'prowl run --scene Level01 --bot'; --frames then bounds that run.\n"
+         "\n"
+         "options:\n"
+         "  --scene NAME|INDEX  the scene to start in (default: 0, the splash)\n"
+         "  --prefs PATH        the preference store file, created when missing\n"
+         "                      (default: "
+      << (prefs.empty() ? "none found, the store is kept in memory" : prefs)
+      << ")\n"
+         "  --project PATH      the project file (default: "
+      << defaultProject()
+      << ")\n"
+         "  --width W           window width in pixels (default: 1280)\n"
+         "  --height H          window height in pixels (default: 720)\n"
+         "  --fullscreen        fill the screen\n"
+         "  --hidden            draw without showing the window\n"
+         "  --frames N          end after N frames\n"
+         "  --quality NAME|N    start with this quality preset\n"
+         "  --screenshot-dir D  where screenshots go (default: screenshots)\n"
+         "  --stats             print the peak memory and frame times at the end\n"
+         "  --quiet             do not echo log lines to stderr\n"
+         "  -h, --help          show this help\n"
+         "\n"
+         "Options take their value as the next word or after '=' (--width=800).\n"
+         "\n"
+         "exit status: 0 when the game ends; 1 when the window cannot draw the game\n"
+         "(its shaders do not build); 2 on a usage error or a bad project or scene\n"
+         "file. Without a window, the headless run's status.\n";
+}
+
+bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> inlineValue;
+    if (name.rfind("--", 0) == 0) {
+      if (const std::size_t eq = name.find('='); eq != std::string::npos) {
+        inlineValue = name.substr(eq + 1);
+        name.resize(eq);
+      }
+    }
+    auto flag = [&](bool& dst) {
+      if (inlineValue) {
+        error = "option " + name + " takes no value";
+        return false;
+      }
+      dst = true;
+      return true;
+    };
+    auto value = [&](std::string& v) {
+      if (inlineValue) {
+        v = *inlineValue;
+      } else if (i + 1 < args.size()) {
+        v = args[++i];
+      } else {
+        error = "option " + name + " needs a value";
+        return false;
+      }
+      if (v.empty()) error = name + " needs a value";
+      return !v.empty();
+    };
+    std::string v;
+    if (name == "-h" || name == "--help") {
+      if (!flag(out.help)) return false;
+    } else if (name == "--fullscreen") {
+      if (!flag(out.fullscreen)) return false;
+    } else if (name == "--hidden") {
+      if (!flag(out.hidden)) return false;
+    } else if (name == "--stats") {
+      if (!flag(out.stats)) return false;
+    } else if (name == "--quiet") {
+      if (!flag(out.quiet)) return false;
+    } else if (name == "--scene") {
+      if (!value(out.scene)) return false;
+    } else if (name == "--prefs") {
+      if (!value(out.prefs)) return false;
+    } else if (name == "--project") {
+      if (!value(out.project)) return false;
+    } else if (name == "--quality") {
+      if (!value(out.quality)) return false;
+    } else if (name == "--screenshot-dir") {
+      if (!value(out.screenshotDir)) return false;
+    } else if (name == "--width" || name == "--height") {
+      if (!value(v)) return false;
+      if (!parseSize(v, name == "--width" ? out.width : out.height)) {
+        error = name + " needs a whole number of pixels from 16 to 16384, got \"" + v + "\"";
+        return false;
+      }
+    } else if (name == "--frames") {
+      std::uint64_t n = 0;
+      if (!value(v)) return false;
+      if (!parseCount(v, n)) {
+        error = "--frames needs a whole number of frames, got \"" + v + "\"";
+        return false;
+      }
+      out.frames = n;
+    } else {
+      error = (name.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + args[i];
+      return false;
+    }
+  }
+  return true;
+}
+
+FrameDrawer::FrameDrawer(const Font& font)
+    : font_(font),
+      scene_(std::make_unique<SceneRenderer>()),
+      uiRenderer_(std::make_unique<UiRenderer>(font)),
+      target_(std::make_unique<gl::OffscreenTarget>()) {}
+
+FrameDrawer::~FrameDrawer() = default;
+
+void FrameDrawer::draw(Engine& engine, int width, int height) {
+  scene_->draw(engine, width, height);
+  buildUiDrawList(engine, static_cast<float>(width), static_cast<float>(height), font_, ui_);
+  uiRenderer_->draw(ui_, width, height);
+}
+
+bool FrameDrawer::drawOffscreen(Engine& engine, int width, int height, FrameImage& out) {
+  std::string error;
+  if (!target_->resize(width, height, 1, error)) {
+    Log::warn("off-screen frame of " + std::to_string(width) + " x " + std::to_string(height) + ": " + error);
+    return false;
+  }
+  target_->bind();
+  draw(engine, width, height);
+  target_->read(out);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+int FrameDrawer::maxTargetSize() {
+  GLint renderbuffer = 0, texture = 0;
+  GLint viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  return std::min({renderbuffer, texture, viewport[0], viewport[1]});
+}
+
+bool FrameDrawer::captureIfAsked(Engine& engine, RenderWorld& render, int width, int height) {
+  const int wanted = render.wantedSuperSize();
+  if (wanted <= 0) return false;
+  render.setScreenSize(width, height);
+  // A GL that cannot draw that large draws as large as it can in whole
+  // steps, and so does a capture past the pixel budget; the render world
+  // repeats pixels for the rest.
+  const int limit = maxTargetSize();
+  int k = wanted;
+  auto fits = [&](int n) {
+    const double pixels = static_cast<double>(width) * n * static_cast<double>(height) * n;
+    return width * n <= limit && height * n <= limit && pixels <= kMaxCapturePixels;
+  };
+  while (k > 1 && !fits(k)) --k;
+  if (k < wanted)
+    Log::info("screen capture: drawn at " + std::to_string(k) + "x the screen, enlarged to " +
+              std::to_string(wanted) + "x");
+  FrameImage frame;
+  if (!drawOffscreen(engine, width * k, height * k, frame) && k > 1)
+    drawOffscreen(engine, width, height, frame);
+  // A super-sized target is large; it is not worth keeping between captures.
+  if (k > 1) target_->release();
+  render.setFrame(std::move(frame));
+  return true;
+}
+
+namespace {
+
+int playHeadless(const PlayOptions& o, const std::string& problem, std::ostream& out, std::ostream& err) {
+  // A scene asked for is honoured; otherwise the bot shows the first mission.
+  err << "prowl play: " << problem << "; running "
+      << (o.scene.empty() ? std::string("mission 1") : "scene \"" + o.scene + "\"")
+      << " headless with the bot instead\n";
+  RunOptions run;
+  run.scene = o.scene.empty() ? "Level01" : o.scene;
+  run.bot = true;
+  run.frames = o.frames;
+  run.prefs = o.prefs;
+  run.project = o.project;
+  run.quiet = o.quiet;
+  return runGame(run, out, err);
+}
+
+}  // namespace
+
+int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
+  const std::string problem = GlWindow::displayProblem();
+  if (!problem.empty()) return playHeadless(o, problem, out, err);
+
+  Log::setEcho(!o.quiet);
+  registerRuntimeClasses();
+  ProjectSettings project;
+  {
+    std::vector<SceneError> errors;
+    const std::string file = o.project.empty() ? defaultProject() : o.project;
+    if (!loadProject(file, project, errors)) {
+      for (const SceneError& e : errors) err << e.text() << "\n";
+      err << "prowl play: the project file " << file << " has " << plural(errors.size(), "error") << "\n";
+      return 2;
+    }
+  }
+
+  GlWindow window;
+  {
+    WindowOptions w;
+    w.title = "Prowl";
+    w.width = o.width;
+    w.height = o.height;
+    w.fullscreen = o.fullscreen;
+    w.hidden = o.hidden;
+    std::string error;
+    if (!window.open(w, error)) {
+      // A display that cannot give us a GL window is as good as none.
+      return playHeadless(o, "cannot open a window: " + error, out, err);
+    }
+  }
+
+  RuntimeOptions options;
+  options.prefsFile = o.prefs.empty() ? PreferenceStore::defaultPath() : std::filesystem::path(o.prefs);
+  options.audio = AudioMixer::Output::Device;
+  options.screenshotFolder = o.screenshotDir;
+  GameRuntime runtime(project, std::move(options));
+  Engine& engine = runtime.engine();
+  runtime.render().attachWindow(true);
+  runtime.render().setScreenSize(window.width(), window.height());
+  PointerRouter& pointers = runtime.pointers();
+
+  {
+    std::vector<SceneError> errors;
+    if (!runtime.start(o.scene.empty() ? "0" : o.scene, errors)) {
+      for (const SceneError& e : errors) err << e.text() << "\n";
+      err << "prowl play: cannot start scene \"" << (o.scene.empty() ? "0" : o.scene) << "\"\n";
+      return 2;
+    }
+  }
+  if (!o.quality.empty()) {
+    std::uint64_t index = 0;
+    const auto& names = engine.quality().names();
+    if (parseCount(o.quality, index)) {
+      engine.quality().select(static_cast<int>(std::min<std::uint64_t>(index, 1u << 20)), true);
+    } else if (auto it = std::find(names.begin(), names.end(), o.quality); it != names.end()) {
+      engine.quality().select(static_cast<int>(it - names.begin()), true);
+    } else {
+      err << "prowl play: no quality preset \"" << o.quality << "\"; keeping "
+          << engine.quality().currentName() << "\n";
+    }
+  }
+
+  const auto font = std::make_unique<Font>();
+  {
+    std::string error;
+    // Without text the game is still playable; say why the labels are empty.
+    if (!font->load(PROWL_FONT_FILE, kFontPixelHeight, error)) err << "prowl play: " << error << "\n";
+  }
+  std::unique_ptr<FrameDrawer> drawer;
+  try {
+    drawer = std::make_unique<FrameDrawer>(*font);
+  } catch (const std::exception& e) {
+    err << "prowl play: the window cannot draw the game: " << e.what() << "\n";
+    return 1;
+  }
+  SdlInput input(engine.input(), &pointers, window.width(), window.height());
+  auto fitWindow = [&] {
+    int pointsW = 0, pointsH = 0;
+    SDL_GetWindowSize(window.sdl(), &pointsW, &pointsH);
+    input.setWindowSize(window.width(), window.height());
+    if (pointsW > 0 && pointsH > 0)
+      input.setPointScale(static_cast<float>(window.width()) / static_cast<float>(pointsW),
+                          static_cast<float>(window.height()) / static_cast<float>(pointsH));
+  };
+  fitWindow();
+  FrameTimes times;
+
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  std::uint64_t last = SDL_GetPerformanceCounter();
+  std::uint64_t ran = 0;
+  while (!o.frames || ran < *o.frames) {
+    input.poll();
+    if (input.quitAsked()) break;
+    if (input.takeResize()) fitWindow();
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const double delta = static_cast<double>(now - last) / frequency;
+    last = now;
+    engine.frame(delta);
+    if (ran > 0) times.add(delta);  // the first delta is the start-up, not a frame
+    ++ran;
+    if (engine.quitRequested()) break;
+    input.applyPointerMode();
+
+    const int w = window.width();
+    const int h = window.height();
+    if (w <= 0 || h <= 0) {  // minimised: nothing to draw on, and no need to spin
+      SDL_Delay(10);
+      continue;
+    }
+    runtime.render().setScreenSize(w, h);
+    drawer->captureIfAsked(engine, runtime.render(), w, h);
+    drawer->draw(engine, w, h);
+    window.swap();
+  }
+
+  if (!o.quiet)
+    err << "prowl play: " << ran << " frames, ended in scene \"" << engine.scene().name()
+        << "\" (build index " << engine.scene().buildIndex() << ")\n";
+  if (o.stats) {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "peak memory (VmHWM): %.1f MB\nframes: %llu, frame time mean %.2f ms, median %.1f ms, "
+                  "95th percentile %.1f ms, worst %.1f ms\n",
+                  static_cast<double>(peakMemoryKb()) / 1024.0, static_cast<unsigned long long>(ran),
+                  times.mean(), times.percentile(0.5), times.percentile(0.95), times.worst());
+    out << line;
+  }
+  return 0;
+}
+
+}  // namespace prowl::app

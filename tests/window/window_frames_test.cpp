@@ -1,0 +1,303 @@
+// The game drawn in a real (hidden) window, the way `prowl play` draws it:
+// splash, menu, the lock dialog, a level with its bars and stick, the pause
+// panel, and screenshots at a super size. Each frame is read back and
+// checked where a player would look, and kept as a PNG in the build's
+// test-artifacts folder. Skipped where no display can be opened.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_runtime.h"
+#include "app/play_command.h"
+#include "platform/core/engine.h"
+#include "platform/render/render_world.h"
+#include "platform/render/screen_capture.h"
+#include "platform/scene/scene_file.h"
+#include "platform/ui/font.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/window/gl_window.h"
+#include "platform/window/sdl_input.h"
+#include "support/scene_lookup.h"
+#include "window/stored_png.h"
+
+namespace prowl::window_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+struct Rgb {
+  float r, g, b;
+};
+
+class WindowFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string problem = GlWindow::displayProblem();
+    if (!problem.empty()) GTEST_SKIP() << "nothing to draw on here: " << problem;
+    WindowOptions w;
+    w.width = kWidth;
+    w.height = kHeight;
+    w.hidden = true;
+    w.vsync = false;
+    std::string error;
+    ASSERT_TRUE(window_.open(w, error)) << error;
+    ASSERT_TRUE(font_.load(PROWL_FONT_FILE, 48, error)) << error;
+    drawer_ = std::make_unique<app::FrameDrawer>(font_);
+
+    ProjectSettings project;
+    std::vector<SceneError> errors;
+    ASSERT_TRUE(loadProject(PROWL_CONTENT_DIR "/project.yaml", project, errors));
+    shots_ = fs::temp_directory_path() /
+             ("prowl-window-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(shots_);
+    app::RuntimeOptions options;
+    options.adverts.readiness = *AdvertReadiness::parse("never");
+    options.screenshotFolder = shots_;
+    runtime_ = std::make_unique<app::GameRuntime>(project, std::move(options));
+    runtime_->render().attachWindow(true);
+    input_ = std::make_unique<SdlInput>(engine().input(), &runtime_->pointers(), kWidth, kHeight);
+  }
+
+  void TearDown() override {
+    input_.reset();
+    runtime_.reset();
+    drawer_.reset();
+    fs::remove_all(shots_);
+  }
+
+  Engine& engine() { return runtime_->engine(); }
+
+  void start(const char* scene) {
+    std::vector<SceneError> errors;
+    ASSERT_TRUE(runtime_->start(scene, errors)) << scene;
+  }
+
+  // Frames as the play loop runs them: events first, then the frame, then the drawing.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      engine().frame(1.0 / 60);
+      drawer_->captureIfAsked(engine(), runtime_->render(), kWidth, kHeight);
+    }
+  }
+
+  void send(SDL_Event e) { input_->handle(e); }
+  void key(SDL_Keycode k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = k;
+    send(e);
+  }
+  // A left click at a point of the UI's screen space (y up), as SDL reports it (y down).
+  void clickAt(float x, float y) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<int>(x);
+      e.button.y = static_cast<int>(kHeight - y);
+      send(e);
+    }
+  }
+  ScreenRect rectOf(const char* path) {
+    return uiRectOf(test::objectAt(engine(), path), static_cast<float>(kWidth), static_cast<float>(kHeight));
+  }
+  void click(const char* path) {
+    const ScreenRect r = rectOf(path);
+    clickAt((r.left + r.right) / 2, (r.bottom + r.top) / 2);
+  }
+
+  // Draws the frame, keeps it as test-artifacts/<name>.png, and returns it.
+  const FrameImage& shoot(const std::string& name) {
+    drawer_->drawOffscreen(engine(), kWidth, kHeight, frame_);
+    EXPECT_EQ(frame_.width, kWidth);
+    EXPECT_EQ(frame_.height, kHeight);
+    const fs::path dir = PROWL_TEST_ARTIFACTS;
+    fs::create_directories(dir);
+    const std::vector<std::uint8_t> png = encodePng(frame_.width, frame_.height, frame_.rgba);
+    std::ofstream(dir / (name + ".png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return frame_;
+  }
+
+  // The pixel at (x, y) in the UI's screen space, 0..1 per channel.
+  [[nodiscard]] Rgb pixel(int x, int y) const {
+    const std::size_t i =
+        (static_cast<std::size_t>(kHeight - 1 - y) * kWidth + static_cast<std::size_t>(x)) * 4;
+    return {frame_.rgba[i] / 255.0f, frame_.rgba[i + 1] / 255.0f, frame_.rgba[i + 2] / 255.0f};
+  }
+  // The share of a rectangle's pixels (shrunk by `inset` each side, and
+  // leaving out those under `covered`) within `tolerance` of a colour on
+  // every channel.
+  [[nodiscard]] double share(const ScreenRect& r, Rgb c, float tolerance = 0.06f, int inset = 3,
+                             const std::vector<ScreenRect>& covered = {}) const {
+    int hits = 0, all = 0;
+    for (int y = static_cast<int>(r.bottom) + inset; y < static_cast<int>(r.top) - inset; ++y)
+      for (int x = static_cast<int>(r.left) + inset; x < static_cast<int>(r.right) - inset; ++x) {
+        bool hidden = false;
+        for (const ScreenRect& o : covered)
+          hidden = hidden || o.contains(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+        if (hidden) continue;
+        const Rgb p = pixel(x, y);
+        ++all;
+        if (std::fabs(p.r - c.r) <= tolerance && std::fabs(p.g - c.g) <= tolerance &&
+            std::fabs(p.b - c.b) <= tolerance)
+          ++hits;
+      }
+    return all ? static_cast<double>(hits) / all : 0;
+  }
+  [[nodiscard]] double brightness(const ScreenRect& r) const {
+    double sum = 0;
+    int all = 0;
+    for (int y = static_cast<int>(r.bottom); y < static_cast<int>(r.top); ++y)
+      for (int x = static_cast<int>(r.left); x < static_cast<int>(r.right); ++x, ++all) {
+        const Rgb p = pixel(x, y);
+        sum += (p.r + p.g + p.b) / 3;
+      }
+    return all ? sum / all : 0;
+  }
+
+  GlWindow window_;
+  Font font_;
+  std::unique_ptr<app::FrameDrawer> drawer_;
+  std::unique_ptr<app::GameRuntime> runtime_;
+  std::unique_ptr<SdlInput> input_;
+  FrameImage frame_;
+  fs::path shots_;
+};
+
+TEST_F(WindowFrames, SplashShowsItsBackdropAndTitle) {
+  start("0");
+  frames(10);
+  shoot("splash");
+  const Rgb backdrop{0.08f, 0.1f, 0.05f};
+  // Most of the screen is the backdrop; the title's letters are light on it.
+  EXPECT_GT(share({0, 0, kWidth, kHeight}, backdrop), 0.8);
+  const ScreenRect title = rectOf("Canvas/Title");
+  int letters = 0;
+  for (int y = static_cast<int>(title.bottom); y < static_cast<int>(title.top); ++y)
+    for (int x = static_cast<int>(title.left); x < static_cast<int>(title.right); ++x)
+      if (const Rgb p = pixel(x, y); p.r > 0.8f && p.g > 0.8f && p.b > 0.8f) ++letters;
+  EXPECT_GT(letters, 100) << "no white letters in the title's rectangle";
+  EXPECT_GT(share({0, 0, kWidth, title.bottom}, backdrop), 0.95);
+}
+
+TEST_F(WindowFrames, MenuThenLevelNineOpensTheLockPanel) {
+  start("Menu");
+  frames(90);  // the first panel fades in
+  shoot("menu");
+  const Rgb button{0.55f, 0.38f, 0.2f};
+  EXPECT_GT(share(rectOf("Canvas/MainPanel/Start"), button), 0.6);
+
+  // Clicked as a player clicks: Start, then the locked ninth mission.
+  click("Canvas/MainPanel/Start");
+  frames(90);
+  const FrameImage levelSelect = shoot("level_select");
+  EXPECT_GT(share(rectOf("Canvas/LevelSelect/Mission9"), button), 0.6);
+  click("Canvas/LevelSelect/Mission9");
+  frames(90);
+  shoot("lock_panel");
+  // The dialog has no backdrop of its own: its button and message are drawn
+  // over the level select, so look for them where the two frames differ.
+  EXPECT_GT(share(rectOf("Canvas/LockPanel/Ok"), button), 0.8);
+  const ScreenRect message = rectOf("Canvas/LockPanel/Message");
+  int changed = 0;
+  for (int y = static_cast<int>(message.bottom); y < static_cast<int>(message.top); ++y)
+    for (int x = static_cast<int>(message.left); x < static_cast<int>(message.right); ++x) {
+      const std::size_t i =
+          (static_cast<std::size_t>(kHeight - 1 - y) * kWidth + static_cast<std::size_t>(x)) * 4;
+      changed += frame_.rgba[i] != levelSelect.rgba[i];
+    }
+  EXPECT_GT(changed, 500) << "the lock message is not drawn";
+}
+
+TEST_F(WindowFrames, LevelShowsTheThreeBarsAndTheStickThenPausesOnEscape) {
+  start("Level01");
+  frames(30);
+  shoot("level01");
+  struct Bar {
+    const char* name;
+    Rgb color;
+  };
+  // The level's quality buttons sit over the top-left corner, where the two
+  // upper bars are; the bars show between and under them.
+  std::vector<ScreenRect> buttons;
+  for (const char* q : {"HighQuality", "MedQuality", "LowQuality"})
+    buttons.push_back(rectOf((std::string("Canvas/GamePlay/GameplayPanel/") + q).c_str()));
+  for (const Bar& b : {Bar{"Health", {0.85f, 0.15f, 0.15f}}, Bar{"Water", {0.2f, 0.5f, 0.95f}},
+                       Bar{"Hunger", {0.95f, 0.65f, 0.1f}}}) {
+    const std::string path = std::string("Player/HUD/Bars/") + b.name;
+    const ScreenRect full = rectOf(path.c_str());
+    const float fill = test::componentAt<Image>(engine(), path).fillAmount();
+    ASSERT_GT(fill, 0.2f) << b.name;
+    ScreenRect filled = full;
+    filled.right = full.left + full.width() * fill;
+    EXPECT_GT(share(filled, b.color, 0.06f, 3, buttons), 0.9) << b.name << " bar, fill " << fill;
+  }
+  // The stick's knob sits in the middle of its base, light over the ground.
+  const ScreenRect stick = rectOf("Player/HUD/Stick");
+  const Rgb centre = pixel(static_cast<int>((stick.left + stick.right) / 2),
+                           static_cast<int>((stick.bottom + stick.top) / 2));
+  EXPECT_GT(centre.r, 0.7f);
+  EXPECT_GT(centre.g, 0.7f);
+  EXPECT_GT(centre.b, 0.7f);
+
+  // A spot of ground the pause panel covers but none of its buttons does.
+  const ScreenRect ground{kWidth / 2.0f - 40, 20, kWidth / 2.0f + 40, 60};
+  const double before = brightness(ground);
+  key(SDLK_ESCAPE, true);
+  frames(1);
+  key(SDLK_ESCAPE, false);
+  frames(30);
+  shoot("pause_panel");
+  // The panel is black at 0.6 over the frozen scene.
+  EXPECT_NEAR(brightness(ground), before * 0.4, 0.03);
+  const Rgb resume = pixel(static_cast<int>((rectOf("Canvas/PausePanel/Resume").left + 8)),
+                           static_cast<int>((rectOf("Canvas/PausePanel/Resume").bottom + 8)));
+  EXPECT_GT(resume.r + resume.g + resume.b, 3 * before * 0.4 + 0.1) << "the resume button is not drawn";
+}
+
+TEST_F(WindowFrames, SuperSizeScreenshotIsDrawnLargerAndNeverOverwrites) {
+  start("Menu");
+  frames(60);
+  RenderWorld& render = runtime_->render();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(render.requestCapture("shot.png", 2));
+    EXPECT_EQ(render.wantedSuperSize(), 2);
+    frames(1);
+    EXPECT_EQ(render.wantedSuperSize(), 0);
+  }
+  ASSERT_EQ(render.written().size(), 2u);
+  EXPECT_EQ(render.written()[0], shots_ / "shot.png");
+  EXPECT_EQ(render.written()[1], shots_ / "shot-1.png");
+  for (const fs::path& p : render.written()) {
+    const FrameImage big = readStoredPng(p);
+    EXPECT_EQ(big.width, 2 * kWidth) << p;
+    EXPECT_EQ(big.height, 2 * kHeight) << p;
+    ASSERT_EQ(big.rgba.size(), static_cast<std::size_t>(4 * kWidth * kHeight * 4)) << p;
+    // Drawn at that size, not a screen-sized frame with its pixels doubled:
+    // the letters' edges fall inside the 2 x 2 blocks a doubling would make.
+    int split = 0;
+    const auto w = static_cast<std::size_t>(big.width);
+    for (std::size_t y = 0; y + 1 < static_cast<std::size_t>(big.height); y += 2)
+      for (std::size_t x = 0; x + 1 < w; x += 2) {
+        const std::uint8_t* a = &big.rgba[(y * w + x) * 4];
+        if (a[0] != a[4] || a[0] != a[w * 4] || a[0] != a[w * 4 + 4]) ++split;
+      }
+    EXPECT_GT(split, 100) << p;
+  }
+  fs::copy_file(render.written()[0], fs::path(PROWL_TEST_ARTIFACTS) / "menu_supersize2.png",
+                fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+}  // namespace prowl::window_test
