@@ -1,0 +1,120 @@
+// The shapes the window draws for levels that carry only colliders and
+// names: terrain from the heightfield, the props, and one animal per species.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "game/animals/species.h"
+#include "platform/physics/collider.h"
+#include "platform/render/mesh/mesh.h"
+
+namespace prowl {
+namespace {
+
+// Indices in range, three per triangle, and every edge shared by an even
+// number of faces once equal points are welded: no holes to see through.
+void expectClosed(const MeshData& m, std::string_view what) {
+  ASSERT_EQ(m.indices.size() % 3, 0u) << what;
+  ASSERT_EQ(m.normals.size(), m.positions.size()) << what;
+  ASSERT_EQ(m.colors.size(), m.positions.size()) << what;
+  ASSERT_GT(m.triangleCount(), 0u) << what;
+  for (std::uint32_t i : m.indices) ASSERT_LT(i, m.vertexCount()) << what;
+  using Key = std::tuple<float, float, float>;
+  std::map<std::pair<Key, Key>, int> edges;
+  const auto key = [&](std::uint32_t i) {
+    const Vec3 p = m.positions[i];
+    return Key{p.x, p.y, p.z};
+  };
+  for (std::size_t t = 0; t < m.indices.size(); t += 3)
+    for (int e = 0; e < 3; ++e) {
+      Key a = key(m.indices[t + static_cast<std::size_t>(e)]);
+      Key b = key(m.indices[t + static_cast<std::size_t>((e + 1) % 3)]);
+      if (b < a) std::swap(a, b);
+      ++edges[{a, b}];
+    }
+  int open = 0;
+  for (const auto& [edge, count] : edges) open += count % 2;
+  EXPECT_EQ(open, 0) << what << " has edges with no neighbouring face";
+}
+
+bool hasColor(const MeshData& m, bool dark) {
+  return std::any_of(m.colors.begin(), m.colors.end(), [&](Color c) {
+    const float l = (c.r + c.g + c.b) / 3;
+    return dark ? l < 0.15f : l > 0.85f;
+  });
+}
+
+TEST(AnimalMeshes, EverySpeciesNameHasAClosedRecognisableShape) {
+  for (const Species& s : kSpecies) {
+    const AnimalLook* look = findAnimalLook(s.name);
+    ASSERT_NE(look, nullptr) << s.name;
+    const MeshData m = animalMesh(*look);
+    expectClosed(m, s.name);
+    EXPECT_NEAR(m.minCorner().y, 0, 1e-4) << s.name << " stands on its feet";
+  }
+  EXPECT_EQ(findAnimalLook("Lion"), nullptr);
+
+  const auto mesh = [](std::string_view name) { return animalMesh(*findAnimalLook(name)); };
+  const MeshData zebra = mesh("Zebra1"), giraffe = mesh("Giraffe"), croc = mesh("Crocodile3"),
+                 elephant = mesh("Elephant"), calf = mesh("ElephantChild"), pig = mesh("Pig"),
+                 sheep = mesh("Sheep"), rhino = mesh("Rhino"), rabbit = mesh("Rabbit");
+  EXPECT_GT(giraffe.maxCorner().y, zebra.maxCorner().y * 1.8f) << "the giraffe's neck";
+  EXPECT_TRUE(hasColor(zebra, true) && hasColor(zebra, false)) << "black and white stripes";
+  EXPECT_FALSE(hasColor(pig, true)) << "a pink pig has no black";
+  const Vec3 crocSize = croc.maxCorner() - croc.minCorner();
+  EXPECT_GT(crocSize.z, 5 * crocSize.y) << "a crocodile is long and flat";
+  EXPECT_GT(elephant.maxCorner().y, 2.5f);
+  EXPECT_LT(calf.maxCorner().y, elephant.maxCorner().y * 0.6f) << "the calf is small";
+  EXPECT_GT(elephant.maxCorner().y, rhino.maxCorner().y);
+  EXPECT_LT(rabbit.maxCorner().y, 0.6f);
+  // A rhino's horn is the front-most, top-most thing on its head; the pig's
+  // colours are pink (red over blue), the sheep's mostly white.
+  EXPECT_GT(pig.colors.front().r, pig.colors.front().b + 0.2f);
+  const auto white =
+      std::count_if(sheep.colors.begin(), sheep.colors.end(), [](Color c) { return c.b > 0.85f; });
+  EXPECT_GT(white * 2, static_cast<long>(sheep.colors.size()));
+  expectClosed(predatorMesh(), "predator");
+}
+
+TEST(SceneryMeshes, TerrainFollowsTheColliderAndPropsFillTheirShapes) {
+  TerrainCollider terrain;
+  terrain.size = 40;
+  terrain.samples = 9;
+  terrain.generator = "hills";
+  terrain.amplitude = 3;
+  terrain.wavelength = 20;
+  terrain.seed = 5;
+  const std::vector<float>& h = terrain.sampleHeights();
+  const MeshData t = terrainMesh(terrain);
+  ASSERT_EQ(t.triangleCount(), 8u * 8u * 2u);
+  const float cell = 40.0f / 8;
+  for (const Vec3 p : t.positions) {
+    const int ix = static_cast<int>(std::lround(p.x / cell)), iz = static_cast<int>(std::lround(p.z / cell));
+    ASSERT_NEAR(p.x, ix * cell, 1e-4);
+    EXPECT_FLOAT_EQ(p.y, h[static_cast<std::size_t>(iz * 9 + ix)]) << ix << "," << iz;
+  }
+  for (const Vec3 n : t.normals) EXPECT_GT(n.y, 0) << "terrain faces up";
+
+  const MeshData water = waterMesh(10, -4, 36, 28, 1.5f);
+  EXPECT_FLOAT_EQ(water.minCorner().y, 1.5f);
+  EXPECT_FLOAT_EQ(water.maxCorner().y, 1.5f);
+  EXPECT_FLOAT_EQ(water.minCorner().x, -8);
+  EXPECT_FLOAT_EQ(water.maxCorner().z, 10);
+
+  for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+    const MeshData tree = treeMesh(0.5f, 8, seed);
+    expectClosed(tree, "tree");
+    EXPECT_NEAR(tree.maxCorner().y, 8, 1.5f) << "the crown reaches the capsule's top";
+    const MeshData rock = rockMesh({2, 1, 3}, seed);
+    expectClosed(rock, "rock");
+    const Vec3 size = rock.maxCorner() - rock.minCorner();
+    EXPECT_NEAR(size.x, 2, 0.4f);
+    EXPECT_NEAR(size.y, 1, 0.2f);
+    EXPECT_NEAR(size.z, 3, 0.6f);
+  }
+}
+
+}  // namespace
+}  // namespace prowl
