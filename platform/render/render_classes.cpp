@@ -3,9 +3,11 @@
 #include "platform/core/json.h"
 #include "platform/core/report.h"
 #include "platform/core/scene.h"
+#include "platform/render/follow_camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/render_world.h"
+#include "platform/render/sky.h"
 
 namespace prowl {
 
@@ -23,6 +25,8 @@ void registerRenderClasses() {
   ClassRegistry::add<Light>("Light");
   ClassRegistry::add<Camera>("Camera");
   ClassRegistry::add<FogSettings>("FogSettings");
+  ClassRegistry::add<Sky>("Sky");
+  ClassRegistry::add<FollowCamera>("FollowCamera");
   Report::add("fog", [](JsonWriter& w, Engine& engine) {
     const RenderWorld* rw = engine.system<RenderWorld>();
     if (!rw) {

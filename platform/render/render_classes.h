@@ -1,5 +1,5 @@
 // Registers the render components (Material, Surface, Light, Camera,
-// FogSettings) and the run dump's "fog" and "lights" sections.
+// FogSettings, Sky, FollowCamera) and the run dump's "fog" and "lights" sections.
 #pragma once
 
 namespace prowl {

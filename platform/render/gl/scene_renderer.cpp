@@ -1,0 +1,802 @@
+#include "platform/render/gl/scene_renderer.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/physics/collider.h"
+#include "platform/render/gl/gl.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh/mesh.h"
+#include "platform/render/render_world.h"
+#include "platform/render/sky.h"
+
+namespace prowl {
+
+namespace {
+
+// ---- small matrix helpers (column-major, as GL takes them) ----------------
+
+struct Mat4 {
+  std::array<float, 16> m{};
+  float& at(int row, int col) { return m[static_cast<std::size_t>(col * 4 + row)]; }
+  [[nodiscard]] float at(int row, int col) const { return m[static_cast<std::size_t>(col * 4 + row)]; }
+  static Mat4 identity() {
+    Mat4 r;
+    for (int i = 0; i < 4; ++i) r.at(i, i) = 1;
+    return r;
+  }
+};
+
+Mat4 operator*(const Mat4& a, const Mat4& b) {
+  Mat4 r;
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += a.at(row, k) * b.at(k, col);
+      r.at(row, col) = s;
+    }
+  return r;
+}
+
+// A view whose rows are the camera's axes; eye space keeps +z forward, the
+// engine's own convention, and the projection below expects exactly that.
+Mat4 viewMatrix(Vec3 eye, Vec3 right, Vec3 up, Vec3 forward) {
+  Mat4 v = Mat4::identity();
+  const Vec3 axes[3] = {right, up, forward};
+  for (int row = 0; row < 3; ++row) {
+    v.at(row, 0) = axes[row].x;
+    v.at(row, 1) = axes[row].y;
+    v.at(row, 2) = axes[row].z;
+    v.at(row, 3) = -dot(axes[row], eye);
+  }
+  return v;
+}
+
+Mat4 perspective(float fovYDeg, float aspect, float nearZ, float farZ) {
+  const float f = 1.0f / std::tan(fovYDeg * kDegToRad / 2);
+  Mat4 p;
+  p.at(0, 0) = f / aspect;
+  p.at(1, 1) = f;
+  p.at(2, 2) = (farZ + nearZ) / (farZ - nearZ);
+  p.at(2, 3) = -2 * farZ * nearZ / (farZ - nearZ);
+  p.at(3, 2) = 1;
+  return p;
+}
+
+Mat4 ortho(float halfWidth, float halfDepth) {
+  Mat4 p = Mat4::identity();
+  p.at(0, 0) = 1 / halfWidth;
+  p.at(1, 1) = 1 / halfWidth;
+  p.at(2, 2) = 1 / halfDepth;
+  return p;
+}
+
+struct Pose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale = Vec3::one();
+};
+
+Pose worldPose(const SceneObject& o) {
+  Pose p{o.transform().position(), o.transform().rotation(), o.transform().localScale()};
+  for (const SceneObject* a = o.parent(); a; a = a->parent()) {
+    const Vec3 s = a->transform().localScale();
+    p.scale = {p.scale.x * s.x, p.scale.y * s.y, p.scale.z * s.z};
+  }
+  return p;
+}
+
+Mat4 modelMatrix(const Pose& p, Vec3 offset) {
+  Mat4 m = Mat4::identity();
+  const Vec3 cols[3] = {p.rotation.rotate(Vec3::right()) * p.scale.x,
+                        p.rotation.rotate(Vec3::up()) * p.scale.y,
+                        p.rotation.rotate(Vec3::forward()) * p.scale.z};
+  for (int c = 0; c < 3; ++c) {
+    m.at(0, c) = cols[c].x;
+    m.at(1, c) = cols[c].y;
+    m.at(2, c) = cols[c].z;
+  }
+  const Vec3 t = p.position + cols[0] * offset.x + cols[1] * offset.y + cols[2] * offset.z;
+  m.at(0, 3) = t.x;
+  m.at(1, 3) = t.y;
+  m.at(2, 3) = t.z;
+  return m;
+}
+
+// The inverse transpose of rotation × scale, for normals.
+std::array<float, 9> normalMatrix(const Pose& p) {
+  const auto inv = [](float s) { return std::fabs(s) > 1e-6f ? 1 / s : 0.0f; };
+  const Vec3 cols[3] = {p.rotation.rotate(Vec3::right()) * inv(p.scale.x),
+                        p.rotation.rotate(Vec3::up()) * inv(p.scale.y),
+                        p.rotation.rotate(Vec3::forward()) * inv(p.scale.z)};
+  return {cols[0].x, cols[0].y, cols[0].z, cols[1].x, cols[1].y, cols[1].z, cols[2].x, cols[2].y, cols[2].z};
+}
+
+// ---- shaders ----------------------------------------------------------------
+
+constexpr std::string_view kObjectVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vLightPos;
+out vec2 vUv;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = uNormalMat * aNormal;
+  vColor = aColor;
+  vLightPos = uLightViewProj * w;
+  // Level shapes have no texture coordinates: project the texture from above
+  // on flat faces and from the side on steep ones.
+  vUv = (abs(aNormal.y) > 0.7 ? aPos.xz : vec2(aPos.x + aPos.z, aPos.y)) * 0.25;
+  gl_Position = uViewProj * w;
+}
+)";
+
+constexpr std::string_view kObjectFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vLightPos;
+in vec2 vUv;
+uniform vec4 uTint;
+uniform vec3 uEmission;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform int uFogOn;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform int uHasTex;
+uniform sampler2D uTex;
+uniform vec2 uTexOffset;
+uniform int uShadowOn;
+uniform sampler2DShadow uShadow;
+out vec4 fragColor;
+void main() {
+  vec4 base = vColor * uTint;
+  if (uHasTex == 1) base *= texture(uTex, vUv + uTexOffset);
+  vec3 n = normalize(vNormal);
+  float diffuse = max(dot(n, -uLightDir), 0.0);
+  float lit = 1.0;
+  if (uShadowOn == 1 && diffuse > 0.0) {
+    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+    if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
+      lit = texture(uShadow, vec3(p.xy, p.z - 0.0015));
+  }
+  vec3 colour = base.rgb * (uAmbient + uLightColor * diffuse * lit) + uEmission;
+  if (uFogOn == 1) {
+    float f = exp(-uFogDensity * length(vWorld - uEye));
+    colour = mix(uFogColor, colour, f);
+  }
+  fragColor = vec4(colour, base.a);
+}
+)";
+
+constexpr std::string_view kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0)); }
+)";
+
+constexpr std::string_view kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+// One triangle over the whole screen; the sky is worked out per pixel from
+// the view ray, so it is right for any camera pitch.
+constexpr std::string_view kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+constexpr std::string_view kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec2 uTan;
+uniform vec3 uTint;
+uniform vec3 uGround;
+uniform int uFogOn;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+out vec4 fragColor;
+void main() {
+  vec3 dir = normalize(uForward + uRight * vNdc.x * uTan.x + uUp * vNdc.y * uTan.y);
+  float elev = dir.y;
+  vec3 horizon = mix(uTint, vec3(1.0), 0.35);
+  vec3 sky = elev >= 0.0 ? mix(horizon, uTint, smoothstep(0.0, 0.4, elev))
+                         : mix(horizon, uGround, smoothstep(0.0, 0.15, -elev));
+  if (uFogOn == 1) {
+    // Looking up through a few hundred metres of the same fog: full fog at
+    // the horizon, thinner towards the zenith as the density drops.
+    float zenith = 1.0 - exp(-uFogDensity * 300.0);
+    float share = mix(1.0, zenith, smoothstep(0.0, 0.5, max(elev, 0.0)));
+    sky = mix(sky, uFogColor, share);
+  }
+  fragColor = vec4(sky, 1.0);
+}
+)";
+
+// ---- meshes on the GPU ------------------------------------------------------
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+  GpuMesh() = default;
+  GpuMesh(const GpuMesh&) = delete;
+  GpuMesh& operator=(const GpuMesh&) = delete;
+  ~GpuMesh() {
+    if (ibo) glDeleteBuffers(1, &ibo);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (vao) glDeleteVertexArrays(1, &vao);
+  }
+  void upload(const MeshData& m) {
+    std::vector<float> interleaved;
+    interleaved.reserve(m.positions.size() * 10);
+    for (std::size_t i = 0; i < m.positions.size(); ++i) {
+      const Vec3 p = m.positions[i], n = m.normals[i];
+      const Color c = m.colors[i];
+      interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
+    }
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
+                 m.indices.data(), GL_STATIC_DRAW);
+    constexpr GLsizei stride = 10 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+    count = static_cast<GLsizei>(m.indices.size());
+  }
+};
+
+bool hasComponentNamed(const SceneObject& o, std::string_view className) {
+  for (const auto& c : o.components())
+    if (c->className() == className) return true;
+  return false;
+}
+
+bool underGroup(const SceneObject& o, std::string_view group) {
+  for (const SceneObject* a = o.parent(); a; a = a->parent())
+    if (a->name() == group) return true;
+  return false;
+}
+
+std::uint32_t nameSeed(const SceneObject& o) {
+  std::uint32_t h = 2166136261u;
+  for (char ch : o.name()) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+  const Vec3 p = o.transform().position();
+  return h ^ static_cast<std::uint32_t>(std::lround(p.x * 7 + p.z * 13));
+}
+
+// The prefab puts the player's pivot this far above the ground.
+constexpr float kPredatorPivotHeight = 0.3f;
+
+struct Quality {
+  float scale;
+  int samples;
+  int shadowSize;  // 0: no shadow map
+};
+
+Quality qualityFor(const QualitySettings& q) {
+  static constexpr Quality kLow{0.6f, 0, 0}, kMedium{0.8f, 0, 1024}, kHigh{1.0f, 4, 2048};
+  const std::string& name = q.currentName();
+  if (name == "Low") return kLow;
+  if (name == "Medium") return kMedium;
+  if (name == "High") return kHigh;
+  // A project with its own preset names: place the preset on the same scale.
+  const auto n = static_cast<float>(std::max<std::size_t>(q.names().size(), 2) - 1);
+  const float t = static_cast<float>(q.current()) / n;
+  return t < 0.34f ? kLow : (t < 0.67f ? kMedium : kHigh);
+}
+
+}  // namespace
+
+struct SceneRenderer::Impl {
+  struct Entry {
+    Ref<SceneObject> object;
+    Ref<Surface> surface;
+    const GpuMesh* mesh = nullptr;
+    Vec3 offset;  // mesh origin in the object's frame
+    bool transparent = false;
+  };
+  struct Texture {
+    std::string name;
+    GLuint id = 0;  // 0: the file is missing or unreadable
+  };
+  struct ObjectProgram {
+    GLuint id = 0;
+    GLint model, normalMat, viewProj, lightViewProj, tint, emission, lightDir, lightColor, ambient, eye,
+        fogOn, fogColor, fogDensity, hasTex, tex, texOffset, shadowOn, shadow;
+  };
+
+  bool ready = false;
+  bool failed = false;
+  std::string error;
+  ObjectProgram object;
+  GLuint depthProgram = 0;
+  GLint depthModel = -1, depthLightViewProj = -1;
+  GLuint skyProgram = 0;
+  GLint skyRight = -1, skyUp = -1, skyForward = -1, skyTan = -1, skyTint = -1, skyGround = -1, skyFogOn = -1,
+        skyFogColor = -1, skyFogDensity = -1;
+  GLuint emptyVao = 0;
+  gl::OffscreenTarget target;
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
+
+  // What the entries were built for.
+  const Scene* builtScene = nullptr;
+  std::size_t builtCount = 0;
+  HandleId builtFirst;
+
+  std::vector<Entry> entries;
+  std::vector<std::unique_ptr<GpuMesh>> ownMeshes;                       // terrain, props: one per object
+  std::vector<std::pair<std::string, std::unique_ptr<GpuMesh>>> shared;  // per species, the predator
+  std::vector<Ref<Camera>> cameras;
+  std::vector<Ref<Light>> lights;
+  Ref<Material> skyMaterial;
+  std::vector<Texture> textures;
+  FrameInfo info;
+
+  ~Impl() {
+    entries.clear();
+    ownMeshes.clear();
+    shared.clear();
+    for (Texture& t : textures)
+      if (t.id) glDeleteTextures(1, &t.id);
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+    if (object.id) glDeleteProgram(object.id);
+    if (depthProgram) glDeleteProgram(depthProgram);
+    if (skyProgram) glDeleteProgram(skyProgram);
+  }
+
+  bool init() {
+    object.id = gl::buildProgram("scene objects", kObjectVs, kObjectFs, error);
+    if (object.id) depthProgram = gl::buildProgram("shadow depth", kDepthVs, kDepthFs, error);
+    if (depthProgram) skyProgram = gl::buildProgram("sky", kSkyVs, kSkyFs, error);
+    if (!skyProgram) return false;
+    const auto u = [&](const char* name) { return glGetUniformLocation(object.id, name); };
+    object.model = u("uModel");
+    object.normalMat = u("uNormalMat");
+    object.viewProj = u("uViewProj");
+    object.lightViewProj = u("uLightViewProj");
+    object.tint = u("uTint");
+    object.emission = u("uEmission");
+    object.lightDir = u("uLightDir");
+    object.lightColor = u("uLightColor");
+    object.ambient = u("uAmbient");
+    object.eye = u("uEye");
+    object.fogOn = u("uFogOn");
+    object.fogColor = u("uFogColor");
+    object.fogDensity = u("uFogDensity");
+    object.hasTex = u("uHasTex");
+    object.tex = u("uTex");
+    object.texOffset = u("uTexOffset");
+    object.shadowOn = u("uShadowOn");
+    object.shadow = u("uShadow");
+    depthModel = glGetUniformLocation(depthProgram, "uModel");
+    depthLightViewProj = glGetUniformLocation(depthProgram, "uLightViewProj");
+    const auto s = [&](const char* name) { return glGetUniformLocation(skyProgram, name); };
+    skyRight = s("uRight");
+    skyUp = s("uUp");
+    skyForward = s("uForward");
+    skyTan = s("uTan");
+    skyTint = s("uTint");
+    skyGround = s("uGround");
+    skyFogOn = s("uFogOn");
+    skyFogColor = s("uFogColor");
+    skyFogDensity = s("uFogDensity");
+    glGenVertexArrays(1, &emptyVao);
+    return true;
+  }
+
+  const GpuMesh* sharedMesh(std::string_view key, MeshData (*make)(const void*), const void* arg) {
+    for (const auto& [name, mesh] : shared)
+      if (name == key) return mesh.get();
+    auto mesh = std::make_unique<GpuMesh>();
+    mesh->upload(make(arg));
+    shared.emplace_back(std::string(key), std::move(mesh));
+    return shared.back().second.get();
+  }
+
+  const GpuMesh* ownMesh(const MeshData& data) {
+    auto mesh = std::make_unique<GpuMesh>();
+    mesh->upload(data);
+    ownMeshes.push_back(std::move(mesh));
+    return ownMeshes.back().get();
+  }
+
+  static std::size_t countObjects(const std::vector<std::unique_ptr<SceneObject>>& list) {
+    std::size_t n = list.size();
+    for (const auto& o : list) n += countObjects(o->children());
+    return n;
+  }
+
+  void collect(SceneObject& o) {
+    if (Camera* c = o.find<Camera>()) cameras.emplace_back(c);
+    if (Light* l = o.find<Light>()) lights.emplace_back(l);
+    if (Sky* s = o.find<Sky>(); s && !skyMaterial.isSet())
+      skyMaterial = const_cast<Material*>(s->skyMaterial());
+    classify(o);
+    for (const auto& ch : o.children()) collect(*ch);
+  }
+
+  void classify(SceneObject& o) {
+    Entry e;
+    e.object = &o;
+    e.surface = o.find<Surface>();
+    if (hasComponentNamed(o, "PlayerController")) {
+      e.mesh = sharedMesh(
+          "predator", [](const void*) { return predatorMesh(); }, nullptr);
+      e.offset = {0, -kPredatorPivotHeight, 0};
+    } else if (hasComponentNamed(o, "AnimalController")) {
+      const AnimalLook* look = findAnimalLook(o.name());
+      if (!look) look = findAnimalLook("Deer");
+      e.mesh = sharedMesh(
+          look->name, [](const void* l) { return animalMesh(*static_cast<const AnimalLook*>(l)); }, look);
+    } else if (const auto* t = o.find<TerrainCollider>()) {
+      e.mesh = ownMesh(terrainMesh(*t));
+    } else if (const auto* box = o.find<BoxCollider>(); box && o.compareTag("Water")) {
+      e.mesh = ownMesh(
+          waterMesh(box->center.x, box->center.z, box->size.x, box->size.z, box->center.y + box->size.y / 2));
+      e.transparent = true;
+    } else if (const auto* cap = o.find<CapsuleCollider>(); cap && underGroup(o, "Trees")) {
+      e.mesh = ownMesh(treeMesh(cap->radius, cap->height, nameSeed(o)));
+      e.offset = {cap->center.x, cap->center.y - cap->height / 2, cap->center.z};
+    } else if (const auto* rock = o.find<BoxCollider>(); rock && underGroup(o, "Rocks")) {
+      e.mesh = ownMesh(rockMesh(rock->size, nameSeed(o)));
+      e.offset = rock->center;
+    } else if (e.surface.isSet()) {
+      // Scenery drawn by its material: the shape of its collider, else a
+      // metre cube, white so the material's colour shows as it is.
+      MeshData m;
+      const Color white{1, 1, 1, 1};
+      if (const auto* b = o.find<BoxCollider>())
+        addBox(m, b->center, b->size, white);
+      else if (const auto* s = o.find<SphereCollider>())
+        addEllipsoid(m, s->center, Vec3::one() * s->radius, 6, 10, white);
+      else if (const auto* c = o.find<CapsuleCollider>()) {
+        Vec3 r = Vec3::one() * c->radius;
+        (c->axis == 0 ? r.x : c->axis == 1 ? r.y : r.z) = c->height / 2;
+        addEllipsoid(m, c->center, r, 6, 10, white);
+      } else {
+        addBox(m, {}, Vec3::one(), white);
+      }
+      e.mesh = ownMesh(m);
+    }
+    if (e.mesh) entries.push_back(e);
+  }
+
+  void rebuildIfChanged(Scene& scene) {
+    const std::size_t count = countObjects(scene.roots());
+    const HandleId first = scene.roots().empty() ? HandleId{} : scene.roots().front()->handle();
+    if (&scene == builtScene && count == builtCount && first == builtFirst) return;
+    builtScene = &scene;
+    builtCount = count;
+    builtFirst = first;
+    entries.clear();
+    ownMeshes.clear();
+    cameras.clear();
+    lights.clear();
+    skyMaterial = nullptr;
+    for (const auto& root : scene.roots()) collect(*root);
+    // Without a sky marker, an object named "Sky" with a material is the sky.
+    if (!skyMaterial.isSet())
+      if (SceneObject* s = scene.findPath("Sky")) skyMaterial = s->find<Material>();
+  }
+
+  GLuint texture(std::string_view name) {
+    for (const Texture& t : textures)
+      if (t.name == name) return t.id;
+    Texture t{std::string(name), 0};
+    const std::filesystem::path file = std::filesystem::path(PROWL_CONTENT_DIR) / t.name;
+    int w = 0, h = 0, n = 0;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec))
+      if (stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4)) {
+        glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        stbi_image_free(pixels);
+      }
+    textures.push_back(std::move(t));
+    return textures.back().id;
+  }
+
+  bool ensureShadowMap(int size) {
+    if (size == shadowSize && shadowFbo) return true;
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    shadowTex = shadowFbo = 0;
+    shadowSize = 0;
+    if (size <= 0) return false;
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!ok) {
+      Log::warn("the shadow map framebuffer is incomplete; drawing without shadows");
+      glDeleteTextures(1, &shadowTex);
+      glDeleteFramebuffers(1, &shadowFbo);
+      shadowTex = shadowFbo = 0;
+      return false;
+    }
+    shadowSize = size;
+    return true;
+  }
+
+  void draw(Engine& engine, int width, int height);
+};
+
+void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
+  info = {};
+  if (width <= 0 || height <= 0) return;
+  if (!ready && !failed) {
+    ready = init();
+    failed = !ready;
+    if (failed) Log::error("the scene renderer cannot draw: " + error);
+  }
+  GLint outFbo = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &outFbo);
+  if (failed) {
+    glViewport(0, 0, width, height);
+    glClearColor(0.45f, 0.62f, 0.85f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+
+  Scene& scene = engine.scene();
+  rebuildIfChanged(scene);
+  const Quality quality = qualityFor(engine.quality());
+  const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.scale)));
+  const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality.scale)));
+  std::string targetError;
+  int samples = quality.samples;
+  if (!target.resize(rw, rh, samples, targetError)) {
+    // Some drivers refuse multisampling at some sizes: draw without it.
+    samples = 0;
+    if (!target.resize(rw, rh, 0, targetError)) {
+      Log::error("the scene renderer has no frame target: " + targetError);
+      failed = true;
+      return;
+    }
+  }
+  info.renderWidth = rw;
+  info.renderHeight = rh;
+  info.samples = target.samples();
+
+  // Camera: the first active one in scene order, else a view over the middle.
+  Vec3 eye{0, 20, -40};
+  Quat view = Quat::lookRotation(Vec3{0, -20, 40});
+  float fov = 60;
+  for (const Ref<Camera>& c : cameras)
+    if (const Camera* cam = c.tryGet(); cam && cam->activeAndEnabled()) {
+      eye = cam->transform().position();
+      view = cam->transform().rotation();
+      fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
+      break;
+    }
+  const Vec3 right = view.rotate(Vec3::right()), up = view.rotate(Vec3::up()),
+             forward = view.rotate(Vec3::forward());
+  const float aspect = static_cast<float>(rw) / static_cast<float>(rh);
+  const Mat4 viewProj = perspective(fov, aspect, 0.3f, 1500.0f) * viewMatrix(eye, right, up, forward);
+
+  // Light: the first active one; a high afternoon sun without.
+  Vec3 lightDir = Vec3{0.35f, -1.0f, 0.45f}.normalized();
+  Color lightColor{1, 0.97f, 0.9f, 1};
+  float intensity = 1;
+  for (const Ref<Light>& l : lights)
+    if (const Light* light = l.tryGet(); light && light->activeAndEnabled()) {
+      lightDir = light->transform().forward();
+      lightColor = light->color;
+      intensity = light->intensity;
+      break;
+    }
+  const Vec3 sun{lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity};
+
+  Color tint{0.45f, 0.62f, 0.85f, 1};
+  if (const Material* m = skyMaterial.tryGet()) tint = m->data().color("_Tint");
+  const Fog fog = engine.system<RenderWorld>() ? engine.system<RenderWorld>()->fog() : Fog{};
+  const Vec3 ambient{0.25f + tint.r * 0.2f, 0.25f + tint.g * 0.2f, 0.25f + tint.b * 0.2f};
+
+  // Shadow map: an orthographic box along the light, around where the camera looks.
+  Mat4 lightViewProj = Mat4::identity();
+  bool shadows = quality.shadowSize > 0 && ensureShadowMap(quality.shadowSize);
+  if (quality.shadowSize == 0) ensureShadowMap(0);
+  if (shadows) {
+    Vec3 flat{forward.x, 0, forward.z};
+    flat = flat.length() > 1e-3f ? flat.normalized() : Vec3{};
+    const Vec3 focus = eye + flat * 25.0f;
+    const Vec3 lf = lightDir.normalized();
+    const Vec3 lr = cross(std::fabs(lf.y) > 0.99f ? Vec3::forward() : Vec3::up(), lf).normalized();
+    const Vec3 lu = cross(lf, lr);
+    lightViewProj = ortho(45, 150) * viewMatrix(focus, lr, lu, lf);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2, 4);
+    glUseProgram(depthProgram);
+    glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m.data());
+    for (const Entry& e : entries) {
+      const SceneObject* o = e.object.tryGet();
+      if (!o || !o->activeInHierarchy() || e.transparent) continue;
+      const Mat4 model = modelMatrix(worldPose(*o), e.offset);
+      glUniformMatrix4fv(depthModel, 1, GL_FALSE, model.m.data());
+      glBindVertexArray(e.mesh->vao);
+      glDrawElements(GL_TRIANGLES, e.mesh->count, GL_UNSIGNED_INT, nullptr);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+  info.shadows = shadows;
+
+  target.bind();
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+
+  // Sky.
+  const float tanY = std::tan(fov * kDegToRad / 2);
+  glUseProgram(skyProgram);
+  glUniform3f(skyRight, right.x, right.y, right.z);
+  glUniform3f(skyUp, up.x, up.y, up.z);
+  glUniform3f(skyForward, forward.x, forward.y, forward.z);
+  glUniform2f(skyTan, tanY * aspect, tanY);
+  glUniform3f(skyTint, tint.r, tint.g, tint.b);
+  glUniform3f(skyGround, 0.32f, 0.36f, 0.25f);
+  glUniform1i(skyFogOn, fog.enabled ? 1 : 0);
+  glUniform3f(skyFogColor, fog.color.r, fog.color.g, fog.color.b);
+  glUniform1f(skyFogDensity, fog.density);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+
+  // Objects: opaque first, then what blends over them.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glUseProgram(object.id);
+  glUniformMatrix4fv(object.viewProj, 1, GL_FALSE, viewProj.m.data());
+  glUniformMatrix4fv(object.lightViewProj, 1, GL_FALSE, lightViewProj.m.data());
+  glUniform3f(object.lightDir, lightDir.x, lightDir.y, lightDir.z);
+  glUniform3f(object.lightColor, sun.x, sun.y, sun.z);
+  glUniform3f(object.ambient, ambient.x, ambient.y, ambient.z);
+  glUniform3f(object.eye, eye.x, eye.y, eye.z);
+  glUniform1i(object.fogOn, fog.enabled ? 1 : 0);
+  glUniform3f(object.fogColor, fog.color.r, fog.color.g, fog.color.b);
+  glUniform1f(object.fogDensity, fog.density);
+  glUniform1i(object.tex, 0);
+  glUniform1i(object.shadow, 1);
+  glUniform1i(object.shadowOn, shadows ? 1 : 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  int drawn = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool blendPass = pass == 1;
+    if (blendPass) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    for (const Entry& e : entries) {
+      const SceneObject* o = e.object.tryGet();
+      if (!o || !o->activeInHierarchy()) continue;
+      const Surface* surface = e.surface.tryGet();
+      const MaterialData* mat = surface && surface->activeAndEnabled() ? surface->drawnMaterial(0) : nullptr;
+      if (surface && !surface->activeAndEnabled()) continue;  // a switched-off surface draws nothing
+      const Color c = mat ? mat->color("_Color") : Color{1, 1, 1, 1};
+      const bool transparent = e.transparent || c.a < 0.999f;
+      if (transparent != blendPass) continue;
+      bool depthWrite = !transparent;
+      if (mat && mat->hasInt("_ZWrite")) depthWrite = mat->getInt("_ZWrite") != 0;
+      glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+
+      const Pose pose = worldPose(*o);
+      const Mat4 model = modelMatrix(pose, e.offset);
+      const std::array<float, 9> normals = normalMatrix(pose);
+      glUniformMatrix4fv(object.model, 1, GL_FALSE, model.m.data());
+      glUniformMatrix3fv(object.normalMat, 1, GL_FALSE, normals.data());
+      glUniform4f(object.tint, c.r, c.g, c.b, c.a);
+      Color emission{0, 0, 0, 1};
+      if (mat && mat->isKeywordEnabled("_EMISSION")) emission = mat->color("_EmissionColor");
+      glUniform3f(object.emission, emission.r, emission.g, emission.b);
+      GLuint tex = 0;
+      if (mat)
+        if (const std::string_view name = mat->texture("_MainTex"); !name.empty()) tex = texture(name);
+      glUniform1i(object.hasTex, tex ? 1 : 0);
+      if (tex) {
+        const TextureOffset off = mat->textureOffset("_MainTex");
+        glUniform2f(object.texOffset, off.x, off.y);
+        glBindTexture(GL_TEXTURE_2D, tex);
+      }
+      glBindVertexArray(e.mesh->vao);
+      glDrawElements(GL_TRIANGLES, e.mesh->count, GL_UNSIGNED_INT, nullptr);
+      ++drawn;
+    }
+  }
+  info.objectsDrawn = drawn;
+
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  // Onto the caller's framebuffer, scaled up when the preset renders smaller.
+  target.resolve();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.resolvedFramebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(outFbo));
+  glBlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                    rw == width ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outFbo));
+  glViewport(0, 0, width, height);
+}
+
+SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
+SceneRenderer::~SceneRenderer() = default;
+void SceneRenderer::draw(Engine& engine, int width, int height) { impl_->draw(engine, width, height); }
+const SceneRenderer::FrameInfo& SceneRenderer::lastFrame() const { return impl_->info; }
+const std::string& SceneRenderer::error() const { return impl_->error; }
+
+}  // namespace prowl

@@ -1,0 +1,50 @@
+// Draws the running scene into the bound framebuffer: the sky, the terrain,
+// water, trees and rocks, the animals and the player, lit by the scene's
+// first active light and fogged by the render world's fog, through the first
+// active camera. Levels carry colliders and names rather than models, so the
+// shapes come from platform/render/mesh; what the scenery changes at run time
+// (material colours, emission, texture offsets, depth writes, the sky tint,
+// the fog and the light) is read every frame.
+//
+// Meshes are made when the scene changes (another scene, objects added or
+// destroyed) and kept on the GPU; a steady frame allocates nothing. The
+// current quality preset picks the render scale, the shadow map and
+// multisampling. Needs a current GL 3.3 core context.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace prowl {
+
+class Engine;
+
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Draws one frame of `width` × `height` pixels into the framebuffer bound
+  // when called. A shader that fails to build is logged once, and frames then
+  // only clear to the sky colour.
+  void draw(Engine& engine, int width, int height);
+
+  // What the last frame was drawn with.
+  struct FrameInfo {
+    int renderWidth = 0, renderHeight = 0;  // after the render scale
+    int samples = 0;                        // multisampling, 0 when off
+    bool shadows = false;
+    int objectsDrawn = 0;
+  };
+  [[nodiscard]] const FrameInfo& lastFrame() const;
+  // The shader build error, "" when the renderer works.
+  [[nodiscard]] const std::string& error() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace prowl

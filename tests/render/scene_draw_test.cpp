@@ -1,0 +1,186 @@
+// What the window shows: small scenes drawn by the scene renderer into an
+// offscreen frame and read back. Needs a display (CI runs these under Xvfb
+// with a software GL); without one they are skipped with the reason. Every
+// drawn frame is kept as a PNG under the build's test artifacts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_runtime.h"
+#include "platform/core/log.h"
+#include "platform/render/gl/gl.h"
+#include "platform/render/gl/scene_renderer.h"
+#include "platform/render/material.h"
+#include "platform/render/render_world.h"
+#include "platform/render/screen_capture.h"
+#include "platform/window/gl_window.h"
+#include "support/scene_lookup.h"
+
+namespace prowl {
+namespace {
+
+constexpr int kWidth = 320, kHeight = 180;
+
+struct Rgb {
+  float r, g, b;  // 0..255
+  [[nodiscard]] float luma() const { return (r + g + b) / 3; }
+};
+
+// A started fixture scene, a hidden window and the renderer, drawing into an
+// offscreen frame of kWidth × kHeight.
+class Drawn {
+ public:
+  explicit Drawn(const std::string& fixture) {
+    ProjectSettings p;
+    std::vector<SceneError> errors;
+    EXPECT_TRUE(loadProject(std::string(PROWL_CONTENT_DIR) + "/project.yaml", p, errors));
+    p.extraScenes.push_back({"Fixture", std::string(PROWL_TEST_FIXTURES) + "/render/" + fixture + ".yaml"});
+    app::registerRuntimeClasses();
+    runtime_ = std::make_unique<app::GameRuntime>(p, app::RuntimeOptions{});
+    Log::setEcho(false);
+    if (!runtime_->start("Fixture", errors))
+      for (const SceneError& e : errors) ADD_FAILURE() << e.text();
+    WindowOptions w;
+    w.hidden = true;
+    w.vsync = false;
+    w.width = kWidth;
+    w.height = kHeight;
+    std::string error;
+    if (!window_.open(w, error)) throw std::runtime_error(error);
+    if (!target_.resize(kWidth, kHeight, 0, error)) throw std::runtime_error(error);
+  }
+
+  Engine& engine() { return runtime_->engine(); }
+  const SceneRenderer& renderer() const { return renderer_; }
+
+  // Draws and reads the frame, saving it as <name>.png.
+  const FrameImage& draw(const std::string& name) {
+    target_.bind();
+    renderer_.draw(engine(), kWidth, kHeight);
+    target_.read(frame_);
+    EXPECT_EQ(renderer_.error(), "");
+    const std::filesystem::path dir = PROWL_TEST_ARTIFACTS;
+    std::filesystem::create_directories(dir);
+    const std::vector<std::uint8_t> png = encodePng(frame_.width, frame_.height, frame_.rgba);
+    std::ofstream(dir / (name + ".png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return frame_;
+  }
+
+  // Mean colour of a row band or a box, in fractions of the frame.
+  [[nodiscard]] Rgb mean(float x0, float y0, float x1, float y1) const {
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    forPixels(x0, y0, x1, y1, [&](Rgb c) {
+      r += c.r, g += c.g, b += c.b;
+      ++n;
+    });
+    return {static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n)};
+  }
+  template <class F>
+  void forPixels(float x0, float y0, float x1, float y1, F&& f) const {
+    for (int y = static_cast<int>(y0 * kHeight); y < static_cast<int>(y1 * kHeight); ++y)
+      for (int x = static_cast<int>(x0 * kWidth); x < static_cast<int>(x1 * kWidth); ++x) {
+        const std::uint8_t* p = &frame_.rgba[static_cast<std::size_t>((y * kWidth + x) * 4)];
+        f(Rgb{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+      }
+  }
+
+ private:
+  std::unique_ptr<app::GameRuntime> runtime_;
+  GlWindow window_;
+  gl::OffscreenTarget target_;
+  SceneRenderer renderer_;
+  FrameImage frame_;
+};
+
+#define SKIP_WITHOUT_DISPLAY()                                          \
+  if (const std::string why = GlWindow::displayProblem(); !why.empty()) \
+  GTEST_SKIP() << "no window can be opened here (" << why << ")"
+
+void expectColor(Rgb got, Color want, float tolerance, const std::string& what) {
+  EXPECT_NEAR(got.r, want.r * 255, tolerance) << what;
+  EXPECT_NEAR(got.g, want.g * 255, tolerance) << what;
+  EXPECT_NEAR(got.b, want.b * 255, tolerance) << what;
+}
+
+TEST(SceneDraw, SkyShowsItsTintAndTheFogOwnsTheHorizon) {
+  SKIP_WITHOUT_DISPLAY();
+  Drawn d("sky");
+  RenderWorld& rw = *d.engine().system<RenderWorld>();
+  Material& sky = test::componentAt<Material>(d.engine(), "World/Sky");
+  struct Case {
+    const char* name;
+    bool fog;
+    Color tint;
+  };
+  for (const Case& c : {Case{"sky_default_tint", false, sky.data().color("_Tint")},
+                        Case{"sky_dark_red_tint", false, {0.5f, 0.1f, 0.1f, 1}},
+                        Case{"sky_fog_on", true, {0.1f, 0.2f, 0.7f, 1}}}) {
+    sky.data().setColor("_Tint", c.tint);
+    rw.fog().enabled = c.fog;
+    d.draw(c.name);
+    const Rgb top = d.mean(0, 0, 1, 0.03f);
+    // The pixel rows on either side of the middle are the horizon.
+    const Rgb horizon = d.mean(0, 0.49f, 1, 0.51f);
+    if (c.fog) {
+      expectColor(horizon, rw.fog().color, 4, std::string(c.name) + ": horizon is the fog colour");
+      // Thick fog (density 0.01) covers most of the sky too.
+      EXPECT_GT(top.r, top.b) << c.name << ": fog red over a blue tint";
+    } else {
+      expectColor(top, c.tint, 4, std::string(c.name) + ": top of the frame is the tint");
+      EXPECT_GT(horizon.luma(), top.luma()) << c.name << ": the sky pales towards the horizon";
+    }
+  }
+}
+
+TEST(SceneDraw, ZebraIsStripedAndEmissionBrightens) {
+  SKIP_WITHOUT_DISPLAY();
+  Drawn d("subjects");
+  d.draw("subjects_plain");
+  int dark = 0, light = 0;
+  d.forPixels(0.22f, 0.35f, 0.5f, 0.75f, [&](Rgb c) {
+    dark += c.luma() < 60;
+    light += c.luma() > 170;
+  });
+  EXPECT_GT(dark, 30) << "black stripes on the zebra";
+  EXPECT_GT(light, 30) << "white stripes on the zebra";
+  // Neither shade is in the empty sky.
+  int skyOdd = 0;
+  d.forPixels(0, 0, 1, 0.15f, [&](Rgb c) { skyOdd += c.luma() < 60 || c.luma() > 170; });
+  EXPECT_EQ(skyOdd, 0);
+
+  const Rgb before = d.mean(0.62f, 0.45f, 0.68f, 0.55f);
+  Surface& glow = test::componentAt<Surface>(d.engine(), "Glow");
+  glow.ownMaterial().enableKeyword("_EMISSION");
+  d.draw("subjects_emission");
+  const Rgb after = d.mean(0.62f, 0.45f, 0.68f, 0.55f);
+  EXPECT_GT(after.luma(), before.luma() + 100) << "emission adds its colour";
+  EXPECT_GT(d.renderer().lastFrame().objectsDrawn, 1);
+}
+
+TEST(SceneDraw, QualityPresetsChangeScaleShadowsAndSamples) {
+  SKIP_WITHOUT_DISPLAY();
+  Drawn d("subjects");
+  struct Case {
+    int preset;
+    int width;
+    bool shadows;
+    bool multisampled;
+  };
+  for (const Case& c : {Case{0, 192, false, false}, Case{1, 256, true, false}, Case{2, 320, true, true}}) {
+    d.engine().quality().select(c.preset, true);
+    d.draw("quality_" + d.engine().quality().currentName());
+    const SceneRenderer::FrameInfo& f = d.renderer().lastFrame();
+    EXPECT_EQ(f.renderWidth, c.width) << c.preset;
+    EXPECT_EQ(f.shadows, c.shadows) << c.preset;
+    EXPECT_EQ(f.samples > 1, c.multisampled) << c.preset;
+  }
+}
+
+}  // namespace
+}  // namespace prowl
