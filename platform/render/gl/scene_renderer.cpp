@@ -210,6 +210,8 @@ out vec2 vNdc;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
   vNdc = p;
+  // On the far plane: drawn after the opaque objects, the depth test leaves
+  // only the pixels nothing covers.
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
@@ -335,6 +337,7 @@ struct SceneRenderer::Impl {
     const GpuMesh* mesh = nullptr;
     Vec3 offset;  // mesh origin in the object's frame
     bool transparent = false;
+    bool castsShadow = true;
   };
   struct Texture {
     std::string name;
@@ -474,6 +477,9 @@ struct SceneRenderer::Impl {
           look->name, [](const void* l) { return animalMesh(*static_cast<const AnimalLook*>(l)); }, look);
     } else if (const auto* t = o.find<TerrainCollider>()) {
       e.mesh = ownMesh(terrainMesh(*t));
+      // Gentle hills shadowing themselves cost a full shadow-map fill for
+      // almost nothing on screen; the terrain only receives.
+      e.castsShadow = false;
     } else if (const auto* box = o.find<BoxCollider>(); box && o.compareTag("Water")) {
       e.mesh = ownMesh(
           waterMesh(box->center.x, box->center.z, box->size.x, box->size.z, box->center.y + box->size.y / 2));
@@ -582,6 +588,27 @@ struct SceneRenderer::Impl {
     return true;
   }
 
+  void drawSky(Vec3 right, Vec3 up, Vec3 forward, float fov, float aspect, Color tint, const Fog& fog) {
+    glDepthMask(GL_FALSE);
+    // Sky, where nothing opaque was drawn.
+    const float tanY = std::tan(fov * kDegToRad / 2);
+    glUseProgram(skyProgram);
+    glUniform3f(skyRight, right.x, right.y, right.z);
+    glUniform3f(skyUp, up.x, up.y, up.z);
+    glUniform3f(skyForward, forward.x, forward.y, forward.z);
+    glUniform2f(skyTan, tanY * aspect, tanY);
+    glUniform3f(skyTint, tint.r, tint.g, tint.b);
+    glUniform3f(skyGround, 0.32f, 0.36f, 0.25f);
+    glUniform1i(skyFogOn, fog.enabled ? 1 : 0);
+    glUniform3f(skyFogColor, fog.color.r, fog.color.g, fog.color.b);
+    glUniform1f(skyFogDensity, fog.density);
+    glBindVertexArray(emptyVao);
+    glDisable(GL_CULL_FACE);  // the screen triangle is wound the other way
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+  }
+
   void draw(Engine& engine, int width, int height);
 };
 
@@ -670,6 +697,9 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
     lightViewProj = ortho(45, 150) * viewMatrix(focus, lr, lu, lf);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -679,7 +709,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
     glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m.data());
     for (const Entry& e : entries) {
       const SceneObject* o = e.object.tryGet();
-      if (!o || !o->activeInHierarchy() || e.transparent) continue;
+      if (!o || !o->activeInHierarchy() || e.transparent || !e.castsShadow) continue;
       const Mat4 model = modelMatrix(worldPose(*o), e.offset);
       glUniformMatrix4fv(depthModel, 1, GL_FALSE, model.m.data());
       glBindVertexArray(e.mesh->vao);
@@ -690,26 +720,15 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   info.shadows = shadows;
 
   target.bind();
-  glDisable(GL_CULL_FACE);
+  // Every mesh is closed and wound with its faces outward, which in this
+  // left-handed frame is clockwise on screen.
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
-
-  // Sky.
-  const float tanY = std::tan(fov * kDegToRad / 2);
-  glUseProgram(skyProgram);
-  glUniform3f(skyRight, right.x, right.y, right.z);
-  glUniform3f(skyUp, up.x, up.y, up.z);
-  glUniform3f(skyForward, forward.x, forward.y, forward.z);
-  glUniform2f(skyTan, tanY * aspect, tanY);
-  glUniform3f(skyTint, tint.r, tint.g, tint.b);
-  glUniform3f(skyGround, 0.32f, 0.36f, 0.25f);
-  glUniform1i(skyFogOn, fog.enabled ? 1 : 0);
-  glUniform3f(skyFogColor, fog.color.r, fog.color.g, fog.color.b);
-  glUniform1f(skyFogDensity, fog.density);
-  glBindVertexArray(emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
 
   // Objects: opaque first, then what blends over them.
   glEnable(GL_DEPTH_TEST);
@@ -735,6 +754,8 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   for (int pass = 0; pass < 2; ++pass) {
     const bool blendPass = pass == 1;
     if (blendPass) {
+      drawSky(right, up, forward, fov, aspect, tint, fog);
+      glUseProgram(object.id);
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
@@ -747,8 +768,9 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       const Color c = mat ? mat->color("_Color") : Color{1, 1, 1, 1};
       const bool transparent = e.transparent || c.a < 0.999f;
       if (transparent != blendPass) continue;
-      bool depthWrite = !transparent;
-      if (mat && mat->hasInt("_ZWrite")) depthWrite = mat->getInt("_ZWrite") != 0;
+      // Opaque things always write depth (every material asset carries a
+      // "_ZWrite" of 0 from its defaults); blended ones only when asked to.
+      const bool depthWrite = !transparent || (mat && mat->getInt("_ZWrite") != 0);
       glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
 
       const Pose pose = worldPose(*o);
@@ -778,6 +800,8 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
 
   glBindVertexArray(0);
   glUseProgram(0);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
