@@ -5,10 +5,14 @@
 // "ms_per_frame" is wall time per drawn frame; "allocs_per_frame" counts heap
 // allocations inside the timed loop (zero once the meshes are made). One run
 // per quality preset. Without a display the benchmark says so and stops.
+// With PROWL_BENCH_FRAMES set to a folder, each preset's last frame is
+// written there as a PNG, to look at what was measured.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "platform/render/gl/gl.h"
 #include "platform/render/gl/scene_renderer.h"
 #include "platform/render/light.h"
+#include "platform/render/screen_capture.h"
 #include "platform/window/gl_window.h"
 
 namespace prowl::bench {
@@ -110,6 +115,14 @@ void BM_DrawHeaviestLevel(benchmark::State& state) {
   state.counters["ms_per_frame"] = 1000 * seconds / static_cast<double>(frames);
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
   state.counters["objects_drawn"] = renderer.lastFrame().objectsDrawn;
+  if (const char* folder = std::getenv("PROWL_BENCH_FRAMES")) {
+    FrameImage image;
+    frame.read(image);
+    const std::vector<std::uint8_t> png = encodePng(image.width, image.height, image.rgba);
+    std::ofstream(std::filesystem::path(folder) / (level + "_" + engine.quality().currentName() + ".png"),
+                  std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
 }
 BENCHMARK(BM_DrawHeaviestLevel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
