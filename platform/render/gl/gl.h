@@ -51,6 +51,8 @@ class OffscreenTarget {
   void resolve() const;
   // The resolved colour, as a texture.
   [[nodiscard]] GLuint colorTexture() const { return colorTex_; }
+  // The framebuffer drawn into (multisampled when samples > 1).
+  [[nodiscard]] GLuint framebuffer() const { return fbo_; }
   // The resolved framebuffer (for blits to the window).
   [[nodiscard]] GLuint resolvedFramebuffer() const { return resolveFbo_ ? resolveFbo_ : fbo_; }
   // Resolves and reads the colour into `out`, top row first.

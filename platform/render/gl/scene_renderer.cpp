@@ -133,15 +133,21 @@ uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uEye;
+uniform int uFogOn;
+uniform float uFogDensity;
 out vec4 vColor;
 out vec4 vLightPos;
 out vec2 vUv;
+out float vDiffuse;
+out float vFog;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
+  // Faces are flat, so light worked out per vertex is the same as per pixel;
+  // fog per vertex is close enough and spares a software renderer the most.
+  vDiffuse = max(dot(normalize(uNormalMat * aNormal), -uLightDir), 0.0);
+  vFog = uFogOn == 1 ? exp(-uFogDensity * length(w.xyz - uEye)) : 1.0;
   vColor = aColor;
   vLightPos = uLightViewProj * w;
   // Level shapes have no texture coordinates: project the texture from above
@@ -152,20 +158,16 @@ void main() {
 )";
 
 constexpr std::string_view kObjectFs = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
 in vec4 vColor;
 in vec4 vLightPos;
 in vec2 vUv;
+in float vDiffuse;
+in float vFog;
 uniform vec4 uTint;
 uniform vec3 uEmission;
-uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform vec3 uEye;
-uniform int uFogOn;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 uniform int uHasTex;
 uniform sampler2D uTex;
 uniform vec2 uTexOffset;
@@ -175,20 +177,14 @@ out vec4 fragColor;
 void main() {
   vec4 base = vColor * uTint;
   if (uHasTex == 1) base *= texture(uTex, vUv + uTexOffset);
-  vec3 n = normalize(vNormal);
-  float diffuse = max(dot(n, -uLightDir), 0.0);
   float lit = 1.0;
-  if (uShadowOn == 1 && diffuse > 0.0) {
+  if (uShadowOn == 1 && vDiffuse > 0.0) {
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
       lit = texture(uShadow, vec3(p.xy, p.z - 0.0015));
   }
-  vec3 colour = base.rgb * (uAmbient + uLightColor * diffuse * lit) + uEmission;
-  if (uFogOn == 1) {
-    float f = exp(-uFogDensity * length(vWorld - uEye));
-    colour = mix(uFogColor, colour, f);
-  }
-  fragColor = vec4(colour, base.a);
+  vec3 colour = base.rgb * (uAmbient + uLightColor * (vDiffuse * lit)) + uEmission;
+  fragColor = vec4(mix(uFogColor, colour, vFog), base.a);
 }
 )";
 
@@ -317,7 +313,7 @@ struct Quality {
 };
 
 Quality qualityFor(const QualitySettings& q) {
-  static constexpr Quality kLow{0.6f, 0, 0}, kMedium{0.8f, 0, 1024}, kHigh{1.0f, 4, 2048};
+  static constexpr Quality kLow{0.6f, 0, 0}, kMedium{0.8f, 0, 1024}, kHigh{1.0f, 4, 1536};
   const std::string& name = q.currentName();
   if (name == "Low") return kLow;
   if (name == "Medium") return kMedium;
@@ -361,6 +357,7 @@ struct SceneRenderer::Impl {
   GLuint emptyVao = 0;
   gl::OffscreenTarget target;
   GLuint shadowFbo = 0, shadowTex = 0;
+  GLuint noDirectResolveTo = ~0u;  // a framebuffer that refused a multisample resolve
   int shadowSize = 0;
 
   // What the entries were built for.
@@ -808,11 +805,27 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   glBindTexture(GL_TEXTURE_2D, 0);
 
   // Onto the caller's framebuffer, scaled up when the preset renders smaller.
-  target.resolve();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.resolvedFramebuffer());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(outFbo));
-  glBlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                    rw == width ? GL_NEAREST : GL_LINEAR);
+  // At full size the multisampled frame resolves straight into it, which
+  // saves a full-screen copy.
+  // Drivers may refuse that when the formats differ (a window's own
+  // framebuffer); then the frame goes the long way from then on.
+  const GLuint out = static_cast<GLuint>(outFbo);
+  const bool direct = target.samples() > 0 && rw == width && rh == height && out != noDirectResolveTo;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (direct) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
+    glBlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  if (!direct || glGetError() != GL_NO_ERROR) {
+    if (direct) noDirectResolveTo = out;
+    target.resolve();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.resolvedFramebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
+    glBlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      rw == width ? GL_NEAREST : GL_LINEAR);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outFbo));
   glViewport(0, 0, width, height);
 }
