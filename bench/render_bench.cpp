@@ -96,7 +96,9 @@ void BM_DrawHeaviestLevel(benchmark::State& state) {
     renderer.draw(engine, 1280, 720);
     glFinish();
   };
-  drawOnce();  // meshes and shaders are made here
+  // Meshes and shaders are made on the first frame; the driver may compile
+  // variants of its own on the next few.
+  for (int i = 0; i < 5; ++i) drawOnce();
   if (!renderer.error().empty()) {
     state.SkipWithError(renderer.error().c_str());
     return;

@@ -138,7 +138,7 @@ TEST(SceneDraw, SkyShowsItsTintAndTheFogOwnsTheHorizon) {
   }
 }
 
-TEST(SceneDraw, ZebraIsStripedAndEmissionBrightens) {
+TEST(SceneDraw, ZebraStripesEmissionAndObjectsComingAndGoing) {
   SKIP_WITHOUT_DISPLAY();
   Drawn d("subjects");
   d.draw("subjects_plain");
@@ -161,6 +161,25 @@ TEST(SceneDraw, ZebraIsStripedAndEmissionBrightens) {
   const Rgb after = d.mean(0.62f, 0.45f, 0.68f, 0.55f);
   EXPECT_GT(after.luma(), before.luma() + 100) << "emission adds its colour";
   EXPECT_GT(d.renderer().lastFrame().objectsDrawn, 1);
+
+  // Destroyed, the cube is gone; a zebra copied into its place shows instead.
+  const Rgb sky = d.mean(0.88f, 0.45f, 0.94f, 0.55f);  // open sky at the same height
+  d.engine().destroy(test::objectAt(d.engine(), "Glow"));
+  d.engine().frame(0.02);
+  d.draw("subjects_destroyed");
+  const Rgb gone = d.mean(0.62f, 0.45f, 0.68f, 0.55f);
+  EXPECT_LT(gone.luma(), after.luma() - 50);
+  EXPECT_NEAR(gone.b, sky.b, 6) << "sky where the cube was";
+  SceneObject& copy = d.engine().instantiate(test::objectAt(d.engine(), "Zebra"));
+  copy.transform().setPosition({2.6f, 0, 0});
+  d.draw("subjects_copied");
+  dark = light = 0;
+  d.forPixels(0.55f, 0.35f, 0.85f, 0.75f, [&](Rgb c) {
+    dark += c.luma() < 60;
+    light += c.luma() > 170;
+  });
+  EXPECT_GT(dark, 30) << "the copied zebra is drawn";
+  EXPECT_GT(light, 30) << "the copied zebra is drawn";
 }
 
 TEST(SceneDraw, QualityPresetsChangeScaleShadowsAndSamples) {

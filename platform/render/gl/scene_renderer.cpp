@@ -366,7 +366,14 @@ struct SceneRenderer::Impl {
   HandleId builtFirst;
 
   std::vector<Entry> entries;
-  std::vector<std::unique_ptr<GpuMesh>> ownMeshes;                       // terrain, props: one per object
+  // Terrain and props, one mesh per object. A rebuild keeps the meshes of
+  // objects that are still there, so a spawned or destroyed object costs only
+  // its own mesh.
+  struct OwnMesh {
+    HandleId object;
+    std::unique_ptr<GpuMesh> mesh;
+  };
+  std::vector<OwnMesh> ownMeshes, previousMeshes;
   std::vector<std::pair<std::string, std::unique_ptr<GpuMesh>>> shared;  // per species, the predator
   std::vector<Ref<Camera>> cameras;
   std::vector<Ref<Light>> lights;
@@ -377,6 +384,7 @@ struct SceneRenderer::Impl {
   ~Impl() {
     entries.clear();
     ownMeshes.clear();
+    previousMeshes.clear();
     shared.clear();
     for (Texture& t : textures)
       if (t.id) glDeleteTextures(1, &t.id);
@@ -437,11 +445,17 @@ struct SceneRenderer::Impl {
     return shared.back().second.get();
   }
 
-  const GpuMesh* ownMesh(const MeshData& data) {
+  template <class Make>
+  const GpuMesh* ownMesh(const SceneObject& o, Make&& make) {
+    for (OwnMesh& old : previousMeshes)
+      if (old.object == o.handle() && old.mesh) {
+        ownMeshes.push_back(std::move(old));
+        return ownMeshes.back().mesh.get();
+      }
     auto mesh = std::make_unique<GpuMesh>();
-    mesh->upload(data);
-    ownMeshes.push_back(std::move(mesh));
-    return ownMeshes.back().get();
+    mesh->upload(make());
+    ownMeshes.push_back({o.handle(), std::move(mesh)});
+    return ownMeshes.back().mesh.get();
   }
 
   static std::size_t countObjects(const std::vector<std::unique_ptr<SceneObject>>& list) {
@@ -473,39 +487,69 @@ struct SceneRenderer::Impl {
       e.mesh = sharedMesh(
           look->name, [](const void* l) { return animalMesh(*static_cast<const AnimalLook*>(l)); }, look);
     } else if (const auto* t = o.find<TerrainCollider>()) {
-      e.mesh = ownMesh(terrainMesh(*t));
+      e.mesh = ownMesh(o, [&] { return terrainMesh(*t); });
       // Gentle hills shadowing themselves cost a full shadow-map fill for
       // almost nothing on screen; the terrain only receives.
       e.castsShadow = false;
     } else if (const auto* box = o.find<BoxCollider>(); box && o.compareTag("Water")) {
-      e.mesh = ownMesh(
-          waterMesh(box->center.x, box->center.z, box->size.x, box->size.z, box->center.y + box->size.y / 2));
+      e.mesh = ownMesh(o, [&] {
+        return waterMesh(box->center.x, box->center.z, box->size.x, box->size.z,
+                         box->center.y + box->size.y / 2);
+      });
       e.transparent = true;
     } else if (const auto* cap = o.find<CapsuleCollider>(); cap && underGroup(o, "Trees")) {
-      e.mesh = ownMesh(treeMesh(cap->radius, cap->height, nameSeed(o)));
+      e.mesh = ownMesh(o, [&] { return treeMesh(cap->radius, cap->height, nameSeed(o)); });
       e.offset = {cap->center.x, cap->center.y - cap->height / 2, cap->center.z};
     } else if (const auto* rock = o.find<BoxCollider>(); rock && underGroup(o, "Rocks")) {
-      e.mesh = ownMesh(rockMesh(rock->size, nameSeed(o)));
+      e.mesh = ownMesh(o, [&] { return rockMesh(rock->size, nameSeed(o)); });
       e.offset = rock->center;
+    } else if (o.compareTag("Blood")) {
+      // The spill a kill leaves: a dark red puddle on the ground.
+      e.mesh = sharedMesh(
+          "blood",
+          [](const void*) {
+            MeshData m;
+            addEllipsoid(m, {0, 0.01f, 0}, {0.6f, 0.03f, 0.45f}, 2, 9, Color{0.45f, 0.02f, 0.02f, 1});
+            return m;
+          },
+          nullptr);
+      e.castsShadow = false;
     } else if (e.surface.isSet()) {
-      // Scenery drawn by its material: the shape of its collider, else a
-      // metre cube, white so the material's colour shows as it is.
-      MeshData m;
-      const Color white{1, 1, 1, 1};
-      if (const auto* b = o.find<BoxCollider>())
-        addBox(m, b->center, b->size, white);
-      else if (const auto* s = o.find<SphereCollider>())
-        addEllipsoid(m, s->center, Vec3::one() * s->radius, 6, 10, white);
-      else if (const auto* c = o.find<CapsuleCollider>()) {
-        Vec3 r = Vec3::one() * c->radius;
-        (c->axis == 0 ? r.x : c->axis == 1 ? r.y : r.z) = c->height / 2;
-        addEllipsoid(m, c->center, r, 6, 10, white);
-      } else {
-        addBox(m, {}, Vec3::one(), white);
-      }
-      e.mesh = ownMesh(m);
+      e.mesh = ownMesh(o, [&] { return surfaceShape(o); });
     }
     if (e.mesh) entries.push_back(e);
+  }
+
+  // Scenery drawn by its material, white so the material's colour shows as
+  // it is: the shape of its collider; without one, the box around its
+  // children's boxes (a cabin's walls); else a small cube.
+  static MeshData surfaceShape(const SceneObject& o) {
+    MeshData m;
+    const Color white{1, 1, 1, 1};
+    if (const auto* b = o.find<BoxCollider>()) {
+      addBox(m, b->center, b->size, white);
+    } else if (const auto* s = o.find<SphereCollider>()) {
+      addEllipsoid(m, s->center, Vec3::one() * s->radius, 6, 10, white);
+    } else if (const auto* c = o.find<CapsuleCollider>()) {
+      Vec3 r = Vec3::one() * c->radius;
+      (c->axis == 0 ? r.x : c->axis == 1 ? r.y : r.z) = c->height / 2;
+      addEllipsoid(m, c->center, r, 6, 10, white);
+    } else {
+      Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+      for (const auto& ch : o.children())
+        if (const auto* wall = ch->find<BoxCollider>()) {
+          const Vec3 mid = ch->transform().localPosition() + wall->center, half = wall->size / 2;
+          lo = {std::min(lo.x, mid.x - half.x), std::min(lo.y, mid.y - half.y),
+                std::min(lo.z, mid.z - half.z)};
+          hi = {std::max(hi.x, mid.x + half.x), std::max(hi.y, mid.y + half.y),
+                std::max(hi.z, mid.z + half.z)};
+        }
+      if (lo.x <= hi.x)
+        addBox(m, (lo + hi) / 2, hi - lo, white);
+      else
+        addBox(m, {}, Vec3::one() * 0.4f, white);
+    }
+    return m;
   }
 
   void rebuildIfChanged(Scene& scene) {
@@ -516,11 +560,13 @@ struct SceneRenderer::Impl {
     builtCount = count;
     builtFirst = first;
     entries.clear();
-    ownMeshes.clear();
+    previousMeshes.clear();
+    std::swap(previousMeshes, ownMeshes);
     cameras.clear();
     lights.clear();
     skyMaterial = nullptr;
     for (const auto& root : scene.roots()) collect(*root);
+    previousMeshes.clear();  // meshes of objects that are gone
     // Without a sky marker, an object named "Sky" with a material is the sky.
     if (!skyMaterial.isSet())
       if (SceneObject* s = scene.findPath("Sky")) skyMaterial = s->find<Material>();
