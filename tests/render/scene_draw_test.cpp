@@ -34,11 +34,15 @@ struct Rgb {
 // offscreen frame of kWidth × kHeight.
 class Drawn {
  public:
-  explicit Drawn(const std::string& fixture) {
+  // With `ownContent`, files the scene names (textures) are looked up in the
+  // fixture folder instead of the game's content.
+  explicit Drawn(const std::string& fixture, bool ownContent = false) {
     ProjectSettings p;
     std::vector<SceneError> errors;
     EXPECT_TRUE(loadProject(std::string(PROWL_CONTENT_DIR) + "/project.yaml", p, errors));
-    p.extraScenes.push_back({"Fixture", std::string(PROWL_TEST_FIXTURES) + "/render/" + fixture + ".yaml"});
+    const std::string folder = std::string(PROWL_TEST_FIXTURES) + "/render";
+    p.extraScenes.push_back({"Fixture", folder + "/" + fixture + ".yaml"});
+    if (ownContent) p.contentRoot = folder;
     app::registerRuntimeClasses();
     runtime_ = std::make_unique<app::GameRuntime>(p, app::RuntimeOptions{});
     Log::setEcho(false);
@@ -180,6 +184,30 @@ TEST(SceneDraw, ZebraStripesEmissionAndObjectsComingAndGoing) {
   });
   EXPECT_GT(dark, 30) << "the copied zebra is drawn";
   EXPECT_GT(light, 30) << "the copied zebra is drawn";
+}
+
+TEST(SceneDraw, MainTextureAndItsOffsetPaintTheSurface) {
+  SKIP_WITHOUT_DISPLAY();
+  Drawn d("textured", true);
+  MaterialData& painted = test::componentAt<Surface>(d.engine(), "Panel").ownMaterial();
+  struct Case {
+    float offset;
+    bool white;
+  };
+  // The panel's middle samples the texture near u = 0 before the offset.
+  for (const Case& c : {Case{0.25f, false}, Case{0.75f, true}, Case{1.25f, false}}) {
+    painted.setTextureOffset("_MainTex", {c.offset, 0});
+    d.draw("textured_offset_" + std::to_string(static_cast<int>(c.offset * 100)));
+    const Rgb panel = d.mean(0.39f, 0.47f, 0.41f, 0.53f);
+    if (c.white)
+      EXPECT_GT(panel.luma(), 150) << c.offset;
+    else
+      EXPECT_LT(panel.luma(), 20) << c.offset;
+  }
+  // A texture file that is not there leaves the material's own colour.
+  const Rgb plain = d.mean(0.59f, 0.47f, 0.61f, 0.53f);
+  EXPECT_GT(plain.luma(), 150);
+  EXPECT_FALSE(Log::mentions("no-such-texture"));
 }
 
 TEST(SceneDraw, QualityPresetsChangeScaleShadowsAndSamples) {

@@ -572,11 +572,12 @@ struct SceneRenderer::Impl {
       if (SceneObject* s = scene.findPath("Sky")) skyMaterial = s->find<Material>();
   }
 
-  GLuint texture(std::string_view name) {
+  // A material's texture file, relative to the project's content folder.
+  GLuint texture(const ProjectSettings& project, std::string_view name) {
     for (const Texture& t : textures)
       if (t.name == name) return t.id;
     Texture t{std::string(name), 0};
-    const std::filesystem::path file = std::filesystem::path(PROWL_CONTENT_DIR) / t.name;
+    const std::filesystem::path file = project.resolve(t.name);
     int w = 0, h = 0, n = 0;
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec))
@@ -827,7 +828,8 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       glUniform3f(object.emission, emission.r, emission.g, emission.b);
       GLuint tex = 0;
       if (mat)
-        if (const std::string_view name = mat->texture("_MainTex"); !name.empty()) tex = texture(name);
+        if (const std::string_view name = mat->texture("_MainTex"); !name.empty())
+          tex = texture(engine.project(), name);
       glUniform1i(object.hasTex, tex ? 1 : 0);
       if (tex) {
         const TextureOffset off = mat->textureOffset("_MainTex");
