@@ -59,6 +59,7 @@ class Drawn {
   }
 
   Engine& engine() { return runtime_->engine(); }
+  GlWindow& window() { return window_; }
   const SceneRenderer& renderer() const { return renderer_; }
 
   // Draws and reads the frame, saving it as <name>.png.
@@ -67,11 +68,27 @@ class Drawn {
     renderer_.draw(engine(), kWidth, kHeight);
     target_.read(frame_);
     EXPECT_EQ(renderer_.error(), "");
+    save(name);
+    return frame_;
+  }
+
+  void save(const std::string& name) const {
     const std::filesystem::path dir = PROWL_TEST_ARTIFACTS;
     std::filesystem::create_directories(dir);
     const std::vector<std::uint8_t> png = encodePng(frame_.width, frame_.height, frame_.rgba);
     std::ofstream(dir / (name + ".png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+
+  // Draws into the window's own framebuffer, as the game does, and reads
+  // the back buffer before it is shown.
+  const FrameImage& drawToWindow(const std::string& name) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    renderer_.draw(engine(), window_.width(), window_.height());
+    glReadBuffer(GL_BACK);
+    gl::readPixels(window_.width(), window_.height(), frame_);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    save(name);
     return frame_;
   }
 
@@ -139,6 +156,21 @@ TEST(SceneDraw, SkyShowsItsTintAndTheFogOwnsTheHorizon) {
       expectColor(top, c.tint, 4, std::string(c.name) + ": top of the frame is the tint");
       EXPECT_GT(horizon.luma(), top.luma()) << c.name << ": the sky pales towards the horizon";
     }
+  }
+}
+
+TEST(SceneDraw, WindowFramebufferGetsTheSameFrameAtEveryPreset) {
+  SKIP_WITHOUT_DISPLAY();
+  Drawn d("sky");
+  const Color tint = test::componentAt<Material>(d.engine(), "World/Sky").data().color("_Tint");
+  for (int preset = 0; preset < 3; ++preset) {
+    d.engine().quality().select(preset, true);
+    const FrameImage& f = d.drawToWindow("window_" + d.engine().quality().currentName());
+    ASSERT_EQ(f.width, d.window().width());
+    const std::uint8_t* top = &f.rgba[static_cast<std::size_t>(f.width / 2) * 4];
+    EXPECT_NEAR(top[0], tint.r * 255, 4) << preset;
+    EXPECT_NEAR(top[1], tint.g * 255, 4) << preset;
+    EXPECT_NEAR(top[2], tint.b * 255, 4) << preset;
   }
 }
 

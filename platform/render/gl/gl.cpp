@@ -164,24 +164,28 @@ void OffscreenTarget::resolve() const {
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
+void readPixels(int width, int height, FrameImage& out) {
+  out.width = width;
+  out.height = height;
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  out.rgba.resize(row * static_cast<std::size_t>(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  // GL reads bottom row first; frames are kept top row first.
+  for (int y = 0; y < height / 2; ++y) {
+    std::uint8_t* a = out.rgba.data() + static_cast<std::size_t>(y) * row;
+    std::uint8_t* b = out.rgba.data() + static_cast<std::size_t>(height - 1 - y) * row;
+    std::swap_ranges(a, a + row, b);
+  }
+}
+
 void OffscreenTarget::read(FrameImage& out) const {
   resolve();
-  out.width = width_;
-  out.height = height_;
-  const std::size_t row = static_cast<std::size_t>(width_) * 4;
-  out.rgba.resize(row * static_cast<std::size_t>(height_));
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, resolvedFramebuffer());
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  readPixels(width_, height_, out);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-  // GL reads bottom row first; frames are kept top row first.
-  for (int y = 0; y < height_ / 2; ++y) {
-    std::uint8_t* a = out.rgba.data() + static_cast<std::size_t>(y) * row;
-    std::uint8_t* b = out.rgba.data() + static_cast<std::size_t>(height_ - 1 - y) * row;
-    std::swap_ranges(a, a + row, b);
-  }
 }
 
 }  // namespace prowl::gl

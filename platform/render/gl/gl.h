@@ -25,6 +25,10 @@ GLuint buildProgram(std::string_view label, std::string_view vertexSource, std::
 // The GL_VERSION and GL_RENDERER strings, for logs.
 std::string describeContext();
 
+// Reads the bound read framebuffer's colour (0, 0 to width, height) into
+// `out`, top row first: how a finished window frame becomes a screenshot.
+void readPixels(int width, int height, FrameImage& out);
+
 // A framebuffer with an RGBA8 colour and a 24-bit depth attachment. With
 // samples > 1 the drawing goes to multisampled buffers and resolve() copies
 // them into the plain colour texture that is read and sampled.
