@@ -6,7 +6,8 @@
 // allocations inside the timed loop (zero once the meshes are made). One run
 // per quality preset. Without a display the benchmark says so and stops.
 // With PROWL_BENCH_FRAMES set to a folder, each preset's last frame is
-// written there as a PNG, to look at what was measured.
+// written there as a PNG, to look at what was measured. PROWL_BENCH_LEVEL
+// names another level to draw instead.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -60,7 +61,9 @@ void BM_DrawHeaviestLevel(benchmark::State& state) {
     return;
   }
   app::registerRuntimeClasses();
-  static const std::string level = heaviestLevel(project);
+  static const std::string level = std::getenv("PROWL_BENCH_LEVEL")
+                                       ? std::string(std::getenv("PROWL_BENCH_LEVEL"))
+                                       : heaviestLevel(project);
   app::GameRuntime runtime(project, {});
   if (!runtime.start(level, errors)) {
     state.SkipWithError(("cannot start " + level).c_str());

@@ -218,6 +218,15 @@ TEST(SceneDraw, ZebraStripesEmissionAndObjectsComingAndGoing) {
   EXPECT_GT(light, 30) << "the copied zebra is drawn";
 }
 
+TEST(SceneDraw, WaterFillsTheLowHalfOfItsBasin) {
+  SKIP_WITHOUT_DISPLAY();
+  Drawn d("lake");
+  d.draw("lake");
+  const Rgb west = d.mean(0.1f, 0.3f, 0.4f, 0.7f), east = d.mean(0.6f, 0.3f, 0.9f, 0.7f);
+  EXPECT_GT(west.b, west.g) << "water over the low ground";
+  EXPECT_GT(east.g, east.b) << "grass on the high ground";
+}
+
 TEST(SceneDraw, MainTextureAndItsOffsetPaintTheSurface) {
   SKIP_WITHOUT_DISPLAY();
   Drawn d("textured", true);

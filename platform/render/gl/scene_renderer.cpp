@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -493,8 +494,7 @@ struct SceneRenderer::Impl {
       e.castsShadow = false;
     } else if (const auto* box = o.find<BoxCollider>(); box && o.compareTag("Water")) {
       e.mesh = ownMesh(o, [&] {
-        return waterMesh(box->center.x, box->center.z, box->size.x, box->size.z,
-                         box->center.y + box->size.y / 2);
+        return waterMesh(box->center.x, box->center.z, box->size.x, box->size.z, waterLevel(o, *box));
       });
       e.transparent = true;
     } else if (const auto* cap = o.find<CapsuleCollider>(); cap && underGroup(o, "Trees")) {
@@ -518,6 +518,30 @@ struct SceneRenderer::Impl {
       e.mesh = ownMesh(o, [&] { return surfaceShape(o); });
     }
     if (e.mesh) entries.push_back(e);
+  }
+
+  // The water's surface, in the water object's frame. A water volume
+  // reaches from under the basin to above its banks (so wading and drinking
+  // register), and its top would float over the land; where a terrain lies
+  // under it, the water fills the basin to halfway between the lowest and the
+  // highest ground it covers. Without a terrain, the volume's top.
+  static float waterLevel(const SceneObject& water, const BoxCollider& box) {
+    const float top = box.center.y + box.size.y / 2, bottom = box.center.y - box.size.y / 2;
+    const TerrainCollider* terrain = nullptr;
+    for (const auto& root : water.scene().roots())
+      if ((terrain = root->findInChildren<TerrainCollider>())) break;
+    if (!terrain) return top;
+    const Vec3 origin = water.transform().position();
+    float lo = 1e9f, hi = -1e9f;
+    constexpr int kProbes = 8;
+    for (int i = 0; i <= kProbes; ++i)
+      for (int j = 0; j <= kProbes; ++j) {
+        const float fx = static_cast<float>(i) / kProbes - 0.5f, fz = static_cast<float>(j) / kProbes - 0.5f;
+        const Vec3 p = water.transform().toWorld(box.center + Vec3{box.size.x * fx, 0, box.size.z * fz});
+        if (const std::optional<float> h = terrain->heightAt(p)) lo = std::min(lo, *h), hi = std::max(hi, *h);
+      }
+    if (lo > hi) return top;
+    return std::clamp((lo + hi) / 2 - origin.y, bottom, top);
   }
 
   // Scenery drawn by its material, white so the material's colour shows as
@@ -633,8 +657,9 @@ struct SceneRenderer::Impl {
   }
 
   void drawSky(Vec3 right, Vec3 up, Vec3 forward, float fov, float aspect, Color tint, const Fog& fog) {
+    // Where nothing opaque was drawn; it writes no depth, so what blends
+    // afterwards still meets the objects behind it.
     glDepthMask(GL_FALSE);
-    // Sky, where nothing opaque was drawn.
     const float tanY = std::tan(fov * kDegToRad / 2);
     glUseProgram(skyProgram);
     glUniform3f(skyRight, right.x, right.y, right.z);
@@ -807,8 +832,8 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       const SceneObject* o = e.object.tryGet();
       if (!o || !o->activeInHierarchy()) continue;
       const Surface* surface = e.surface.tryGet();
-      const MaterialData* mat = surface && surface->activeAndEnabled() ? surface->drawnMaterial(0) : nullptr;
       if (surface && !surface->activeAndEnabled()) continue;  // a switched-off surface draws nothing
+      const MaterialData* mat = surface ? surface->drawnMaterial(0) : nullptr;
       const Color c = mat ? mat->color("_Color") : Color{1, 1, 1, 1};
       const bool transparent = e.transparent || c.a < 0.999f;
       if (transparent != blendPass) continue;
