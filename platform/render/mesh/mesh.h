@@ -31,9 +31,9 @@ struct MeshData {
   void clear();
   // Appends another mesh, its points moved by `offset`.
   void append(const MeshData& other, Vec3 offset = {});
-  // One triangle with its own vertices; the normal follows the winding
-  // (counter-clockwise seen from outside, in this left-handed frame seen from
-  // the side the normal points to).
+  // One triangle with its own vertices and the normal cross(b - a, c - a).
+  // Seen from the side that normal points to, the corners run clockwise (the
+  // frame is left-handed), which is the winding the renderer draws as front.
   void addTriangle(Vec3 a, Vec3 b, Vec3 c, Color color);
   // Lowest and highest point; zeros for an empty mesh.
   [[nodiscard]] Vec3 minCorner() const;
@@ -44,7 +44,8 @@ struct MeshData {
 // built in, so a pattern runs across all the parts of a body alike.
 using FacePaint = Color (*)(Vec3 centre, const void* context);
 
-// Closed primitives, centred on `centre`, appended to `out`.
+// Closed primitives, centred on `centre`, appended to `out`, every face
+// wound to face outwards.
 // An axis-aligned box of full edge lengths `size`.
 void addBox(MeshData& out, Vec3 centre, Vec3 size, Color color);
 // An ellipsoid of half-axes `radii`, `rings` bands from pole to pole and
