@@ -4,6 +4,7 @@
 // drawn frame is kept as a PNG under the build's test artifacts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/game_runtime.h"
+#include "game/scenery/atmo_xfade.h"
 #include "platform/core/log.h"
 #include "platform/render/gl/gl.h"
 #include "platform/render/gl/scene_renderer.h"
@@ -268,6 +270,34 @@ TEST(SceneDraw, QualityPresetsChangeScaleShadowsAndSamples) {
     EXPECT_EQ(f.shadows, c.shadows) << c.preset;
     EXPECT_EQ(f.samples > 1, c.multisampled) << c.preset;
   }
+}
+
+// A cave's cross-fade as the window shows it: outside, the bright haze sits
+// at the horizon; once the player's body has been inside for the fade's
+// time, the horizon is the fade's dark fog colour.
+TEST(SceneDraw, TheCaveFadeTurnsTheHorizonToItsDarkFog) {
+  SKIP_WITHOUT_DISPLAY();
+  Drawn d("atmo");
+  const RenderWorld& rw = *d.engine().system<RenderWorld>();
+  const auto& fade = test::componentAt<AtmoXfade>(d.engine(), "Cave");
+  for (int i = 0; i < 5; ++i) d.engine().frame(0.02);
+  ASSERT_TRUE(rw.fog().enabled) << "the fade takes over the scene's fog";
+  d.draw("atmo_outside");
+  expectColor(d.mean(0, 0.49f, 1, 0.51f), fade.fogBright, 6, "outside: the haze at the horizon");
+  const Rgb groundOutside = d.mean(0, 0, 1, 0.2f);
+
+  test::objectAt(d.engine(), "Player").transform().setPosition({0, 1, 30});
+  for (int i = 0; i < 150; ++i) d.engine().frame(0.02);  // 3 s, past the 2 s fade
+  EXPECT_NEAR(rw.fog().density, fade.maxFog, 1e-4f);
+  d.draw("atmo_inside");
+  expectColor(d.mean(0, 0.49f, 1, 0.51f), fade.fogDark, 6, "inside: the dark fog at the horizon");
+  // The near ground takes on the fog as well.
+  const Rgb groundInside = d.mean(0, 0, 1, 0.2f);
+  auto offFog = [&](Rgb c) {
+    return std::fabs(c.r - fade.fogDark.r * 255) + std::fabs(c.g - fade.fogDark.g * 255) +
+           std::fabs(c.b - fade.fogDark.b * 255);
+  };
+  EXPECT_LT(offFog(groundInside), offFog(groundOutside) * 0.8f);
 }
 
 }  // namespace
