@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "app/game_runtime.h"
+#include "app/option_reader.h"
 #include "app/run_command.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -137,74 +138,43 @@ void printPlayHelp(std::ostream& out) {
 }
 
 bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, std::string& error) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> inlineValue;
-    if (name.rfind("--", 0) == 0) {
-      if (const std::size_t eq = name.find('='); eq != std::string::npos) {
-        inlineValue = name.substr(eq + 1);
-        name.resize(eq);
-      }
-    }
-    auto flag = [&](bool& dst) {
-      if (inlineValue) {
-        error = "option " + name + " takes no value";
-        return false;
-      }
-      dst = true;
-      return true;
-    };
-    auto value = [&](std::string& v) {
-      if (inlineValue) {
-        v = *inlineValue;
-      } else if (i + 1 < args.size()) {
-        v = args[++i];
-      } else {
-        error = "option " + name + " needs a value";
-        return false;
-      }
-      if (v.empty()) error = name + " needs a value";
-      return !v.empty();
-    };
+  OptionReader r(args, error);
+  while (r.next()) {
+    const std::string& name = r.name();
     std::string v;
+    bool ok = true;
     if (name == "-h" || name == "--help") {
-      if (!flag(out.help)) return false;
+      ok = r.flag(out.help);
     } else if (name == "--fullscreen") {
-      if (!flag(out.fullscreen)) return false;
+      ok = r.flag(out.fullscreen);
     } else if (name == "--hidden") {
-      if (!flag(out.hidden)) return false;
+      ok = r.flag(out.hidden);
     } else if (name == "--stats") {
-      if (!flag(out.stats)) return false;
+      ok = r.flag(out.stats);
     } else if (name == "--quiet") {
-      if (!flag(out.quiet)) return false;
+      ok = r.flag(out.quiet);
     } else if (name == "--scene") {
-      if (!value(out.scene)) return false;
+      ok = r.nonEmpty(out.scene, "a value");
     } else if (name == "--prefs") {
-      if (!value(out.prefs)) return false;
+      ok = r.nonEmpty(out.prefs, "a value");
     } else if (name == "--project") {
-      if (!value(out.project)) return false;
+      ok = r.nonEmpty(out.project, "a value");
     } else if (name == "--quality") {
-      if (!value(out.quality)) return false;
+      ok = r.nonEmpty(out.quality, "a value");
     } else if (name == "--screenshot-dir") {
-      if (!value(out.screenshotDir)) return false;
+      ok = r.nonEmpty(out.screenshotDir, "a value");
     } else if (name == "--width" || name == "--height") {
-      if (!value(v)) return false;
-      if (!parseSize(v, name == "--width" ? out.width : out.height)) {
-        error = name + " needs a whole number of pixels from 16 to 16384, got \"" + v + "\"";
-        return false;
-      }
+      ok = r.nonEmpty(v, "a value") &&
+           (parseSize(v, name == "--width" ? out.width : out.height) ||
+            r.fail(name + " needs a whole number of pixels from 16 to 16384, got \"" + v + "\""));
     } else if (name == "--frames") {
       std::uint64_t n = 0;
-      if (!value(v)) return false;
-      if (!parseCount(v, n)) {
-        error = "--frames needs a whole number of frames, got \"" + v + "\"";
-        return false;
-      }
-      out.frames = n;
+      ok = r.count(n, "frames");
+      if (ok) out.frames = n;
     } else {
-      error = (name.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + args[i];
-      return false;
+      ok = r.unknown();
     }
+    if (!ok) return false;
   }
   return true;
 }

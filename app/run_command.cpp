@@ -10,6 +10,7 @@
 #include "app/bot.h"
 #include "app/dump.h"
 #include "app/game_runtime.h"
+#include "app/option_reader.h"
 #include "app/state_hash.h"
 #include "platform/core/engine.h"
 #include "platform/core/json.h"
@@ -20,18 +21,6 @@
 #include "platform/scene/scene_file.h"
 
 namespace prowl::app {
-
-bool parseNumber(const std::string& text, double& out) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
-}
-
-bool parseCount(const std::string& text, std::uint64_t& out) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return !text.empty() && ec == std::errc() && ptr == end;
-}
 
 namespace {
 
@@ -114,104 +103,54 @@ void printRunHelp(std::ostream& out) {
 }
 
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std::string& error) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> inlineValue;
-    if (name.rfind("--", 0) == 0) {
-      if (const std::size_t eq = name.find('='); eq != std::string::npos) {
-        inlineValue = name.substr(eq + 1);
-        name.resize(eq);
-      }
-    }
-    auto flag = [&]() {
-      if (inlineValue) {
-        error = "option " + name + " takes no value";
-        return false;
-      }
-      return true;
-    };
-    auto value = [&](std::string& v) {
-      if (inlineValue) {
-        v = *inlineValue;
-        return true;
-      }
-      if (i + 1 >= args.size()) {
-        error = "option " + name + " needs a value";
-        return false;
-      }
-      v = args[++i];
-      return true;
-    };
-    auto path = [&](std::string& dst) {
-      if (!value(dst)) return false;
-      if (dst.empty()) error = name + " needs a path";
-      return !dst.empty();
-    };
+  OptionReader r(args, error);
+  while (r.next()) {
+    const std::string& name = r.name();
     std::string v;
+    bool ok = true;
     if (name == "-h" || name == "--help") {
-      if (!flag()) return false;
-      out.help = true;
+      ok = r.flag(out.help);
     } else if (name == "--quiet") {
-      if (!flag()) return false;
-      out.quiet = true;
+      ok = r.flag(out.quiet);
     } else if (name == "--hash") {
-      if (!flag()) return false;
-      out.hash = true;
+      ok = r.flag(out.hash);
     } else if (name == "--bot") {
-      if (!flag()) return false;
-      out.bot = true;
+      ok = r.flag(out.bot);
     } else if (name == "--campaign") {
-      if (!flag()) return false;
-      out.campaign = true;
+      ok = r.flag(out.campaign);
     } else if (name == "--record") {
-      if (!path(out.record)) return false;
+      ok = r.nonEmpty(out.record, "a path");
     } else if (name == "--scene") {
-      if (!value(out.scene)) return false;
-      if (out.scene.empty()) {
-        error = "--scene needs a scene name or a build index";
-        return false;
-      }
+      ok = r.nonEmpty(out.scene, "a scene name or a build index");
     } else if (name == "--seconds") {
       double s = 0;
-      if (!value(v)) return false;
-      if (!parseNumber(v, s) || s < 0) {
-        error = "--seconds needs a number of seconds of 0 or more, got \"" + v + "\"";
-        return false;
-      }
-      out.seconds = s;
+      ok = r.value(v) && ((parseNumber(v, s) && s >= 0) ||
+                          r.fail("--seconds needs a number of seconds of 0 or more, got \"" + v + "\""));
+      if (ok) out.seconds = s;
     } else if (name == "--frames") {
       std::uint64_t n = 0;
-      if (!value(v)) return false;
-      if (!parseCount(v, n)) {
-        error = "--frames needs a whole number of frames, got \"" + v + "\"";
-        return false;
-      }
-      out.frames = n;
+      ok = r.count(n, "frames");
+      if (ok) out.frames = n;
     } else if (name == "--fps") {
-      if (!value(v)) return false;
-      if (!parseNumber(v, out.fps) || out.fps <= 0) {
-        error = "--fps needs a number above 0, got \"" + v + "\"";
-        return false;
-      }
+      ok = r.value(v) && ((parseNumber(v, out.fps) && out.fps > 0) ||
+                          r.fail("--fps needs a number above 0, got \"" + v + "\""));
     } else if (name == "--prefs") {
-      if (!path(out.prefs)) return false;
+      ok = r.nonEmpty(out.prefs, "a path");
     } else if (name == "--project") {
-      if (!path(out.project)) return false;
+      ok = r.nonEmpty(out.project, "a path");
     } else if (name == "--input") {
-      if (!path(out.input)) return false;
+      ok = r.nonEmpty(out.input, "a path");
     } else if (name == "--dump") {
-      if (!path(out.dump)) return false;
+      ok = r.nonEmpty(out.dump, "a path");
     } else if (name == "--adverts") {
-      if (!value(out.adverts)) return false;
-      if (!AdvertReadiness::parse(out.adverts)) {
-        error =
-            "--adverts needs always, never or \"every N\" (N seconds above 0), got \"" + out.adverts + "\"";
-        return false;
-      }
+      ok = r.value(out.adverts) &&
+           (AdvertReadiness::parse(out.adverts).has_value() ||
+            r.fail("--adverts needs always, never or \"every N\" (N seconds above 0), got \"" + out.adverts +
+                   "\""));
     } else {
-      error = (name.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + args[i];
-      return false;
+      ok = r.unknown();
     }
+    if (!ok) return false;
   }
   if (out.campaign && !out.bot) {
     error = "--campaign needs --bot";

@@ -39,8 +39,4 @@ void printRunHelp(std::ostream& out);
 // bad project, scene or script (every fault printed to `err`).
 int runGame(const RunOptions& options, std::ostream& out, std::ostream& err);
 
-// Both take the whole word and nothing else, so "10s" or "1e" is a usage error.
-bool parseNumber(const std::string& text, double& out);
-bool parseCount(const std::string& text, std::uint64_t& out);
-
 }  // namespace prowl::app

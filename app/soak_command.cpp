@@ -14,6 +14,7 @@
 
 #include "app/bot.h"
 #include "app/game_runtime.h"
+#include "app/option_reader.h"
 #include "app/run_command.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -117,83 +118,49 @@ void printSoakHelp(std::ostream& out) {
 }
 
 bool parseSoakOptions(const std::vector<std::string>& args, SoakOptions& out, std::string& error) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> inlineValue;
-    if (name.rfind("--", 0) == 0) {
-      if (const std::size_t eq = name.find('='); eq != std::string::npos) {
-        inlineValue = name.substr(eq + 1);
-        name.resize(eq);
-      }
-    }
-    auto value = [&](std::string& v) {
-      if (inlineValue) {
-        v = *inlineValue;
-        return true;
-      }
-      if (i + 1 >= args.size()) {
-        error = "option " + name + " needs a value";
-        return false;
-      }
-      v = args[++i];
-      return true;
-    };
-    auto flag = [&]() {
-      if (inlineValue) error = "option " + name + " takes no value";
-      return !inlineValue;
-    };
+  OptionReader r(args, error);
+  while (r.next()) {
+    const std::string& name = r.name();
     auto count = [&](int& dst, int low, int high) {
       std::string v;
       std::uint64_t n = 0;
-      if (!value(v)) return false;
-      if (!parseCount(v, n) || n < static_cast<std::uint64_t>(low) || n > static_cast<std::uint64_t>(high)) {
-        error = name + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                ", got \"" + v + "\"";
-        return false;
-      }
+      if (!r.value(v)) return false;
+      if (!parseCount(v, n) || n < static_cast<std::uint64_t>(low) || n > static_cast<std::uint64_t>(high))
+        return r.fail(name + " needs a whole number from " + std::to_string(low) + " to " +
+                      std::to_string(high) + ", got \"" + v + "\"");
       dst = static_cast<int>(n);
       return true;
     };
     auto percent = [&](double& dst) {
       std::string v;
-      if (!value(v)) return false;
-      if (!parseNumber(v, dst) || dst < 0) {
-        error = name + " needs a percentage of 0 or more, got \"" + v + "\"";
-        return false;
-      }
-      return true;
+      return r.value(v) && ((parseNumber(v, dst) && dst >= 0) ||
+                            r.fail(name + " needs a percentage of 0 or more, got \"" + v + "\""));
     };
+    bool ok = true;
     if (name == "-h" || name == "--help") {
-      if (!flag()) return false;
-      out.help = true;
+      ok = r.flag(out.help);
     } else if (name == "--verbose") {
-      if (!flag()) return false;
-      out.quiet = false;
+      bool verbose = false;
+      ok = r.flag(verbose);
+      out.quiet = !verbose;
     } else if (name == "--laps") {
-      if (!count(out.laps, 1, 1000)) return false;
+      ok = count(out.laps, 1, 1000);
     } else if (name == "--levels") {
-      if (!count(out.levels, 1, 40)) return false;
+      ok = count(out.levels, 1, 40);
     } else if (name == "--fps") {
       std::string v;
-      if (!value(v)) return false;
-      if (!parseNumber(v, out.fps) || out.fps <= 0) {
-        error = "--fps needs a number above 0, got \"" + v + "\"";
-        return false;
-      }
+      ok = r.value(v) && ((parseNumber(v, out.fps) && out.fps > 0) ||
+                          r.fail("--fps needs a number above 0, got \"" + v + "\""));
     } else if (name == "--memory-tolerance") {
-      if (!percent(out.memoryTolerance)) return false;
+      ok = percent(out.memoryTolerance);
     } else if (name == "--step-tolerance") {
-      if (!percent(out.stepTolerance)) return false;
+      ok = percent(out.stepTolerance);
     } else if (name == "--project") {
-      if (!value(out.project)) return false;
-      if (out.project.empty()) {
-        error = "--project needs a path";
-        return false;
-      }
+      ok = r.nonEmpty(out.project, "a path");
     } else {
-      error = (name.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + args[i];
-      return false;
+      ok = r.unknown();
     }
+    if (!ok) return false;
   }
   return true;
 }
