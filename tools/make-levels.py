@@ -568,10 +568,27 @@ def render(scene, cfg, plan, terrain):
         f"    position: {vec(px, terrain.height(px, pz) + 0.3, pz)}",
         f"    rotation: {vec(0, yaw, 0)}",
         "",
+    ]
+    # The kill counters: a dark card left of the pause button and the
+    # minimap, one row per counter with the prey's name on the left and its
+    # count on the right. Under the level's panels, like the HUD, so that
+    # pausing covers them.
+    rows = len(cfg["labels"])
+    lines += [
         "  - name: Counters",
         "    components:",
         "      - type: Canvas",
+        "        sortOrder: -1",
         "    children:",
+        "      - name: Card",
+        "        components:",
+        "          - type: UiRect",
+        "            anchorMin: [1, 1, 0]",
+        "            anchorMax: [1, 1, 0]",
+        f"            offsetMin: [-360, {-14 - 34 * rows}, 0]",
+        "            offsetMax: [-180, -10, 0]",
+        "          - type: Image",
+        "            color: [0, 0, 0, 0.45]",
     ]
     for k, kill in enumerate(cfg["labels"]):
         lines += [
@@ -580,10 +597,25 @@ def render(scene, cfg, plan, terrain):
             "          - type: UiRect",
             "            anchorMin: [1, 1, 0]",
             "            anchorMax: [1, 1, 0]",
-            f"            offsetMin: [-160, {-40 - 34 * k}, 0]",
-            f"            offsetMax: [-10, {-10 - 34 * k}, 0]",
+            f"            offsetMin: [-350, {-44 - 34 * k}, 0]",
+            f"            offsetMax: [-190, {-14 - 34 * k}, 0]",
             "          - type: TextLabel",
             '            text: "0"',
+            "            size: 20",
+            "            align: right",
+            "        children:",
+            "          - name: Caption",
+            "            components:",
+            "              - type: UiRect",
+            "                anchorMin: [0, 0, 0]",
+            "                anchorMax: [1, 1, 0]",
+            "                offsetMin: [0, 0, 0]",
+            "                offsetMax: [0, 0, 0]",
+            "              - type: TextLabel",
+            f"                text: {LABELS[kill][0]}",
+            "                size: 20",
+            "                align: left",
+            "                color: [0.85, 0.8, 0.65, 1]",
         ]
     lines.append("")
 

@@ -204,6 +204,28 @@ YAML
   manager OtherMenu Canvas/AcceptPanel | button "$c" Cancel 0.6 0.3 220 80 "Back"
 
   panel "$i" LockPanel
+  # Drawn first, so the message and OK sit on them: a dim over the whole level
+  # select, and a card under the two that hides the rows of missions it covers.
+  cat <<YAML
+${c}- name: Shade
+${c}  components:
+${c}    - type: UiRect
+${c}      anchorMin: [0, 0, 0]
+${c}      anchorMax: [1, 1, 0]
+${c}      offsetMin: [0, 0, 0]
+${c}      offsetMax: [0, 0, 0]
+${c}    - type: Image
+${c}      color: [0, 0, 0, 0.6]
+${c}- name: Card
+${c}  components:
+${c}    - type: UiRect
+${c}      anchorMin: [0.5, 0.45, 0]
+${c}      anchorMax: [0.5, 0.45, 0]
+${c}      offsetMin: [-500, -194, 0]
+${c}      offsetMax: [500, 194, 0]
+${c}    - type: Image
+${c}      color: [0.1, 0.12, 0.08, 1]
+YAML
   label "$c" Message 0.5 0.6 "Locked: clear the missions before this one first."
   manager OtherMenu Canvas/LockPanel | button "$c" Ok 0.5 0.3 220 80 "OK"
 

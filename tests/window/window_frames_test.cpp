@@ -155,6 +155,14 @@ class WindowFrames : public ::testing::Test {
       }
     return all ? static_cast<double>(hits) / all : 0;
   }
+  // The white pixels in a rectangle: the letters of a label drawn in white.
+  [[nodiscard]] int letters(const ScreenRect& r) const {
+    int n = 0;
+    for (int y = static_cast<int>(r.bottom); y < static_cast<int>(r.top); ++y)
+      for (int x = static_cast<int>(r.left); x < static_cast<int>(r.right); ++x)
+        if (const Rgb p = pixel(x, y); p.r > 0.8f && p.g > 0.8f && p.b > 0.8f) ++n;
+    return n;
+  }
   [[nodiscard]] double brightness(const ScreenRect& r) const {
     double sum = 0;
     int all = 0;
@@ -183,11 +191,7 @@ TEST_F(WindowFrames, SplashShowsItsBackdropAndTitle) {
   // Most of the screen is the backdrop; the title's letters are light on it.
   EXPECT_GT(share({0, 0, kWidth, kHeight}, backdrop), 0.8);
   const ScreenRect title = rectOf("Canvas/Title");
-  int letters = 0;
-  for (int y = static_cast<int>(title.bottom); y < static_cast<int>(title.top); ++y)
-    for (int x = static_cast<int>(title.left); x < static_cast<int>(title.right); ++x)
-      if (const Rgb p = pixel(x, y); p.r > 0.8f && p.g > 0.8f && p.b > 0.8f) ++letters;
-  EXPECT_GT(letters, 100) << "no white letters in the title's rectangle";
+  EXPECT_GT(letters(title), 100) << "no white letters in the title's rectangle";
   EXPECT_GT(share({0, 0, kWidth, title.bottom}, backdrop), 0.95);
 }
 
@@ -201,23 +205,21 @@ TEST_F(WindowFrames, MenuThenLevelNineOpensTheLockPanel) {
   // Clicked as a player clicks: Start, then the locked ninth mission.
   click("Canvas/MainPanel/Start");
   frames(90);
-  const FrameImage levelSelect = shoot("level_select");
+  shoot("level_select");
   EXPECT_GT(share(rectOf("Canvas/LevelSelect/Mission9"), button), 0.6);
   click("Canvas/LevelSelect/Mission9");
   frames(90);
   shoot("lock_panel");
-  // The dialog has no backdrop of its own: its button and message are drawn
-  // over the level select, so look for them where the two frames differ.
+  // The dialog's card hides the missions around its OK button; the button
+  // and the message's white letters are drawn on it.
+  const Rgb card{0.1f, 0.12f, 0.08f};
+  for (const char* hidden : {"Mission28", "Mission29", "Mission36", "Mission37"})
+    EXPECT_GT(share(rectOf((std::string("Canvas/LevelSelect/") + hidden).c_str()), card, 0.06f, 3,
+                    {rectOf("Canvas/LockPanel/Ok")}),
+              0.95)
+        << hidden << " shows through the lock dialog";
   EXPECT_GT(share(rectOf("Canvas/LockPanel/Ok"), button), 0.8);
-  const ScreenRect message = rectOf("Canvas/LockPanel/Message");
-  int changed = 0;
-  for (int y = static_cast<int>(message.bottom); y < static_cast<int>(message.top); ++y)
-    for (int x = static_cast<int>(message.left); x < static_cast<int>(message.right); ++x) {
-      const std::size_t i =
-          (static_cast<std::size_t>(kHeight - 1 - y) * kWidth + static_cast<std::size_t>(x)) * 4;
-      changed += frame_.rgba[i] != levelSelect.rgba[i];
-    }
-  EXPECT_GT(changed, 500) << "the lock message is not drawn";
+  EXPECT_GT(letters(rectOf("Canvas/LockPanel/Message")), 500) << "the lock message is not drawn";
 }
 
 TEST_F(WindowFrames, LevelShowsTheThreeBarsAndTheStickThenPausesOnEscape) {
@@ -251,6 +253,26 @@ TEST_F(WindowFrames, LevelShowsTheThreeBarsAndTheStickThenPausesOnEscape) {
   EXPECT_GT(centre.g, 0.7f);
   EXPECT_GT(centre.b, 0.7f);
 
+  // The kill counter is clear of the pause button and the minimap, and its
+  // digit shows; the pause button says what it does.
+  const ScreenRect counter = rectOf("Counters/Stag");
+  for (const char* other : {"Canvas/GamePlay/GameplayPanel/Pause", "Player/HUD/Minimap"}) {
+    const ScreenRect o = rectOf(other);
+    EXPECT_TRUE(counter.right <= o.left || counter.left >= o.right || counter.top <= o.bottom ||
+                counter.bottom >= o.top)
+        << "the counter sits under " << other;
+  }
+  EXPECT_GT(letters(counter), 20) << "the counter's number is not drawn";
+  EXPECT_LT(letters(counter), counter.width() * counter.height() / 4) << "the counter is covered";
+  // Buttons are brown with white letters.
+  const Rgb button{0.55f, 0.38f, 0.2f};
+  const auto labelled = [&](const std::string& path) {
+    const ScreenRect r = rectOf(path.c_str());
+    EXPECT_GT(share(r, button), 0.6) << path;
+    EXPECT_GT(letters(r), 50) << path << " has no label";
+  };
+  labelled("Canvas/GamePlay/GameplayPanel/Pause");
+
   // A spot of ground the pause panel covers but none of its buttons does.
   const ScreenRect ground{kWidth / 2.0f - 40, 20, kWidth / 2.0f + 40, 60};
   const double before = brightness(ground);
@@ -264,6 +286,8 @@ TEST_F(WindowFrames, LevelShowsTheThreeBarsAndTheStickThenPausesOnEscape) {
   const Rgb resume = pixel(static_cast<int>((rectOf("Canvas/PausePanel/Resume").left + 8)),
                            static_cast<int>((rectOf("Canvas/PausePanel/Resume").bottom + 8)));
   EXPECT_GT(resume.r + resume.g + resume.b, 3 * before * 0.4 + 0.1) << "the resume button is not drawn";
+  for (const char* b : {"Resume", "Replay", "MainMenu", "MoreApps"})
+    labelled(std::string("Canvas/PausePanel/") + b);
 }
 
 TEST_F(WindowFrames, SuperSizeScreenshotIsDrawnLargerAndNeverOverwrites) {
