@@ -59,28 +59,31 @@ void RenderWorld::write(const Request& r, const FrameImage& frame) {
   const std::size_t h = static_cast<std::size_t>(known ? screenHeight_ : frame.height) * k;
   const auto fw = static_cast<std::size_t>(frame.width);
   const auto fh = static_cast<std::size_t>(frame.height);
-  std::vector<std::uint8_t> resized;
-  const std::vector<std::uint8_t>* pixels = &frame.rgba;
-  if (fw != w || fh != h) {
-    // Nearest pixel: an integer ratio repeats each pixel, so a screen-sized
-    // frame grows into blocks and a larger one (another capture's) shrinks.
-    resized.resize(w * h * 4);
-    for (std::size_t y = 0; y < h; ++y) {
-      const std::size_t sy = y * fh / h;
-      for (std::size_t x = 0; x < w; ++x) {
-        const std::size_t sx = x * fw / w;
-        std::memcpy(&resized[(y * w + x) * 4], &frame.rgba[(sy * fw + sx) * 4], 4);
-      }
-    }
-    pixels = &resized;
-  }
+  // Nearest pixel, a row at a time: an integer ratio repeats each pixel, so a
+  // screen-sized frame grows into blocks and a larger one (another
+  // capture's) shrinks.
+  std::vector<std::uint8_t> row(fw == w && fh == h ? 0 : w * 4);
+  auto rowAt = [&](int y) -> const std::uint8_t* {
+    const std::size_t sy = static_cast<std::size_t>(y) * fh / h;
+    const std::uint8_t* src = &frame.rgba[sy * fw * 4];
+    if (row.empty()) return src;
+    for (std::size_t x = 0; x < w; ++x) std::memcpy(&row[x * 4], &src[(x * fw / w) * 4], 4);
+    return row.data();
+  };
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   const std::filesystem::path path = freeScreenshotPath(folder_, r.fileName);
-  const std::vector<std::uint8_t> png = encodePng(static_cast<int>(w), static_cast<int>(h), *pixels);
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  if (!out) {
+  const bool encoded =
+      out && streamPng(static_cast<int>(w), static_cast<int>(h), rowAt,
+                       [&](const std::uint8_t* data, std::size_t n) {
+                         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
+                         return static_cast<bool>(out);
+                       });
+  out.close();
+  if (!encoded || !out) {
+    // A half-written picture is worse than none: it would look like a capture.
+    std::filesystem::remove(path, ec);
     Log::warn("screen capture: cannot write " + path.string());
     return;
   }

@@ -1,7 +1,10 @@
 #include "platform/render/screen_capture.h"
 
+#include <zlib.h>
+
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace prowl {
@@ -40,74 +43,83 @@ std::filesystem::path freeScreenshotPath(const std::filesystem::path& folder, st
 
 namespace {
 
-std::uint32_t crc32(const std::uint8_t* data, std::size_t n, std::uint32_t crc = 0) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+void put32(std::uint8_t* out, std::uint32_t v) {
+  out[0] = static_cast<std::uint8_t>(v >> 24);
+  out[1] = static_cast<std::uint8_t>(v >> 16);
+  out[2] = static_cast<std::uint8_t>(v >> 8);
+  out[3] = static_cast<std::uint8_t>(v);
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
-}
-
-void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& body) {
-  put32(out, static_cast<std::uint32_t>(body.size()));
-  const std::size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), body.begin(), body.end());
-  put32(out, crc32(out.data() + start, out.size() - start));
+bool chunk(const PngSink& sink, const char* type, const std::uint8_t* body, std::size_t n) {
+  std::array<std::uint8_t, 8> head{};
+  put32(head.data(), static_cast<std::uint32_t>(n));
+  std::memcpy(head.data() + 4, type, 4);
+  uLong crc = ::crc32(0L, head.data() + 4, 4);
+  if (n > 0) crc = ::crc32(crc, body, static_cast<uInt>(n));
+  std::array<std::uint8_t, 4> tail{};
+  put32(tail.data(), static_cast<std::uint32_t>(crc));
+  return sink(head.data(), head.size()) && (n == 0 || sink(body, n)) && sink(tail.data(), tail.size());
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgba) {
-  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  put32(header, static_cast<std::uint32_t>(width));
-  put32(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
-  chunk(out, "IHDR", header);
+bool streamPng(int width, int height, const PngRows& rowAt, const PngSink& sink) {
+  if (width <= 0 || height <= 0) return false;
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!sink(kSignature, sizeof kSignature)) return false;
+  std::array<std::uint8_t, 13> header{};
+  put32(header.data(), static_cast<std::uint32_t>(width));
+  put32(header.data() + 4, static_cast<std::uint32_t>(height));
+  header[8] = 8;  // 8-bit RGBA, no interlace
+  header[9] = 6;
+  if (!chunk(sink, "IHDR", header.data(), header.size())) return false;
 
-  // Filter byte 0 before every row, then stored deflate blocks.
+  // Rows go through the compressor one at a time, so a capture many times
+  // the screen's size never needs a second copy of itself in memory. The
+  // fastest level: a hitch in play costs more than a larger file.
+  z_stream z{};
+  if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
   const std::size_t row = static_cast<std::size_t>(width) * 4;
-  std::vector<std::uint8_t> raw;
-  raw.reserve((row + 1) * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);
-    const auto* p = rgba.data() + static_cast<std::size_t>(y) * row;
-    raw.insert(raw.end(), p, p + row);
+  std::vector<std::uint8_t> filtered(row + 1);
+  std::vector<std::uint8_t> out(1 << 16);
+  bool ok = true;
+  auto drain = [&](int flush) {
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      const int rc = deflate(&z, flush);
+      if (rc == Z_STREAM_ERROR) return false;
+      const std::size_t n = out.size() - z.avail_out;
+      if (n > 0 && !chunk(sink, "IDAT", out.data(), n)) return false;
+    } while (z.avail_out == 0);
+    return true;
+  };
+  for (int y = 0; ok && y < height; ++y) {
+    // Filter "sub": each byte minus the one a pixel to its left, which
+    // makes flat sky and panels compress to almost nothing.
+    const std::uint8_t* p = rowAt(y);
+    filtered[0] = 1;
+    for (std::size_t i = 0; i < row; ++i)
+      filtered[i + 1] = static_cast<std::uint8_t>(p[i] - (i >= 4 ? p[i - 4] : 0));
+    z.next_in = filtered.data();
+    z.avail_in = static_cast<uInt>(filtered.size());
+    ok = drain(Z_NO_FLUSH);
   }
-  std::vector<std::uint8_t> z = {0x78, 0x01};
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t v : raw) {
-    a = (a + v) % 65521;
-    b = (b + a) % 65521;
-  }
-  std::size_t pos = 0;
-  do {
-    const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-    const bool last = pos + n == raw.size();
-    z.push_back(last ? 1 : 0);
-    z.push_back(static_cast<std::uint8_t>(n));
-    z.push_back(static_cast<std::uint8_t>(n >> 8));
-    z.push_back(static_cast<std::uint8_t>(~n));
-    z.push_back(static_cast<std::uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
-             raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-    pos += n;
-  } while (pos < raw.size());
-  put32(z, (b << 16) | a);
-  chunk(out, "IDAT", z);
-  chunk(out, "IEND", {});
+  ok = ok && drain(Z_FINISH);
+  deflateEnd(&z);
+  return ok && chunk(sink, "IEND", nullptr, 0);
+}
+
+std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgba) {
+  std::vector<std::uint8_t> out;
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  if (rgba.size() < row * static_cast<std::size_t>(height)) return out;
+  streamPng(
+      width, height, [&](int y) { return rgba.data() + static_cast<std::size_t>(y) * row; },
+      [&](const std::uint8_t* data, std::size_t n) {
+        out.insert(out.end(), data, data + n);
+        return true;
+      });
   return out;
 }
 

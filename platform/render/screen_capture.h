@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,16 @@ bool safeFileName(std::string_view name);
 // not taken, so an existing file is never overwritten.
 std::filesystem::path freeScreenshotPath(const std::filesystem::path& folder, std::string_view name);
 
-// An uncompressed (stored-deflate) 8-bit RGBA PNG.
+// Where an encoded PNG goes, piece by piece; false stops the encoding.
+using PngSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+// Row y (0 at the top) of the image: width * 4 bytes of RGBA.
+using PngRows = std::function<const std::uint8_t*(int y)>;
+
+// An 8-bit RGBA PNG, asking for one row at a time. False when the size is
+// not positive, the compressor fails or the sink refuses.
+bool streamPng(int width, int height, const PngRows& rowAt, const PngSink& sink);
+
+// The same into memory; empty when `rgba` holds fewer than width * height pixels.
 std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgba);
 
 }  // namespace prowl
