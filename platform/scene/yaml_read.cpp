@@ -71,12 +71,18 @@ bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out) {
   std::string text;
   if (!readText(path, errors, text)) return false;
   try {
-    out = YAML::Load(text);
+    out = loadNodes(text);
   } catch (const YAML::Exception& e) {
     errors.add(e.mark, "", "not valid YAML: " + e.msg);
     return false;
   }
   return true;
+}
+
+YAML::Node loadNodes(const std::string& text) {
+  Tree check;
+  check.parse(text, 1);
+  return YAML::Load(text);
 }
 
 YAML::Mark valueMark(Node key, Node value) {
