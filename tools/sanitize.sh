@@ -9,10 +9,14 @@
 #   SANITIZE_CAMPAIGN=0   skip the campaign run
 #   SANITIZE_TESTS=REGEX  run only the tests matching REGEX (ctest -R)
 #   SANITIZE_EXCLUDE=REGEX  leave out the tests matching REGEX (ctest -E)
-#   SANITIZE_CXX=clang++-14  the compiler (default: the system's c++)
-#   SANITIZE_FUZZ=1       configure the build as tools/fuzz.sh does (clang,
-#                         fuzz targets on), so that one instrumented build in
-#                         one BUILD_DIR serves both scripts
+#   SANITIZE_CXX=g++      the compiler (default: the system's c++; clang 14
+#                         cannot compile some of our coroutines with ASan on)
+#   SANITIZE_SLOW_UNWIND=REGEX  tests that open a window and draw (default:
+#                         suites named after windows, drawing or rendering).
+#                         They run with the slow unwinder, so that a leak
+#                         inside the GL driver, which is unloaded before the
+#                         leak check, still shows the libraries that called
+#                         it and tools/lsan.supp can match them by name
 #   JOBS=N                parallel compile and test jobs (default: nproc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,11 +29,7 @@ root=$(pwd)
 # Warnings are gated by tools/test.sh; GCC's warnings change under the
 # sanitizers' instrumentation and would only add false alarms here.
 config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$OPT -g" -DPROWL_WERROR=OFF -DPROWL_SANITIZE=ON)
-if [ "${SANITIZE_FUZZ:-0}" = 1 ]; then
-  config+=(-DCMAKE_CXX_COMPILER=clang++-14 -DPROWL_FUZZ=ON)
-elif [ -n "${SANITIZE_CXX:-}" ]; then
-  config+=(-DCMAKE_CXX_COMPILER="$SANITIZE_CXX")
-fi
+[ -n "${SANITIZE_CXX:-}" ] && config+=(-DCMAKE_CXX_COMPILER="$SANITIZE_CXX")
 cmake -S . -B "$BUILD_DIR" -G Ninja "${config[@]}" >/dev/null
 start=$(date +%s)
 cmake --build "$BUILD_DIR" --parallel "$JOBS" --target prowl prowl_tests
@@ -50,12 +50,21 @@ run_x() {
   fi
 }
 
-filter=()
+# ctest takes one -R and one -E, so the drawing tests are a second pass.
+slow=${SANITIZE_SLOW_UNWIND:-Window|Render|Draw|Gl[A-Z]}
+exclude=$slow
+[ -n "${SANITIZE_EXCLUDE:-}" ] && exclude="$exclude|$SANITIZE_EXCLUDE"
+filter=(-E "$exclude")
 [ -n "${SANITIZE_TESTS:-}" ] && filter+=(-R "$SANITIZE_TESTS")
-[ -n "${SANITIZE_EXCLUDE:-}" ] && filter+=(-E "$SANITIZE_EXCLUDE")
 start=$(date +%s)
 status=0
 run_x ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "${filter[@]}" || status=$?
+filter=(-R "$slow")
+[ -n "${SANITIZE_EXCLUDE:-}" ] && filter+=(-E "$SANITIZE_EXCLUDE")
+if [ -z "${SANITIZE_TESTS:-}" ] && [ "$status" -eq 0 ]; then
+  ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0 run_x ctest --test-dir "$BUILD_DIR" --output-on-failure \
+    -j "$JOBS" --no-tests=ignore "${filter[@]}" || status=$?
+fi
 echo "sanitize: tests took $(($(date +%s) - start)) s (exit $status)"
 [ "$status" -eq 0 ] || exit "$status"
 
