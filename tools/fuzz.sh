@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (libFuzzer, with AddressSanitizer and
 # UndefinedBehaviorSanitizer) into build-fuzz/ (set BUILD_DIR to change) and
-# runs each for SECONDS_PER_TARGET seconds (default 60):
+# runs each for SECONDS_PER_TARGET seconds (default 60), FUZZ_PARALLEL of
+# them at a time (default: JOBS, else one per core):
 #
 #   ./tools/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
 #
@@ -16,6 +17,7 @@ SECONDS_PER_TARGET=${1:-60}
 shift || true
 BUILD_DIR=${BUILD_DIR:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
+FUZZ_PARALLEL=${FUZZ_PARALLEL:-$JOBS}
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(fuzz_scene_file fuzz_anim_controller fuzz_run_script fuzz_prefs_open)
 
@@ -56,15 +58,33 @@ ASAN_OPTIONS=detect_leaks=0 "$BUILD_DIR/app/prowl" run --seconds 5 --quiet \
   --prefs "$seeds/fuzz_prefs_open/prefs.sqlite" >/dev/null
 rm -f "$seeds"/fuzz_prefs_open/*-wal "$seeds"/fuzz_prefs_open/*-shm
 
+# Runs one target; its exit status goes to $out/TARGET.status.
+fuzz_one() {
+  local t=$1 status=0
+  "$BUILD_DIR/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$out/findings/$t-" \
+    "$out/corpus/$t" "$seeds/$t" >"$out/$t.log" 2>&1 || status=$?
+  echo "$status" >"$out/$t.status"
+}
+
+# The targets run FUZZ_PARALLEL at a time (each uses one core).
+running=0
+for t in "${targets[@]}"; do
+  mkdir -p "$out/corpus/$t" "$seeds/$t"
+  if [ "$running" -ge "$FUZZ_PARALLEL" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  fuzz_one "$t" &
+  running=$((running + 1))
+done
+wait
+
 failed=()
 summary=()
 for t in "${targets[@]}"; do
-  mkdir -p "$out/corpus/$t" "$seeds/$t"
   log=$out/$t.log
-  status=0
-  "$BUILD_DIR/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$out/findings/$t-" \
-    "$out/corpus/$t" "$seeds/$t" >"$log" 2>&1 || status=$?
+  status=$(cat "$out/$t.status")
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   persec=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   corpus=$(find "$out/corpus/$t" -type f | wc -l)
@@ -76,12 +96,11 @@ for t in "${targets[@]}"; do
     grep -m1 -E "ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error" "$log" >&2 || true
     failed+=("$t")
   fi
-  echo "fuzz: $line"
   summary+=("$line")
 done
 
 echo
-echo "fuzz summary (${SECONDS_PER_TARGET} s per target):"
+echo "fuzz summary (${SECONDS_PER_TARGET} s per target, $FUZZ_PARALLEL at a time):"
 printf '  %s\n' "${summary[@]}"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz: findings in ${failed[*]} (logs in $out/)" >&2
