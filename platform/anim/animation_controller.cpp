@@ -555,7 +555,7 @@ std::shared_ptr<const AnimationController> parseController(std::string_view text
   FileErrors fe(file, errors);
   YAML::Node root;
   try {
-    root = YAML::Load(std::string(text));
+    root = yaml_read::loadNodes(std::string(text));
   } catch (const YAML::Exception& e) {
     fe.add(e.mark, "", "not valid YAML: " + e.msg);
     return nullptr;

@@ -12,9 +12,12 @@ namespace {
 constexpr std::size_t kBucket = 64;
 constexpr std::size_t kBuckets = 64;  // frames up to 4 KiB are pooled
 
+// Never destroyed: a routine may still be freed while other statics are torn
+// down at exit, and the kept frames stay reachable rather than lost, so the
+// leak checker tells them from real leaks.
 std::array<std::vector<void*>, kBuckets>& pool() {
-  static std::array<std::vector<void*>, kBuckets> p;
-  return p;
+  static auto* p = new std::array<std::vector<void*>, kBuckets>();
+  return *p;
 }
 
 std::size_t bucketOf(std::size_t size) { return (size + kBucket - 1) / kBucket; }

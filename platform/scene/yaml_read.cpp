@@ -136,7 +136,7 @@ bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out) {
   std::string text;
   if (!readText(path, errors, text)) return false;
   try {
-    out = YAML::Load(text);
+    out = loadNodes(text);
   } catch (const YAML::DeepRecursion& e) {
     errors.add(e.mark, "",
                "not valid YAML: nested more than " + std::to_string(e.depth() - 1) + " levels deep");
@@ -146,6 +146,12 @@ bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out) {
     return false;
   }
   return true;
+}
+
+YAML::Node loadNodes(const std::string& text) {
+  Tree check;
+  check.parse(text, 1);
+  return YAML::Load(text);
 }
 
 YAML::Mark valueMark(Node key, Node value) {

@@ -38,6 +38,11 @@ class FileErrors {
 // opened or is not valid YAML.
 bool loadFile(const std::string& path, FileErrors& errors, Tree& out);
 bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out);
+// YAML::Load, after refusing what a Tree refuses: yaml-cpp shares an alias's
+// node as well, but a walk over its nodes visits every use, so a short file
+// of aliases naming aliases would take minutes and gigabytes to read. Throws
+// what YAML::Load throws.
+YAML::Node loadNodes(const std::string& text);
 
 // Where to point at a value: an empty value ("speed:" and nothing after it)
 // has the mark of whatever follows, so such values point at their key instead.

@@ -22,7 +22,7 @@ namespace prowl::yaml_read {
 // collection's children side by side.
 class TreeBuilder final : public YAML::EventHandler {
  public:
-  explicit TreeBuilder(Tree& tree) : tree_(tree) {}
+  explicit TreeBuilder(Tree& tree) : tree_(tree), first_(tree.slots_.size()) {}
 
   void OnDocumentStart(const YAML::Mark&) override {}
   void OnDocumentEnd() override {}
@@ -78,6 +78,7 @@ class TreeBuilder final : public YAML::EventHandler {
     s.pos = mark.pos;
     s.line = mark.line;
     s.column = mark.column;
+    reach_.push_back(1);
     if (anchor != YAML::NullAnchor) {
       if (anchors_.size() <= anchor) anchors_.resize(anchor + 1, kNone);
       anchors_[anchor] = index;
@@ -103,11 +104,32 @@ class TreeBuilder final : public YAML::EventHandler {
     s.count = static_cast<std::uint32_t>(count);
     const auto first = waiting_.begin() + static_cast<std::ptrdiff_t>(o.firstChild);
     tree_.kids_.insert(tree_.kids_.end(), first, first + static_cast<std::ptrdiff_t>(count));
+    std::uint64_t reach = 1;
+    for (auto kid = first; kid != first + static_cast<std::ptrdiff_t>(count); ++kid)
+      reach += reach_[*kid - first_];
+    reach_[o.slot - first_] = reach;
+    // A few lines of aliases naming aliases can stand for billions of nodes,
+    // and every reader walks each of them: refuse what repeats more than a
+    // hand-written file ever would, before anything reads it.
+    if (reach > reach_.size() + kMostRepeatedNodes) {
+      YAML::Mark at;
+      at.pos = s.pos;
+      at.line = s.line;
+      at.column = s.column;
+      throw YAML::ParserException(at, "aliases here repeat more than " + std::to_string(kMostRepeatedNodes) +
+                                          " nodes; write the repeated parts out instead");
+    }
     waiting_.resize(o.firstChild);
     attach(o.slot);
   }
 
+  static constexpr std::uint64_t kMostRepeatedNodes = 100000;
+
   Tree& tree_;
+  std::size_t first_;  // the tree's slots before this document's
+  // By slot (from first_): the nodes a walk from it visits, each alias
+  // counted as the whole node it names.
+  std::vector<std::uint64_t> reach_;
   std::vector<Open> open_;
   std::vector<std::uint32_t> waiting_;
   std::vector<std::uint32_t> anchors_;  // by yaml-cpp's anchor number

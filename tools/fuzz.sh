@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (libFuzzer, with AddressSanitizer and
+# UndefinedBehaviorSanitizer) into build-fuzz/ (set BUILD_DIR to change) and
+# runs each for SECONDS_PER_TARGET seconds (default 60), FUZZ_PARALLEL of
+# them at a time (default: JOBS, else one per core):
+#
+#   ./tools/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
+#
+# The seeds are made fresh from the shipped content on every run; the corpus
+# each target grows is kept in build-fuzz/corpus/ between runs. A crash, leak
+# or hang is saved under build-fuzz/findings/ and makes the script fail;
+# replay one with `build-fuzz/fuzz/TARGET FILE`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+"./tools/setup-deps.sh"
+SECONDS_PER_TARGET=${1:-60}
+shift || true
+BUILD_DIR=${BUILD_DIR:-build-fuzz}
+JOBS=${JOBS:-$(nproc)}
+FUZZ_PARALLEL=${FUZZ_PARALLEL:-$JOBS}
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_scene_file fuzz_anim_controller fuzz_run_script fuzz_prefs_open)
+
+# Warnings are gated by tools/test.sh with the project's own compiler.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DPROWL_WERROR=OFF -DPROWL_FUZZ=ON >/dev/null
+start=$(date +%s)
+cmake --build "$BUILD_DIR" --parallel "$JOBS" --target prowl "${targets[@]}"
+echo "fuzz: build took $(($(date +%s) - start)) s"
+
+out=$(realpath "$BUILD_DIR")
+seeds=$out/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds" "$out/corpus" "$out/findings"
+# The targets' scratch folders go under one folder of this run, removed at
+# the end even after a crash. A memory file system when there is one: the
+# preference store syncs every set to disk, which would be most of its time.
+scratch=$(mktemp -d /dev/shm/prowl-fuzz.XXXXXX 2>/dev/null || mktemp -d "$out/scratch.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
+
+# Copies every file under the given folders into one flat seed folder.
+seed_from() {
+  local dest=$seeds/$1
+  shift
+  mkdir -p "$dest"
+  find "$@" -type f -print0 | while IFS= read -r -d '' f; do
+    cp "$f" "$dest/$(echo "$f" | tr '/' '_')"
+  done
+}
+seed_from fuzz_scene_file content/scenes content/prefabs content/project.yaml
+seed_from fuzz_anim_controller content/anim
+seed_from fuzz_run_script tests/fixtures/scripts
+# A store as the game leaves it: from the splash into the main menu, which
+# writes the first stored keys.
+mkdir -p "$seeds/fuzz_prefs_open"
+ASAN_OPTIONS=detect_leaks=0 "$BUILD_DIR/app/prowl" run --seconds 5 --quiet \
+  --prefs "$seeds/fuzz_prefs_open/prefs.sqlite" >/dev/null
+rm -f "$seeds"/fuzz_prefs_open/*-wal "$seeds"/fuzz_prefs_open/*-shm
+
+# Runs one target; its exit status goes to $out/TARGET.status.
+fuzz_one() {
+  local t=$1 status=0
+  "$BUILD_DIR/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$out/findings/$t-" \
+    "$out/corpus/$t" "$seeds/$t" >"$out/$t.log" 2>&1 || status=$?
+  echo "$status" >"$out/$t.status"
+}
+
+# The targets run FUZZ_PARALLEL at a time (each uses one core).
+running=0
+for t in "${targets[@]}"; do
+  mkdir -p "$out/corpus/$t" "$seeds/$t"
+  if [ "$running" -ge "$FUZZ_PARALLEL" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  fuzz_one "$t" &
+  running=$((running + 1))
+done
+wait
+
+failed=()
+summary=()
+for t in "${targets[@]}"; do
+  log=$out/$t.log
+  status=$(cat "$out/$t.status")
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  persec=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  corpus=$(find "$out/corpus/$t" -type f | wc -l)
+  if [ "$status" -eq 0 ]; then
+    line="$t: ${execs:-?} executions (${persec:-?}/s), corpus $corpus files, no findings"
+  else
+    artifact=$(sed -n 's/.*Test unit written to //p' "$log" | tail -1)
+    line="$t: FINDING after ${execs:-?} executions (exit $status): ${artifact:-see $log}"
+    grep -m1 -E "ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error" "$log" >&2 || true
+    failed+=("$t")
+  fi
+  summary+=("$line")
+done
+
+echo
+echo "fuzz summary (${SECONDS_PER_TARGET} s per target, $FUZZ_PARALLEL at a time):"
+printf '  %s\n' "${summary[@]}"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz: findings in ${failed[*]} (logs in $out/)" >&2
+  exit 1
+fi
