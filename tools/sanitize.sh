@@ -12,7 +12,8 @@
 #   SANITIZE_CXX=g++      the compiler (default: the system's c++; clang 14
 #                         cannot compile some of our coroutines with ASan on)
 #   SANITIZE_SLOW_UNWIND=REGEX  tests that open a window and draw (default:
-#                         the suites whose name holds Window, Render or Draw).
+#                         the suites whose name holds Window, Render, Draw,
+#                         Play, Controller, SdlInput or MenuPointers).
 #                         They run with the slow unwinder, so that a leak
 #                         inside the GL driver, which is unloaded before the
 #                         leak check, still shows the libraries that called
@@ -51,7 +52,7 @@ run_x() {
 }
 
 # ctest takes one -R and one -E, so the drawing tests are a second pass.
-slow=${SANITIZE_SLOW_UNWIND:-(^|/)[A-Za-z0-9_]*(Window|Render|Draw)[A-Za-z0-9_]*[.]}
+slow=${SANITIZE_SLOW_UNWIND:-(^|/)[A-Za-z0-9_]*(Window|Render|Draw|Play|Controller|SdlInput|MenuPointers)[A-Za-z0-9_]*[.]}
 exclude=$slow
 [ -n "${SANITIZE_EXCLUDE:-}" ] && exclude="$exclude|$SANITIZE_EXCLUDE"
 filter=(-E "$exclude")
