@@ -23,7 +23,7 @@ targets=("$@")
 
 # Warnings are gated by tools/test.sh with the project's own compiler.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DPROWL_WERROR=OFF -DPROWL_FUZZ=ON >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DPROWL_WERROR=OFF -DPROWL_FUZZ=ON >/dev/null
 start=$(date +%s)
 cmake --build "$BUILD_DIR" --parallel "$JOBS" --target prowl "${targets[@]}"
 echo "fuzz: build took $(($(date +%s) - start)) s"

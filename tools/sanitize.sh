@@ -5,7 +5,9 @@
 #
 # Knobs, for machines where the full run is too slow:
 #   SANITIZE_OPT=-O1      optimisation of the instrumented build (-O1 keeps
-#                         the stacks readable and compiles fastest)
+#                         the stacks readable and compiles fastest; line
+#                         tables only, which halves the build and still
+#                         gives every report its files and lines)
 #   SANITIZE_CAMPAIGN=0   skip the campaign run
 #   SANITIZE_TESTS=REGEX  run only the tests matching REGEX (ctest -R)
 #   SANITIZE_EXCLUDE=REGEX  leave out the tests matching REGEX (ctest -E)
@@ -29,7 +31,7 @@ root=$(pwd)
 
 # Warnings are gated by tools/test.sh; GCC's warnings change under the
 # sanitizers' instrumentation and would only add false alarms here.
-config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$OPT -g" -DPROWL_WERROR=OFF -DPROWL_SANITIZE=ON)
+config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$OPT -g1" -DPROWL_WERROR=OFF -DPROWL_SANITIZE=ON)
 [ -n "${SANITIZE_CXX:-}" ] && config+=(-DCMAKE_CXX_COMPILER="$SANITIZE_CXX")
 cmake -S . -B "$BUILD_DIR" -G Ninja "${config[@]}" >/dev/null
 start=$(date +%s)
