@@ -64,8 +64,17 @@ struct LapLine {
   double memory, mean, max;
 };
 
+// Under AddressSanitizer freed memory waits in a quarantine of its own, so
+// resident memory grows by design there and says nothing about leaks (the
+// leak checker does that job in such a build).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kMemoryTolerance = "1000";
+#else
+constexpr const char* kMemoryTolerance = "10";
+#endif
+
 TEST(Soak, ShortSoakPrintsEveryLapAndComparesTheFirstWithTheLast) {
-  const Result r = runProwl({"soak", "--laps", "2", "--levels", "3"});
+  const Result r = runProwl({"soak", "--laps", "2", "--levels", "3", "--memory-tolerance", kMemoryTolerance});
   ASSERT_EQ(r.exit, 0) << r.out << r.err;
 
   const std::regex lapPattern(
@@ -93,15 +102,16 @@ TEST(Soak, ShortSoakPrintsEveryLapAndComparesTheFirstWithTheLast) {
   }
 
   const std::regex comparePattern(
-      R"(first lap vs last: memory ([\d.]+) -> ([\d.]+) MiB \(([-+][\d.]+)%, tolerance 10%\); )"
+      R"(first lap vs last: memory ([\d.]+) -> ([\d.]+) MiB \(([-+][\d.]+)%, tolerance (\d+)%\); )"
       R"(mean step time ([\d.]+) -> ([\d.]+) ms \(([-+][\d.]+)%, tolerance 25%\))");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(r.out, m, comparePattern)) << r.out;
   EXPECT_DOUBLE_EQ(std::stod(m[1]), laps[0].memory);
   EXPECT_DOUBLE_EQ(std::stod(m[2]), laps[1].memory);
-  EXPECT_DOUBLE_EQ(std::stod(m[4]), laps[0].mean);
-  EXPECT_DOUBLE_EQ(std::stod(m[5]), laps[1].mean);
+  EXPECT_DOUBLE_EQ(std::stod(m[5]), laps[0].mean);
+  EXPECT_DOUBLE_EQ(std::stod(m[6]), laps[1].mean);
   EXPECT_NEAR(std::stod(m[3]), (laps[1].memory - laps[0].memory) / laps[0].memory * 100, 0.5);
+  EXPECT_EQ(m[4].str(), kMemoryTolerance);
   EXPECT_NE(r.out.find("\nsoak: passed\n"), std::string::npos) << r.out;
 }
 
