@@ -281,6 +281,7 @@ void main() {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
+  float radius = 0;  // of a ball around the mesh origin holding every vertex
   GpuMesh() = default;
   GpuMesh(const GpuMesh&) = delete;
   GpuMesh& operator=(const GpuMesh&) = delete;
@@ -316,6 +317,8 @@ struct GpuMesh {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     count = static_cast<GLsizei>(m.indices.size());
+    radius = 0;
+    for (const Vec3& p : m.positions) radius = std::max(radius, p.length());
   }
 };
 
@@ -338,6 +341,8 @@ std::uint32_t nameSeed(const SceneObject& o) {
   return h ^ static_cast<std::uint32_t>(std::lround(p.x * 7 + p.z * 13));
 }
 
+// Half the width of the ground the shadow map covers, in metres.
+constexpr float kShadowHalfWidth = 45.0f;
 // How far the shadow map's middle moves at a time, in metres.
 constexpr float kShadowStep = 4.0f;
 
@@ -777,11 +782,26 @@ struct SceneRenderer::Impl {
     return same;
   }
 
-  void drawCasters(bool still) {
+  // The ball around an entry's mesh in the world: its middle and radius.
+  static std::pair<Vec3, float> bounds(const Entry& e, const Pose& pose) {
+    const Vec3 s = pose.scale;
+    const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    const Vec3 offset{e.offset.x * s.x, e.offset.y * s.y, e.offset.z * s.z};
+    return {pose.position + pose.rotation.rotate(offset), e.mesh->radius * scale};
+  }
+
+  // Draws the casters that reach into the light's box (its axes `lr`, `lu`
+  // around `focus`, `half` wide): most of a big level's herds stand
+  // outside it, and each one left out spares the vertex work of its mesh.
+  void drawCasters(bool still, Vec3 focus, Vec3 lr, Vec3 lu, float half) {
     for (const Entry& e : entries) {
       const SceneObject* o = e.object.tryGet();
       if (!o || !o->activeInHierarchy() || e.transparent || !e.castsShadow || e.still != still) continue;
-      const Mat4 model = modelMatrix(worldPose(*o), e.offset);
+      const Pose pose = worldPose(*o);
+      const auto [centre, radius] = bounds(e, pose);
+      const Vec3 d = centre - focus;
+      if (std::fabs(dot(d, lr)) > half + radius || std::fabs(dot(d, lu)) > half + radius) continue;
+      const Mat4 model = modelMatrix(pose, e.offset);
       glUniformMatrix4fv(depthModel, 1, GL_FALSE, model.m.data());
       glBindVertexArray(e.mesh->vao);
       glDrawElements(GL_TRIANGLES, e.mesh->count, GL_UNSIGNED_INT, nullptr);
@@ -899,7 +919,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
     const Vec3 ahead = eye + flat * 25.0f;
     const auto snap = [](float v) { return std::round(v / kShadowStep) * kShadowStep; };
     const Vec3 focus = lr * snap(dot(ahead, lr)) + lu * snap(dot(ahead, lu)) + lf * snap(dot(ahead, lf));
-    lightViewProj = ortho(45, 150) * viewMatrix(focus, lr, lu, lf);
+    lightViewProj = ortho(kShadowHalfWidth, 150) * viewMatrix(focus, lr, lu, lf);
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
@@ -914,7 +934,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
     if (!staticShadowValid || !stillSame || !(focus == staticShadowFocus) || !(lf == staticShadowLight)) {
       glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
       glClear(GL_DEPTH_BUFFER_BIT);
-      drawCasters(true);
+      drawCasters(true, focus, lr, lu, kShadowHalfWidth);
       staticShadowValid = true;
       staticShadowFocus = focus;
       staticShadowLight = lf;
@@ -930,7 +950,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
                         GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    drawCasters(false);
+    drawCasters(false, focus, lr, lu, kShadowHalfWidth);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   info.shadows = shadows;
@@ -977,6 +997,8 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   std::sort(drawOrder.begin(), drawOrder.end(),
             [&](std::uint32_t l, std::uint32_t r) { return sortKeys[l] < sortKeys[r]; });
 
+  const float tanY = std::tan(fov * kDegToRad / 2), tanX = tanY * aspect;
+  const float secX = std::sqrt(1 + tanX * tanX), secY = std::sqrt(1 + tanY * tanY);
   int drawn = 0;
   const ObjectProgram* current = nullptr;
   for (int pass = 0; pass < 2; ++pass) {
@@ -1013,6 +1035,15 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
         current = &p;
       }
       const Pose pose = worldPose(*o);
+      if (!e.background) {
+        // Outside the view: nothing to shade, and no vertex work either.
+        const auto [centre, radius] = bounds(e, pose);
+        const Vec3 d = centre - eye;
+        const float z = dot(d, forward);
+        if (z < -radius || std::fabs(dot(d, right)) - z * tanX > radius * secX ||
+            std::fabs(dot(d, up)) - z * tanY > radius * secY)
+          continue;
+      }
       const Mat4 model = modelMatrix(pose, e.offset);
       const std::array<float, 9> normals = normalMatrix(pose);
       glUniformMatrix4fv(p.model, 1, GL_FALSE, model.m.data());
