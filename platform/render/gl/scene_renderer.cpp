@@ -281,7 +281,8 @@ void main() {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
-  float radius = 0;  // of a ball around the mesh origin holding every vertex
+  float radius = 0;      // of a ball around the mesh origin holding every vertex
+  float flatRadius = 0;  // of the circle around the origin's vertical line that holds them from above
   GpuMesh() = default;
   GpuMesh(const GpuMesh&) = delete;
   GpuMesh& operator=(const GpuMesh&) = delete;
@@ -317,8 +318,11 @@ struct GpuMesh {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     count = static_cast<GLsizei>(m.indices.size());
-    radius = 0;
-    for (const Vec3& p : m.positions) radius = std::max(radius, p.length());
+    radius = flatRadius = 0;
+    for (const Vec3& p : m.positions) {
+      radius = std::max(radius, p.length());
+      flatRadius = std::max(flatRadius, std::sqrt(p.x * p.x + p.z * p.z));
+    }
   }
 };
 
@@ -354,14 +358,18 @@ struct Quality {
   int samples;
   int shadowSize;      // 0: no shadow map
   bool smoothShadows;  // blended edges, four lookups a pixel instead of one
+  bool blobShadows;    // without a map: a soft dark patch under each caster
 };
 
 // Measured on a software renderer with two cores at 1280×720: a scaled-up
 // frame costs a full-screen filtered copy, about what the scene itself costs
-// at full size, so the middle preset draws at full size; multisampling
-// multiplies the pixel work by its samples, so only the top preset has it.
+// at full size, so the middle preset draws at full size; a shadow map costs a
+// third more (the casters drawn again, a lookup on every pixel), so the middle
+// preset puts patches under the casters instead; multisampling multiplies the
+// pixel work by its samples, so only the top preset has it.
 Quality qualityFor(const QualitySettings& q) {
-  static constexpr Quality kLow{0.6f, 0, 0, false}, kMedium{1.0f, 0, 1024, false}, kHigh{1.0f, 4, 1536, true};
+  static constexpr Quality kLow{0.6f, 0, 0, false, false}, kMedium{1.0f, 0, 0, false, true},
+      kHigh{1.0f, 4, 1536, true, false};
   const std::string& name = q.currentName();
   if (name == "Low") return kLow;
   if (name == "Medium") return kMedium;
@@ -384,6 +392,8 @@ struct SceneRenderer::Impl {
     bool castsShadow = true;
     bool background = false;  // under everything (the terrain): drawn after the rest
     bool still = false;       // scenery that stays put (trees, rocks)
+    bool blob = false;        // a caster's patch, drawn only in place of a shadow map
+    float blobScale = 1;      // the patch mesh's widening
   };
   struct Texture {
     std::string name;
@@ -602,7 +612,27 @@ struct SceneRenderer::Impl {
     } else if (e.surface.isSet()) {
       e.mesh = ownMesh(o, [&] { return surfaceShape(o); });
     }
-    if (e.mesh) entries.push_back(e);
+    if (!e.mesh) return;
+    entries.push_back(e);
+    if (!e.castsShadow || e.transparent || e.background) return;
+    Entry blob;
+    blob.object = e.object;
+    blob.surface = e.surface;  // a switched-off caster leaves no patch either
+    blob.mesh = sharedMesh(
+        "blob",
+        [](const void*) {
+          MeshData m;
+          addEllipsoid(m, {}, {1, 0.02f, 1}, 2, 12, Color{0, 0, 0, 0.35f});
+          return m;
+        },
+        nullptr);
+    // Just over the ground at the caster's feet, as wide as it is from above.
+    blob.offset = e.offset + Vec3{0, 0.05f, 0};
+    blob.blobScale = e.mesh->flatRadius * 0.8f;
+    blob.transparent = true;
+    blob.castsShadow = false;
+    blob.blob = true;
+    entries.push_back(blob);
   }
 
   // The water's surface, in the water object's frame. A water volume
@@ -787,7 +817,7 @@ struct SceneRenderer::Impl {
     const Vec3 s = pose.scale;
     const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     const Vec3 offset{e.offset.x * s.x, e.offset.y * s.y, e.offset.z * s.z};
-    return {pose.position + pose.rotation.rotate(offset), e.mesh->radius * scale};
+    return {pose.position + pose.rotation.rotate(offset), e.mesh->radius * scale * e.blobScale};
   }
 
   // Draws the casters that reach into the light's box (its axes `lr`, `lu`
@@ -953,7 +983,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
     drawCasters(false, focus, lr, lu, kShadowHalfWidth);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
-  info.shadows = shadows;
+  info.shadows = shadows || quality.blobShadows;
 
   target.bind();
   // Every mesh is closed and wound with its faces outward, which in this
@@ -1018,6 +1048,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       if (surface && !surface->activeAndEnabled()) continue;  // a switched-off surface draws nothing
       const MaterialData* mat = surface ? surface->drawnMaterial(0) : nullptr;
       const Color c = mat ? mat->color("_Color") : Color{1, 1, 1, 1};
+      if (e.blob && !quality.blobShadows) continue;
       const bool transparent = e.transparent || c.a < 0.999f;
       if (transparent != blendPass) continue;
       // Opaque things always write depth (every material asset carries a
@@ -1044,7 +1075,10 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
             std::fabs(dot(d, up)) - z * tanY > radius * secY)
           continue;
       }
-      const Mat4 model = modelMatrix(pose, e.offset);
+      Mat4 model = modelMatrix(pose, e.offset);
+      if (e.blob)
+        for (int row = 0; row < 3; ++row)
+          for (const int col : {0, 2}) model.at(row, col) *= e.blobScale;
       const std::array<float, 9> normals = normalMatrix(pose);
       glUniformMatrix4fv(p.model, 1, GL_FALSE, model.m.data());
       glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, normals.data());
