@@ -860,6 +860,22 @@ struct SceneRenderer::Impl {
     glDepthMask(GL_TRUE);
   }
 
+  // Whether the framebuffer `fbo` (0: the window's) has depth to test against.
+  static bool hasDepthBuffer(GLuint fbo) {
+    const GLenum attachment = fbo == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+    GLint type = GL_NONE, bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type == GL_NONE) {
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      return false;
+    }
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment,
+                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    return bits >= 16;
+  }
+
   void draw(Engine& engine, int width, int height);
 };
 
@@ -885,9 +901,16 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   const Quality quality = qualityFor(engine.quality());
   const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.scale)));
   const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality.scale)));
+  // At full size without multisampling the frame goes straight into the
+  // caller's framebuffer when it has a depth buffer (a window's has): no
+  // frame of our own to keep, and no full-screen copy at the end.
+  const bool intoCaller =
+      quality.samples == 0 && rw == width && rh == height && hasDepthBuffer(static_cast<GLuint>(outFbo));
   std::string targetError;
   int samples = quality.samples;
-  if (!target.resize(rw, rh, samples, targetError)) {
+  if (intoCaller) {
+    target.release();
+  } else if (!target.resize(rw, rh, samples, targetError)) {
     // Some drivers refuse multisampling at some sizes: draw without it.
     samples = 0;
     if (!target.resize(rw, rh, 0, targetError)) {
@@ -898,7 +921,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   }
   info.renderWidth = rw;
   info.renderHeight = rh;
-  info.samples = target.samples();
+  info.samples = intoCaller ? 0 : target.samples();
 
   // Camera: the first active one in scene order, else a view over the middle.
   Vec3 eye{0, 20, -40};
@@ -985,7 +1008,12 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   }
   info.shadows = shadows || quality.blobShadows;
 
-  target.bind();
+  if (intoCaller) {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outFbo));
+    glViewport(0, 0, width, height);
+  } else {
+    target.bind();
+  }
   // Every mesh is closed and wound with its faces outward, which in this
   // left-handed frame is clockwise on screen.
   glEnable(GL_CULL_FACE);
@@ -1112,6 +1140,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   // saves a full-screen copy.
   // Drivers may refuse that when the formats differ (a window's own
   // framebuffer); then the frame goes the long way from then on.
+  if (intoCaller) return;
   const GLuint out = static_cast<GLuint>(outFbo);
   const bool direct = target.samples() > 0 && rw == width && rh == height && out != noDirectResolveTo;
   while (glGetError() != GL_NO_ERROR) {
