@@ -262,7 +262,7 @@ TEST(SceneDraw, QualityPresetsChangeScaleShadowsAndSamples) {
     bool shadows;
     bool multisampled;
   };
-  for (const Case& c : {Case{0, 192, false, false}, Case{1, 256, true, false}, Case{2, 320, true, true}}) {
+  for (const Case& c : {Case{0, 192, false, false}, Case{1, 320, true, false}, Case{2, 320, true, true}}) {
     d.engine().quality().select(c.preset, true);
     d.draw("quality_" + d.engine().quality().currentName());
     const SceneRenderer::FrameInfo& f = d.renderer().lastFrame();

@@ -126,66 +126,100 @@ std::array<float, 9> normalMatrix(const Pose& p) {
 
 // ---- shaders ----------------------------------------------------------------
 
-constexpr std::string_view kObjectVs = R"(#version 330 core
+// The object shaders come in variants (shadowed or not, textured or not),
+// each built with its own SHADOW and TEXTURE switches: a software renderer
+// pays per pixel for every varying it interpolates and every branch it
+// takes, so a variant carries only what it uses. Faces are flat, so light
+// worked out per vertex is the same as per pixel, and fog per vertex is close
+// enough: the vertex stage does all the colour arithmetic and leaves the
+// pixel a sum of two or three interpolated colours and, with shadows, one
+// shadow lookup.
+constexpr std::string_view kObjectVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+uniform vec4 uTint;
+uniform vec3 uEmission;
 uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
 uniform vec3 uEye;
 uniform int uFogOn;
 uniform float uFogDensity;
-out vec4 vColor;
-out vec4 vLightPos;
+// The pixel's colour is vAdd + texel * (vMul + vSun * lit): fog and
+// emission in vAdd, the sky's fill in vMul (in vAdd when untextured), the
+// sun's share in vSun.
+out vec3 vAdd;
+out vec3 vSun;
+out float vAlpha;
+#if TEXTURE
+uniform vec2 uTexOffset;
+out vec3 vMul;
 out vec2 vUv;
-out float vDiffuse;
-out float vFog;
+#endif
+#if SHADOW
+uniform mat4 uLightViewProj;
+out vec3 vShadowPos;
+#endif
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
-  // Faces are flat, so light worked out per vertex is the same as per pixel;
-  // fog per vertex is close enough and spares a software renderer the most.
-  vDiffuse = max(dot(normalize(uNormalMat * aNormal), -uLightDir), 0.0);
-  vFog = uFogOn == 1 ? exp(-uFogDensity * length(w.xyz - uEye)) : 1.0;
-  vColor = aColor;
-  vLightPos = uLightViewProj * w;
+  float diffuse = max(dot(normalize(uNormalMat * aNormal), -uLightDir), 0.0);
+  float fog = uFogOn == 1 ? exp(-uFogDensity * length(w.xyz - uEye)) : 1.0;
+  vec4 base = aColor * uTint;
+  vAlpha = base.a;
+  vec3 lit = base.rgb * fog;
+  vSun = lit * uLightColor * diffuse;
+  vAdd = uFogColor * (1.0 - fog) + uEmission * fog;
+#if TEXTURE
+  vMul = lit * uAmbient;
   // Level shapes have no texture coordinates: project the texture from above
   // on flat faces and from the side on steep ones.
-  vUv = (abs(aNormal.y) > 0.7 ? aPos.xz : vec2(aPos.x + aPos.z, aPos.y)) * 0.25;
+  vUv = (abs(aNormal.y) > 0.7 ? aPos.xz : vec2(aPos.x + aPos.z, aPos.y)) * 0.25 + uTexOffset;
+#else
+  vAdd += lit * uAmbient;
+#endif
+#if SHADOW
+  // The light's projection is orthographic, so the map position is linear
+  // across a face and can be interpolated as it is; the small offset keeps
+  // a face from shadowing itself.
+  vShadowPos = (uLightViewProj * w).xyz * 0.5 + 0.5;
+  vShadowPos.z = min(vShadowPos.z, 1.0) - 0.0015;
+#endif
   gl_Position = uViewProj * w;
 }
 )";
 
-constexpr std::string_view kObjectFs = R"(#version 330 core
-in vec4 vColor;
-in vec4 vLightPos;
-in vec2 vUv;
-in float vDiffuse;
-in float vFog;
-uniform vec4 uTint;
-uniform vec3 uEmission;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uFogColor;
-uniform int uHasTex;
+constexpr std::string_view kObjectFs = R"(
+in vec3 vAdd;
+in vec3 vSun;
+in float vAlpha;
+#if TEXTURE
 uniform sampler2D uTex;
-uniform vec2 uTexOffset;
-uniform int uShadowOn;
+in vec3 vMul;
+in vec2 vUv;
+#endif
+#if SHADOW
+// Outside the map the border (depth 1) leaves the sun on.
 uniform sampler2DShadow uShadow;
+in vec3 vShadowPos;
+#endif
 out vec4 fragColor;
 void main() {
-  vec4 base = vColor * uTint;
-  if (uHasTex == 1) base *= texture(uTex, vUv + uTexOffset);
-  float lit = 1.0;
-  if (uShadowOn == 1 && vDiffuse > 0.0) {
-    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
-    if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
-      lit = texture(uShadow, vec3(p.xy, p.z - 0.0015));
-  }
-  vec3 colour = base.rgb * (uAmbient + uLightColor * (vDiffuse * lit)) + uEmission;
-  fragColor = vec4(mix(uFogColor, colour, vFog), base.a);
+#if SHADOW
+  vec3 sun = vSun * texture(uShadow, vShadowPos);
+#else
+  vec3 sun = vSun;
+#endif
+#if TEXTURE
+  vec4 texel = texture(uTex, vUv);
+  fragColor = vec4(vAdd + texel.rgb * (vMul + sun), vAlpha * texel.a);
+#else
+  fragColor = vec4(vAdd + sun, vAlpha);
+#endif
 }
 )";
 
@@ -247,6 +281,8 @@ void main() {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
+  float radius = 0;      // of a ball around the mesh origin holding every vertex
+  float flatRadius = 0;  // of the circle around the origin's vertical line that holds them from above
   GpuMesh() = default;
   GpuMesh(const GpuMesh&) = delete;
   GpuMesh& operator=(const GpuMesh&) = delete;
@@ -282,6 +318,11 @@ struct GpuMesh {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     count = static_cast<GLsizei>(m.indices.size());
+    radius = flatRadius = 0;
+    for (const Vec3& p : m.positions) {
+      radius = std::max(radius, p.length());
+      flatRadius = std::max(flatRadius, std::sqrt(p.x * p.x + p.z * p.z));
+    }
   }
 };
 
@@ -304,17 +345,31 @@ std::uint32_t nameSeed(const SceneObject& o) {
   return h ^ static_cast<std::uint32_t>(std::lround(p.x * 7 + p.z * 13));
 }
 
+// Half the width of the ground the shadow map covers, in metres.
+constexpr float kShadowHalfWidth = 45.0f;
+// How far the shadow map's middle moves at a time, in metres.
+constexpr float kShadowStep = 4.0f;
+
 // The prefab puts the player's pivot this far above the ground.
 constexpr float kPredatorPivotHeight = 0.3f;
 
 struct Quality {
   float scale;
   int samples;
-  int shadowSize;  // 0: no shadow map
+  int shadowSize;      // 0: no shadow map
+  bool smoothShadows;  // blended edges, four lookups a pixel instead of one
+  bool blobShadows;    // without a map: a soft dark patch under each caster
 };
 
+// Measured on a software renderer with two cores at 1280×720: a scaled-up
+// frame costs a full-screen filtered copy, about what the scene itself costs
+// at full size, so the middle preset draws at full size; a shadow map costs a
+// third more (the casters drawn again, a lookup on every pixel), so the middle
+// preset puts patches under the casters instead; multisampling multiplies the
+// pixel work by its samples, so only the top preset has it.
 Quality qualityFor(const QualitySettings& q) {
-  static constexpr Quality kLow{0.6f, 0, 0}, kMedium{0.8f, 0, 1024}, kHigh{1.0f, 4, 1536};
+  static constexpr Quality kLow{0.6f, 0, 0, false, false}, kMedium{1.0f, 0, 0, false, true},
+      kHigh{1.0f, 4, 1536, true, false};
   const std::string& name = q.currentName();
   if (name == "Low") return kLow;
   if (name == "Medium") return kMedium;
@@ -335,6 +390,10 @@ struct SceneRenderer::Impl {
     Vec3 offset;  // mesh origin in the object's frame
     bool transparent = false;
     bool castsShadow = true;
+    bool background = false;  // under everything (the terrain): drawn after the rest
+    bool still = false;       // scenery that stays put (trees, rocks)
+    bool blob = false;        // a caster's patch, drawn only in place of a shadow map
+    float blobScale = 1;      // the patch mesh's widening
   };
   struct Texture {
     std::string name;
@@ -343,13 +402,17 @@ struct SceneRenderer::Impl {
   struct ObjectProgram {
     GLuint id = 0;
     GLint model, normalMat, viewProj, lightViewProj, tint, emission, lightDir, lightColor, ambient, eye,
-        fogOn, fogColor, fogDensity, hasTex, tex, texOffset, shadowOn, shadow;
+        fogOn, fogColor, fogDensity, tex, texOffset, shadow;
   };
+  // Indexed by programIndex(shadowed, textured).
+  static constexpr int programIndex(bool shadowed, bool textured) {
+    return (shadowed ? 2 : 0) + (textured ? 1 : 0);
+  }
 
   bool ready = false;
   bool failed = false;
   std::string error;
-  ObjectProgram object;
+  std::array<ObjectProgram, 4> programs{};
   GLuint depthProgram = 0;
   GLint depthModel = -1, depthLightViewProj = -1;
   GLuint skyProgram = 0;
@@ -358,8 +421,23 @@ struct SceneRenderer::Impl {
   GLuint emptyVao = 0;
   gl::OffscreenTarget target;
   GLuint shadowFbo = 0, shadowTex = 0;
+  // The still casters' layer of the shadow map, drawn again only when the
+  // light, the map's (snapped) place or one of them moves; each frame starts
+  // the map from a copy of it and adds what moves.
+  GLuint staticShadowFbo = 0, staticShadowTex = 0;
+  bool staticShadowValid = false;
+  bool canCopyImages = false;  // GL_ARB_copy_image (core from GL 4.3)
+  Vec3 staticShadowFocus, staticShadowLight;
+  struct StillCaster {
+    std::size_t entry;
+    bool active = false;
+    Vec3 position;
+    Quat rotation;
+  };
+  std::vector<StillCaster> stillCasters;
   GLuint noDirectResolveTo = ~0u;  // a framebuffer that refused a multisample resolve
   int shadowSize = 0;
+  bool shadowSmooth = false;
 
   // What the entries were built for.
   const Scene* builtScene = nullptr;
@@ -367,6 +445,8 @@ struct SceneRenderer::Impl {
   HandleId builtFirst;
 
   std::vector<Entry> entries;
+  std::vector<std::uint32_t> drawOrder;  // indices into entries, re-sorted each frame
+  std::vector<float> sortKeys;
   // Terrain and props, one mesh per object. A rebuild keeps the meshes of
   // objects that are still there, so a spawned or destroyed object costs only
   // its own mesh.
@@ -389,38 +469,44 @@ struct SceneRenderer::Impl {
     shared.clear();
     for (Texture& t : textures)
       if (t.id) glDeleteTextures(1, &t.id);
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    releaseShadowMaps();
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
-    if (object.id) glDeleteProgram(object.id);
+    for (const ObjectProgram& p : programs)
+      if (p.id) glDeleteProgram(p.id);
     if (depthProgram) glDeleteProgram(depthProgram);
     if (skyProgram) glDeleteProgram(skyProgram);
   }
 
   bool init() {
-    object.id = gl::buildProgram("scene objects", kObjectVs, kObjectFs, error);
-    if (object.id) depthProgram = gl::buildProgram("shadow depth", kDepthVs, kDepthFs, error);
+    for (int shadowed = 0; shadowed < 2; ++shadowed)
+      for (int textured = 0; textured < 2; ++textured) {
+        ObjectProgram& p = programs[static_cast<std::size_t>(programIndex(shadowed, textured))];
+        const std::string header = "#version 330 core\n#define SHADOW " + std::to_string(shadowed) +
+                                   "\n#define TEXTURE " + std::to_string(textured) + "\n";
+        p.id = gl::buildProgram("scene objects", header + std::string(kObjectVs),
+                                header + std::string(kObjectFs), error);
+        if (!p.id) return false;
+        const auto u = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+        p.model = u("uModel");
+        p.normalMat = u("uNormalMat");
+        p.viewProj = u("uViewProj");
+        p.lightViewProj = u("uLightViewProj");
+        p.tint = u("uTint");
+        p.emission = u("uEmission");
+        p.lightDir = u("uLightDir");
+        p.lightColor = u("uLightColor");
+        p.ambient = u("uAmbient");
+        p.eye = u("uEye");
+        p.fogOn = u("uFogOn");
+        p.fogColor = u("uFogColor");
+        p.fogDensity = u("uFogDensity");
+        p.tex = u("uTex");
+        p.texOffset = u("uTexOffset");
+        p.shadow = u("uShadow");
+      }
+    depthProgram = gl::buildProgram("shadow depth", kDepthVs, kDepthFs, error);
     if (depthProgram) skyProgram = gl::buildProgram("sky", kSkyVs, kSkyFs, error);
     if (!skyProgram) return false;
-    const auto u = [&](const char* name) { return glGetUniformLocation(object.id, name); };
-    object.model = u("uModel");
-    object.normalMat = u("uNormalMat");
-    object.viewProj = u("uViewProj");
-    object.lightViewProj = u("uLightViewProj");
-    object.tint = u("uTint");
-    object.emission = u("uEmission");
-    object.lightDir = u("uLightDir");
-    object.lightColor = u("uLightColor");
-    object.ambient = u("uAmbient");
-    object.eye = u("uEye");
-    object.fogOn = u("uFogOn");
-    object.fogColor = u("uFogColor");
-    object.fogDensity = u("uFogDensity");
-    object.hasTex = u("uHasTex");
-    object.tex = u("uTex");
-    object.texOffset = u("uTexOffset");
-    object.shadowOn = u("uShadowOn");
-    object.shadow = u("uShadow");
     depthModel = glGetUniformLocation(depthProgram, "uModel");
     depthLightViewProj = glGetUniformLocation(depthProgram, "uLightViewProj");
     const auto s = [&](const char* name) { return glGetUniformLocation(skyProgram, name); };
@@ -434,6 +520,12 @@ struct SceneRenderer::Impl {
     skyFogColor = s("uFogColor");
     skyFogDensity = s("uFogDensity");
     glGenVertexArrays(1, &emptyVao);
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i)
+      if (const auto* name =
+              reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i))))
+        if (std::string_view(name) == "GL_ARB_copy_image") canCopyImages = true;
     return true;
   }
 
@@ -492,6 +584,7 @@ struct SceneRenderer::Impl {
       // Gentle hills shadowing themselves cost a full shadow-map fill for
       // almost nothing on screen; the terrain only receives.
       e.castsShadow = false;
+      e.background = true;
     } else if (const auto* box = o.find<BoxCollider>(); box && o.compareTag("Water")) {
       e.mesh = ownMesh(o, [&] {
         return waterMesh(box->center.x, box->center.z, box->size.x, box->size.z, waterLevel(o, *box));
@@ -500,9 +593,11 @@ struct SceneRenderer::Impl {
     } else if (const auto* cap = o.find<CapsuleCollider>(); cap && underGroup(o, "Trees")) {
       e.mesh = ownMesh(o, [&] { return treeMesh(cap->radius, cap->height, nameSeed(o)); });
       e.offset = {cap->center.x, cap->center.y - cap->height / 2, cap->center.z};
+      e.still = true;
     } else if (const auto* rock = o.find<BoxCollider>(); rock && underGroup(o, "Rocks")) {
       e.mesh = ownMesh(o, [&] { return rockMesh(rock->size, nameSeed(o)); });
       e.offset = rock->center;
+      e.still = true;
     } else if (o.compareTag("Blood")) {
       // The spill a kill leaves: a dark red puddle on the ground.
       e.mesh = sharedMesh(
@@ -517,7 +612,27 @@ struct SceneRenderer::Impl {
     } else if (e.surface.isSet()) {
       e.mesh = ownMesh(o, [&] { return surfaceShape(o); });
     }
-    if (e.mesh) entries.push_back(e);
+    if (!e.mesh) return;
+    entries.push_back(e);
+    if (!e.castsShadow || e.transparent || e.background) return;
+    Entry blob;
+    blob.object = e.object;
+    blob.surface = e.surface;  // a switched-off caster leaves no patch either
+    blob.mesh = sharedMesh(
+        "blob",
+        [](const void*) {
+          MeshData m;
+          addEllipsoid(m, {}, {1, 0.02f, 1}, 2, 12, Color{0, 0, 0, 0.35f});
+          return m;
+        },
+        nullptr);
+    // Just over the ground at the caster's feet, as wide as it is from above.
+    blob.offset = e.offset + Vec3{0, 0.05f, 0};
+    blob.blobScale = e.mesh->flatRadius * 0.8f;
+    blob.transparent = true;
+    blob.castsShadow = false;
+    blob.blob = true;
+    entries.push_back(blob);
   }
 
   // The water's surface, in the water object's frame. A water volume
@@ -591,6 +706,14 @@ struct SceneRenderer::Impl {
     skyMaterial = nullptr;
     for (const auto& root : scene.roots()) collect(*root);
     previousMeshes.clear();  // meshes of objects that are gone
+    drawOrder.resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) drawOrder[i] = static_cast<std::uint32_t>(i);
+    sortKeys.assign(entries.size(), 0.0f);
+    stillCasters.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].still && entries[i].castsShadow && !entries[i].transparent)
+        stillCasters.push_back({i, false, {}, {}});
+    staticShadowValid = false;
     // Without a sky marker, an object named "Sky" with a material is the sky.
     if (!skyMaterial.isSet())
       if (SceneObject* s = scene.findPath("Sky")) skyMaterial = s->find<Material>();
@@ -621,39 +744,98 @@ struct SceneRenderer::Impl {
     return textures.back().id;
   }
 
-  bool ensureShadowMap(int size) {
-    if (size == shadowSize && shadowFbo) return true;
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    shadowTex = shadowFbo = 0;
-    shadowSize = 0;
-    if (size <= 0) return false;
-    glGenTextures(1, &shadowTex);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+  // A depth texture of `size`² with a framebuffer drawing into it.
+  static bool makeDepthMap(int size, bool smooth, GLuint& tex, GLuint& fbo) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                  nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Smooth: four compared texels blended, soft edges at four times the
+    // lookups, which a software renderer feels on every pixel.
+    const GLint filt = smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filt);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filt);
+    // Beyond the map's edge the sun shines: a border as far as the map goes.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float border[4] = {1, 1, 1, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (!ok) {
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+
+  void releaseShadowMaps() {
+    for (GLuint* tex : {&shadowTex, &staticShadowTex})
+      if (*tex) glDeleteTextures(1, tex), *tex = 0;
+    for (GLuint* fbo : {&shadowFbo, &staticShadowFbo})
+      if (*fbo) glDeleteFramebuffers(1, fbo), *fbo = 0;
+    shadowSize = 0;
+    staticShadowValid = false;
+  }
+
+  bool ensureShadowMap(int size, bool smooth) {
+    if (size == shadowSize && smooth == shadowSmooth && shadowFbo) return true;
+    releaseShadowMaps();
+    if (size <= 0) return false;
+    shadowSmooth = smooth;
+    if (!makeDepthMap(size, smooth, shadowTex, shadowFbo) ||
+        !makeDepthMap(size, false, staticShadowTex, staticShadowFbo)) {
       Log::warn("the shadow map framebuffer is incomplete; drawing without shadows");
-      glDeleteTextures(1, &shadowTex);
-      glDeleteFramebuffers(1, &shadowFbo);
-      shadowTex = shadowFbo = 0;
+      releaseShadowMaps();
       return false;
     }
     shadowSize = size;
     return true;
+  }
+
+  // Whether the still casters (trees, rocks) stand as they stood when their
+  // layer of the shadow map was drawn; notes how they stand now.
+  bool stillCastersUnchanged() {
+    bool same = true;
+    for (StillCaster& c : stillCasters) {
+      const SceneObject* o = entries[c.entry].object.tryGet();
+      const bool active = o && o->activeInHierarchy();
+      const Vec3 p = o ? o->transform().position() : Vec3{};
+      const Quat q = o ? o->transform().rotation() : Quat{};
+      if (active != c.active || !(p == c.position) || !(q == c.rotation)) same = false;
+      c.active = active;
+      c.position = p;
+      c.rotation = q;
+    }
+    return same;
+  }
+
+  // The ball around an entry's mesh in the world: its middle and radius.
+  static std::pair<Vec3, float> bounds(const Entry& e, const Pose& pose) {
+    const Vec3 s = pose.scale;
+    const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    const Vec3 offset{e.offset.x * s.x, e.offset.y * s.y, e.offset.z * s.z};
+    return {pose.position + pose.rotation.rotate(offset), e.mesh->radius * scale * e.blobScale};
+  }
+
+  // Draws the casters that reach into the light's box (its axes `lr`, `lu`
+  // around `focus`, `half` wide): most of a big level's herds stand
+  // outside it, and each one left out spares the vertex work of its mesh.
+  void drawCasters(bool still, Vec3 focus, Vec3 lr, Vec3 lu, float half) {
+    for (const Entry& e : entries) {
+      const SceneObject* o = e.object.tryGet();
+      if (!o || !o->activeInHierarchy() || e.transparent || !e.castsShadow || e.still != still) continue;
+      const Pose pose = worldPose(*o);
+      const auto [centre, radius] = bounds(e, pose);
+      const Vec3 d = centre - focus;
+      if (std::fabs(dot(d, lr)) > half + radius || std::fabs(dot(d, lu)) > half + radius) continue;
+      const Mat4 model = modelMatrix(pose, e.offset);
+      glUniformMatrix4fv(depthModel, 1, GL_FALSE, model.m.data());
+      glBindVertexArray(e.mesh->vao);
+      glDrawElements(GL_TRIANGLES, e.mesh->count, GL_UNSIGNED_INT, nullptr);
+    }
   }
 
   void drawSky(Vec3 right, Vec3 up, Vec3 forward, float fov, float aspect, Color tint, const Fog& fog) {
@@ -676,6 +858,22 @@ struct SceneRenderer::Impl {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
+  }
+
+  // Whether the framebuffer `fbo` (0: the window's) has depth to test against.
+  static bool hasDepthBuffer(GLuint fbo) {
+    const GLenum attachment = fbo == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+    GLint type = GL_NONE, bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type == GL_NONE) {
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      return false;
+    }
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment,
+                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    return bits >= 16;
   }
 
   void draw(Engine& engine, int width, int height);
@@ -703,9 +901,16 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   const Quality quality = qualityFor(engine.quality());
   const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.scale)));
   const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality.scale)));
+  // At full size without multisampling the frame goes straight into the
+  // caller's framebuffer when it has a depth buffer (a window's has): no
+  // frame of our own to keep, and no full-screen copy at the end.
+  const bool intoCaller =
+      quality.samples == 0 && rw == width && rh == height && hasDepthBuffer(static_cast<GLuint>(outFbo));
   std::string targetError;
   int samples = quality.samples;
-  if (!target.resize(rw, rh, samples, targetError)) {
+  if (intoCaller) {
+    target.release();
+  } else if (!target.resize(rw, rh, samples, targetError)) {
     // Some drivers refuse multisampling at some sizes: draw without it.
     samples = 0;
     if (!target.resize(rw, rh, 0, targetError)) {
@@ -716,7 +921,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   }
   info.renderWidth = rw;
   info.renderHeight = rh;
-  info.samples = target.samples();
+  info.samples = intoCaller ? 0 : target.samples();
 
   // Camera: the first active one in scene order, else a view over the middle.
   Vec3 eye{0, 20, -40};
@@ -754,41 +959,61 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
 
   // Shadow map: an orthographic box along the light, around where the camera looks.
   Mat4 lightViewProj = Mat4::identity();
-  bool shadows = quality.shadowSize > 0 && ensureShadowMap(quality.shadowSize);
-  if (quality.shadowSize == 0) ensureShadowMap(0);
+  bool shadows = quality.shadowSize > 0 && ensureShadowMap(quality.shadowSize, quality.smoothShadows);
+  if (quality.shadowSize == 0) ensureShadowMap(0, false);
   if (shadows) {
     Vec3 flat{forward.x, 0, forward.z};
     flat = flat.length() > 1e-3f ? flat.normalized() : Vec3{};
-    const Vec3 focus = eye + flat * 25.0f;
     const Vec3 lf = lightDir.normalized();
     const Vec3 lr = cross(std::fabs(lf.y) > 0.99f ? Vec3::forward() : Vec3::up(), lf).normalized();
     const Vec3 lu = cross(lf, lr);
-    lightViewProj = ortho(45, 150) * viewMatrix(focus, lr, lu, lf);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, shadowSize, shadowSize);
+    // The map's middle moves in steps of a few metres along the light's own
+    // axes, so the still casters' layer holds while the camera strolls.
+    const Vec3 ahead = eye + flat * 25.0f;
+    const auto snap = [](float v) { return std::round(v / kShadowStep) * kShadowStep; };
+    const Vec3 focus = lr * snap(dot(ahead, lr)) + lu * snap(dot(ahead, lu)) + lf * snap(dot(ahead, lf));
+    lightViewProj = ortho(kShadowHalfWidth, 150) * viewMatrix(focus, lr, lu, lf);
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2, 4);
     glUseProgram(depthProgram);
     glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m.data());
-    for (const Entry& e : entries) {
-      const SceneObject* o = e.object.tryGet();
-      if (!o || !o->activeInHierarchy() || e.transparent || !e.castsShadow) continue;
-      const Mat4 model = modelMatrix(worldPose(*o), e.offset);
-      glUniformMatrix4fv(depthModel, 1, GL_FALSE, model.m.data());
-      glBindVertexArray(e.mesh->vao);
-      glDrawElements(GL_TRIANGLES, e.mesh->count, GL_UNSIGNED_INT, nullptr);
+    glViewport(0, 0, shadowSize, shadowSize);
+    const bool stillSame = stillCastersUnchanged();
+    if (!staticShadowValid || !stillSame || !(focus == staticShadowFocus) || !(lf == staticShadowLight)) {
+      glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      drawCasters(true, focus, lr, lu, kShadowHalfWidth);
+      staticShadowValid = true;
+      staticShadowFocus = focus;
+      staticShadowLight = lf;
     }
+    if (canCopyImages) {
+      // A plain copy of the texels; a blit may go through a drawing pass.
+      glCopyImageSubData(staticShadowTex, GL_TEXTURE_2D, 0, 0, 0, 0, shadowTex, GL_TEXTURE_2D, 0, 0, 0, 0,
+                         shadowSize, shadowSize, 1);
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+      glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT,
+                        GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    drawCasters(false, focus, lr, lu, kShadowHalfWidth);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
-  info.shadows = shadows;
+  info.shadows = shadows || quality.blobShadows;
 
-  target.bind();
+  if (intoCaller) {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outFbo));
+    glViewport(0, 0, width, height);
+  } else {
+    target.bind();
+  }
   // Every mesh is closed and wound with its faces outward, which in this
   // left-handed frame is clockwise on screen.
   glEnable(GL_CULL_FACE);
@@ -802,39 +1027,56 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   // Objects: opaque first, then what blends over them.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glUseProgram(object.id);
-  glUniformMatrix4fv(object.viewProj, 1, GL_FALSE, viewProj.m.data());
-  glUniformMatrix4fv(object.lightViewProj, 1, GL_FALSE, lightViewProj.m.data());
-  glUniform3f(object.lightDir, lightDir.x, lightDir.y, lightDir.z);
-  glUniform3f(object.lightColor, sun.x, sun.y, sun.z);
-  glUniform3f(object.ambient, ambient.x, ambient.y, ambient.z);
-  glUniform3f(object.eye, eye.x, eye.y, eye.z);
-  glUniform1i(object.fogOn, fog.enabled ? 1 : 0);
-  glUniform3f(object.fogColor, fog.color.r, fog.color.g, fog.color.b);
-  glUniform1f(object.fogDensity, fog.density);
-  glUniform1i(object.tex, 0);
-  glUniform1i(object.shadow, 1);
-  glUniform1i(object.shadowOn, shadows ? 1 : 0);
+  for (int textured = 0; textured < 2; ++textured) {
+    const ObjectProgram& p = programs[static_cast<std::size_t>(programIndex(shadows, textured))];
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m.data());
+    glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, lightViewProj.m.data());
+    glUniform3f(p.lightDir, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(p.lightColor, sun.x, sun.y, sun.z);
+    glUniform3f(p.ambient, ambient.x, ambient.y, ambient.z);
+    glUniform3f(p.eye, eye.x, eye.y, eye.z);
+    glUniform1i(p.fogOn, fog.enabled ? 1 : 0);
+    glUniform3f(p.fogColor, fog.color.r, fog.color.g, fog.color.b);
+    glUniform1f(p.fogDensity, fog.density);
+    glUniform1i(p.tex, 0);
+    glUniform1i(p.shadow, 1);
+  }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
   glActiveTexture(GL_TEXTURE0);
 
+  // Near things first, so the depth test turns away what they hide before
+  // it is shaded; the terrain, under everything, comes last of the opaque.
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const SceneObject* o = entries[i].object.tryGet();
+    sortKeys[i] = entries[i].background || !o ? 1e30f : (o->transform().position() - eye).length();
+  }
+  std::sort(drawOrder.begin(), drawOrder.end(),
+            [&](std::uint32_t l, std::uint32_t r) { return sortKeys[l] < sortKeys[r]; });
+
+  const float tanY = std::tan(fov * kDegToRad / 2), tanX = tanY * aspect;
+  const float secX = std::sqrt(1 + tanX * tanX), secY = std::sqrt(1 + tanY * tanY);
   int drawn = 0;
+  const ObjectProgram* current = nullptr;
   for (int pass = 0; pass < 2; ++pass) {
     const bool blendPass = pass == 1;
     if (blendPass) {
       drawSky(right, up, forward, fov, aspect, tint, fog);
-      glUseProgram(object.id);
+      current = nullptr;
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    for (const Entry& e : entries) {
+    for (std::size_t k = 0; k < drawOrder.size(); ++k) {
+      // What blends goes far to near, so nearer layers land over farther.
+      const Entry& e = entries[drawOrder[blendPass ? drawOrder.size() - 1 - k : k]];
       const SceneObject* o = e.object.tryGet();
       if (!o || !o->activeInHierarchy()) continue;
       const Surface* surface = e.surface.tryGet();
       if (surface && !surface->activeAndEnabled()) continue;  // a switched-off surface draws nothing
       const MaterialData* mat = surface ? surface->drawnMaterial(0) : nullptr;
       const Color c = mat ? mat->color("_Color") : Color{1, 1, 1, 1};
+      if (e.blob && !quality.blobShadows) continue;
       const bool transparent = e.transparent || c.a < 0.999f;
       if (transparent != blendPass) continue;
       // Opaque things always write depth (every material asset carries a
@@ -842,23 +1084,39 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       const bool depthWrite = !transparent || (mat && mat->getInt("_ZWrite") != 0);
       glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
 
-      const Pose pose = worldPose(*o);
-      const Mat4 model = modelMatrix(pose, e.offset);
-      const std::array<float, 9> normals = normalMatrix(pose);
-      glUniformMatrix4fv(object.model, 1, GL_FALSE, model.m.data());
-      glUniformMatrix3fv(object.normalMat, 1, GL_FALSE, normals.data());
-      glUniform4f(object.tint, c.r, c.g, c.b, c.a);
-      Color emission{0, 0, 0, 1};
-      if (mat && mat->isKeywordEnabled("_EMISSION")) emission = mat->color("_EmissionColor");
-      glUniform3f(object.emission, emission.r, emission.g, emission.b);
       GLuint tex = 0;
       if (mat)
         if (const std::string_view name = mat->texture("_MainTex"); !name.empty())
           tex = texture(engine.project(), name);
-      glUniform1i(object.hasTex, tex ? 1 : 0);
+      const ObjectProgram& p = programs[static_cast<std::size_t>(programIndex(shadows, tex != 0))];
+      if (&p != current) {
+        glUseProgram(p.id);
+        current = &p;
+      }
+      const Pose pose = worldPose(*o);
+      if (!e.background) {
+        // Outside the view: nothing to shade, and no vertex work either.
+        const auto [centre, radius] = bounds(e, pose);
+        const Vec3 d = centre - eye;
+        const float z = dot(d, forward);
+        if (z < -radius || std::fabs(dot(d, right)) - z * tanX > radius * secX ||
+            std::fabs(dot(d, up)) - z * tanY > radius * secY)
+          continue;
+      }
+      Mat4 model = modelMatrix(pose, e.offset);
+      if (e.blob)
+        for (int row = 0; row < 3; ++row)
+          for (const int col : {0, 2}) model.at(row, col) *= e.blobScale;
+      const std::array<float, 9> normals = normalMatrix(pose);
+      glUniformMatrix4fv(p.model, 1, GL_FALSE, model.m.data());
+      glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, normals.data());
+      glUniform4f(p.tint, c.r, c.g, c.b, c.a);
+      Color emission{0, 0, 0, 1};
+      if (mat && mat->isKeywordEnabled("_EMISSION")) emission = mat->color("_EmissionColor");
+      glUniform3f(p.emission, emission.r, emission.g, emission.b);
       if (tex) {
         const TextureOffset off = mat->textureOffset("_MainTex");
-        glUniform2f(object.texOffset, off.x, off.y);
+        glUniform2f(p.texOffset, off.x, off.y);
         glBindTexture(GL_TEXTURE_2D, tex);
       }
       glBindVertexArray(e.mesh->vao);
@@ -882,6 +1140,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   // saves a full-screen copy.
   // Drivers may refuse that when the formats differ (a window's own
   // framebuffer); then the frame goes the long way from then on.
+  if (intoCaller) return;
   const GLuint out = static_cast<GLuint>(outFbo);
   const bool direct = target.samples() > 0 && rw == width && rh == height && out != noDirectResolveTo;
   while (glGetError() != GL_NO_ERROR) {

@@ -8,8 +8,10 @@
 //
 // Meshes are made when the scene changes (another scene, objects added or
 // destroyed) and kept on the GPU; a steady frame allocates nothing. The
-// current quality preset picks the render scale, the shadow map and
-// multisampling. Needs a current GL 3.3 core context.
+// current quality preset picks the render scale, the shadows (none, soft
+// patches under the casters, or a shadow map whose still casters are drawn
+// only when the light or the map's place moves) and multisampling. Needs a
+// current GL 3.3 core context.
 #pragma once
 
 #include <memory>
@@ -35,7 +37,7 @@ class SceneRenderer {
   struct FrameInfo {
     int renderWidth = 0, renderHeight = 0;  // after the render scale
     int samples = 0;                        // multisampling, 0 when off
-    bool shadows = false;
+    bool shadows = false;                   // a shadow map or patches
     int objectsDrawn = 0;
   };
   [[nodiscard]] const FrameInfo& lastFrame() const;
