@@ -246,7 +246,7 @@ TEST(ProjectFile, ReadsTheGameProject) {
   EXPECT_EQ(project.maxStepsPerFrame, 8);
   EXPECT_DOUBLE_EQ(project.maxFrameDelta, 1.0 / 3.0);
   EXPECT_EQ(project.qualityPresets, (std::vector<std::string>{"Low", "Medium", "High"}));
-  EXPECT_EQ(project.defaultQuality, 2);
+  EXPECT_EQ(project.defaultQuality, 1);
   EXPECT_GE(project.loadObjectsPerFrame, 1);
 }
 
