@@ -13,13 +13,6 @@
 #   SANITIZE_EXCLUDE=REGEX  leave out the tests matching REGEX (ctest -E)
 #   SANITIZE_CXX=g++      the compiler (default: the system's c++; clang 14
 #                         cannot compile some of our coroutines with ASan on)
-#   SANITIZE_SLOW_UNWIND=REGEX  tests that open a window and draw (default:
-#                         the suites whose name holds Window, Render, Draw,
-#                         Play, Controller, SdlInput or MenuPointers).
-#                         They run with the slow unwinder, so that a leak
-#                         inside the GL driver, which is unloaded before the
-#                         leak check, still shows the libraries that called
-#                         it and tools/lsan.supp can match them by name
 #   JOBS=N                parallel compile and test jobs (default: nproc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,7 +31,7 @@ start=$(date +%s)
 cmake --build "$BUILD_DIR" --parallel "$JOBS" --target prowl prowl_tests
 echo "sanitize: build took $(($(date +%s) - start)) s"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:verify_asan_link_order=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Leaks inside third-party libraries (Mesa, SDL, X) only; ours are never
 # suppressed.
@@ -53,21 +46,19 @@ run_x() {
   fi
 }
 
-# ctest takes one -R and one -E, so the drawing tests are a second pass.
-slow=${SANITIZE_SLOW_UNWIND:-(^|/)[A-Za-z0-9_]*(Window|Render|Draw|Play|Controller|SdlInput|MenuPointers)[A-Za-z0-9_]*[.]}
-exclude=$slow
-[ -n "${SANITIZE_EXCLUDE:-}" ] && exclude="$exclude|$SANITIZE_EXCLUDE"
-filter=(-E "$exclude")
+# The GL loader unloads Mesa's software driver before the leak check runs,
+# which leaves the driver's own one-time buffers with nameless stacks that
+# look like leaks. Loaded up front, it stays until exit, so its buffers are
+# still reachable and nothing needs suppressing.
+driver=$(find /usr/lib -name swrast_dri.so -print -quit 2>/dev/null || true)
+preload=()
+[ -n "$driver" ] && preload=(env "LD_PRELOAD=$driver")
+filter=()
 [ -n "${SANITIZE_TESTS:-}" ] && filter+=(-R "$SANITIZE_TESTS")
+[ -n "${SANITIZE_EXCLUDE:-}" ] && filter+=(-E "$SANITIZE_EXCLUDE")
 start=$(date +%s)
 status=0
-run_x ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "${filter[@]}" || status=$?
-filter=(-R "$slow")
-[ -n "${SANITIZE_EXCLUDE:-}" ] && filter+=(-E "$SANITIZE_EXCLUDE")
-if [ -z "${SANITIZE_TESTS:-}" ] && [ "$status" -eq 0 ]; then
-  ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0 run_x ctest --test-dir "$BUILD_DIR" --output-on-failure \
-    -j "$JOBS" --no-tests=ignore "${filter[@]}" || status=$?
-fi
+run_x "${preload[@]}" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "${filter[@]}" || status=$?
 echo "sanitize: tests took $(($(date +%s) - start)) s (exit $status)"
 [ "$status" -eq 0 ] || exit "$status"
 
