@@ -9,6 +9,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "app/command_support.h"
 #include "app/game_runtime.h"
 #include "app/option_reader.h"
 #include "app/run_command.h"
@@ -32,12 +33,6 @@ namespace {
 // Baked once; labels of other sizes scale these glyphs, so bake near the
 // largest text the menus use.
 constexpr float kFontPixelHeight = 48;
-
-std::string defaultProject() { return PROWL_CONTENT_DIR "/project.yaml"; }
-
-std::string plural(std::size_t n, const char* word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
 
 // Frame times in a fixed histogram of 0.1 ms buckets up to 1 s, so keeping
 // them costs nothing per frame however long the game runs.
@@ -71,21 +66,6 @@ class FrameTimes {
   std::uint64_t n_ = 0;
   double sum_ = 0, worst_ = 0;
 };
-
-// The process's peak resident memory in kB, 0 when the system does not say.
-long peakMemoryKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) {
-      long kb = 0;
-      const char* p = line.c_str() + 6;
-      while (*p == ' ' || *p == '\t') ++p;
-      std::from_chars(p, line.c_str() + line.size(), kb);
-      return kb;
-    }
-  return 0;
-}
 
 bool parseSize(const std::string& text, int& out) {
   std::uint64_t n = 0;
@@ -267,15 +247,7 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   Log::setEcho(!o.quiet);
   registerRuntimeClasses();
   ProjectSettings project;
-  {
-    std::vector<SceneError> errors;
-    const std::string file = o.project.empty() ? defaultProject() : o.project;
-    if (!loadProject(file, project, errors)) {
-      for (const SceneError& e : errors) err << e.text() << "\n";
-      err << "prowl play: the project file " << file << " has " << plural(errors.size(), "error") << "\n";
-      return 2;
-    }
-  }
+  if (!loadProjectFor("play", o.project, project, err)) return 2;
 
   GlWindow window;
   {
@@ -384,8 +356,9 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     std::snprintf(line, sizeof line,
                   "peak memory (VmHWM): %.1f MB\nframes: %llu, frame time mean %.2f ms, median %.1f ms, "
                   "95th percentile %.1f ms, worst %.1f ms\n",
-                  static_cast<double>(peakMemoryKb()) / 1024.0, static_cast<unsigned long long>(ran),
-                  times.mean(), times.percentile(0.5), times.percentile(0.95), times.worst());
+                  static_cast<double>(processMemoryKiB("VmHWM")) / 1024.0,
+                  static_cast<unsigned long long>(ran), times.mean(), times.percentile(0.5),
+                  times.percentile(0.95), times.worst());
     out << line;
   }
   return 0;

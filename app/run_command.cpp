@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/bot.h"
+#include "app/command_support.h"
 #include "app/dump.h"
 #include "app/game_runtime.h"
 #include "app/option_reader.h"
@@ -22,15 +23,7 @@
 
 namespace prowl::app {
 
-namespace {
-
-std::string defaultProject() { return PROWL_CONTENT_DIR "/project.yaml"; }
-
-std::string plural(std::size_t n, const char* word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void printRunHelp(std::ostream& out) {
   const std::string prefs = PreferenceStore::defaultPath().string();
@@ -195,15 +188,7 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   ProjectSettings project;
-  {
-    std::vector<SceneError> errors;
-    const std::string file = o.project.empty() ? defaultProject() : o.project;
-    if (!loadProject(file, project, errors)) {
-      for (const SceneError& e : errors) err << e.text() << "\n";
-      err << "prowl run: the project file " << file << " has " << plural(errors.size(), "error") << "\n";
-      return 2;
-    }
-  }
+  if (!loadProjectFor("run", o.project, project, err)) return 2;
 
   // Settle which scene to start in before anything runs.
   const SceneEntry* entry = nullptr;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/bot.h"
+#include "app/command_support.h"
 #include "app/game_runtime.h"
 #include "app/option_reader.h"
 #include "app/run_command.h"
@@ -28,8 +29,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-std::string defaultProject() { return PROWL_CONTENT_DIR "/project.yaml"; }
-
 // Added after every system of the runtime, so its step comes last in each
 // fixed step and marks the moment the frame's step work has been done.
 class StepClock final : public EngineSystem {
@@ -41,16 +40,6 @@ class StepClock final : public EngineSystem {
   std::uint64_t steps = 0;
   SteadyClock::time_point lastStepEnd;
 };
-
-// Resident memory of this process in KiB, from the kernel's own account; 0
-// when it cannot be read.
-long residentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
 
 struct Lap {
   int levels = 0;  // missions begun
@@ -170,15 +159,7 @@ int soakGame(const SoakOptions& o, std::ostream& out, std::ostream& err) {
   registerRuntimeClasses();
 
   ProjectSettings project;
-  {
-    std::vector<SceneError> errors;
-    const std::string file = o.project.empty() ? defaultProject() : o.project;
-    if (!loadProject(file, project, errors)) {
-      for (const SceneError& e : errors) err << e.text() << "\n";
-      err << "prowl soak: the project file " << file << " has errors\n";
-      return 2;
-    }
-  }
+  if (!loadProjectFor("soak", o.project, project, err)) return 2;
 
   // Outlives the runtime, whose engine holds on to it.
   StepClock stepClock;
@@ -194,7 +175,8 @@ int soakGame(const SoakOptions& o, std::ostream& out, std::ostream& err) {
   } detach{engine, stepClock};
 
   out << "prowl soak: " << o.laps << (o.laps == 1 ? " lap" : " laps") << " of missions 1 to " << o.levels
-      << " at " << o.fps << " fps; memory at the start " << format("%.1f MiB", residentKiB() / 1024.0) << "\n"
+      << " at " << o.fps << " fps; memory at the start "
+      << format("%.1f MiB", processMemoryKiB("VmRSS") / 1024.0) << "\n"
       << std::flush;
 
   const double delta = 1.0 / o.fps;
@@ -257,7 +239,7 @@ int soakGame(const SoakOptions& o, std::ostream& out, std::ostream& err) {
       if (bot.finished()) done = true;
     }
     lap.wallSeconds = std::chrono::duration<double>(SteadyClock::now() - lapStart).count();
-    lap.memoryKiB = residentKiB();
+    lap.memoryKiB = processMemoryKiB("VmRSS");
     laps.push_back(lap);
     out << "lap " << lapIndex + 1 << ": " << lap.levels << " levels, " << lap.frames << " frames ("
         << format("%.1f s of run time) in %.1f s; memory %.1f MiB; ", static_cast<double>(lap.frames) / o.fps,

@@ -1,0 +1,36 @@
+#include "app/command_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <vector>
+
+namespace prowl::app {
+
+std::string defaultProject() { return PROWL_CONTENT_DIR "/project.yaml"; }
+
+std::string plural(std::size_t n, const char* word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+bool loadProjectFor(const char* command, const std::string& file, ProjectSettings& project,
+                    std::ostream& err) {
+  const std::string path = file.empty() ? defaultProject() : file;
+  std::vector<SceneError> errors;
+  if (loadProject(path, project, errors)) return true;
+  for (const SceneError& e : errors) err << e.text() << "\n";
+  err << "prowl " << command << ": the project file " << path << " has " << plural(errors.size(), "error")
+      << "\n";
+  return false;
+}
+
+long processMemoryKiB(const char* field) {
+  const std::string prefix = std::string(field) + ":";
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+  return 0;
+}
+
+}  // namespace prowl::app
