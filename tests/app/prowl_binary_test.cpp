@@ -1,9 +1,6 @@
 // The built `prowl` program, run as a user runs it.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,8 +13,7 @@
 #include "app/json_reader.h"
 #include "platform/core/log.h"
 #include "platform/prefs/preference_store.h"
-
-extern char** environ;
+#include "support/run_binary.h"
 
 namespace prowl {
 namespace {
@@ -27,15 +23,8 @@ namespace fs = std::filesystem;
 const std::string kFixtures = PROWL_TEST_FIXTURES "/app";
 const std::string kProject = kFixtures + "/project.yaml";
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Result {
-  int exit = -1;
-  std::string out, err;
-};
+using test::readWholeFile;
+using Result = test::BinaryResult;
 
 class ProwlBinary : public ::testing::Test {
  protected:
@@ -51,42 +40,7 @@ class ProwlBinary : public ::testing::Test {
 
   // Runs the program with `args` (no shell), its data folder inside the
   // temporary folder so no run can touch a real preference store.
-  Result run(const std::vector<std::string>& args) {
-    std::vector<std::string> words{PROWL_BINARY};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e)
-      if (std::string_view(*e).rfind("XDG_DATA_HOME=", 0) != 0) envStrings.emplace_back(*e);
-    envStrings.push_back("XDG_DATA_HOME=" + (dir / "data").string());
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const std::string outFile = (dir / "stdout").string(), errFile = (dir / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Result r;
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0];
-      return r;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readFile(outFile);
-    r.err = readFile(errFile);
-    return r;
-  }
+  Result run(const std::vector<std::string>& args) { return test::runProwl(args, dir); }
 
   std::string write(const std::string& name, const std::string& text) {
     const fs::path p = dir / name;
@@ -115,7 +69,7 @@ TEST_F(ProwlBinary, RunPlaysScriptSwitchesSceneAndDumpsTheEndState) {
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.err, "") << "--quiet";
 
-  const test::Json j = test::JsonReader::parse(readFile(dump));
+  const test::Json j = test::JsonReader::parse(readWholeFile(dump));
   EXPECT_EQ(j["scene"].str(), "Switch");
   EXPECT_EQ(j["buildIndex"].number(), 1);
   EXPECT_EQ(j["frames"].number(), 120);
@@ -167,7 +121,7 @@ TEST_F(ProwlBinary, AScriptClicksFromTheSplashIntoMissionOneAndBack) {
       run({"run", "--seconds", "15", "--prefs", prefs, "--adverts", "never", "--input",
            PROWL_TEST_FIXTURES "/scripts/menu_to_level01_and_back.txt", "--dump", dump, "--quiet"});
   ASSERT_EQ(r.exit, 0) << r.err;
-  const test::Json j = test::JsonReader::parse(readFile(dump));
+  const test::Json j = test::JsonReader::parse(readWholeFile(dump));
   EXPECT_EQ(j["scene"].str(), "Menu");
   EXPECT_EQ(j["buildIndex"].number(), 1);
   // Only a level's flow manager stores "Pause", so mission 1 was reached and paused.
@@ -217,7 +171,7 @@ TEST_F(ProwlBinary, RunEndsAfterTheFrameInWhichTheGameQuits) {
   const Result r = run({"run", "--project", kProject, "--frames", "50", "--prefs",
                         (dir / "p.sqlite").string(), "--input", script, "--dump", dump, "--quiet"});
   ASSERT_EQ(r.exit, 0) << r.err;
-  const test::Json j = test::JsonReader::parse(readFile(dump));
+  const test::Json j = test::JsonReader::parse(readWholeFile(dump));
   EXPECT_TRUE(j["quitRequested"].boolean());
   // Applied before frame index 6, which still runs.
   EXPECT_EQ(j["frames"].number(), 7);

@@ -1,58 +1,24 @@
 // `prowl soak`, run as a user runs it: a short soak of the real game.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/run_binary.h"
 
 namespace prowl {
 namespace {
 namespace fs = std::filesystem;
 
-struct Result {
-  int exit = -1;
-  std::string out, err;
-};
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-Result runProwl(const std::vector<std::string>& args) {
+// A short soak in a scratch folder of its own.
+test::BinaryResult runProwl(const std::vector<std::string>& args) {
   std::string pattern = (fs::temp_directory_path() / "prowl-soak-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) return {};
   const fs::path dir = pattern;
-  std::vector<std::string> words{PROWL_BINARY};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  const std::string outFile = (dir / "stdout").string(), errFile = (dir / "stderr").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  Result r;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readFile(outFile);
-    r.err = readFile(errFile);
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  test::BinaryResult r = test::runProwl(args, dir);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return r;
@@ -74,7 +40,8 @@ constexpr const char* kMemoryTolerance = "10";
 #endif
 
 TEST(Soak, ShortSoakPrintsEveryLapAndComparesTheFirstWithTheLast) {
-  const Result r = runProwl({"soak", "--laps", "2", "--levels", "3", "--memory-tolerance", kMemoryTolerance});
+  const test::BinaryResult r =
+      runProwl({"soak", "--laps", "2", "--levels", "3", "--memory-tolerance", kMemoryTolerance});
   ASSERT_EQ(r.exit, 0) << r.out << r.err;
 
   const std::regex lapPattern(
@@ -128,7 +95,7 @@ TEST(Soak, RefusesBadCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    const Result r = runProwl(c.args);
+    const test::BinaryResult r = runProwl(c.args);
     EXPECT_EQ(r.exit, 2);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;

@@ -3,21 +3,15 @@
 // run that ends on its own and reports its figures.
 #include "app/play_command.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/window/gl_window.h"
-
-extern char** environ;
+#include "support/run_binary.h"
 
 namespace prowl::window_test {
 namespace {
@@ -64,10 +58,7 @@ TEST(PlayOptions, ReadsEveryOptionAndRefusesBadValues) {
   EXPECT_EQ(o.prefs, "p.sqlite");
 }
 
-struct Result {
-  int exit = -1;
-  std::string out, err;
-};
+using Result = test::BinaryResult;
 
 class PlayBinary : public ::testing::Test {
  protected:
@@ -83,49 +74,12 @@ class PlayBinary : public ::testing::Test {
 
   // Runs the program in the temporary folder; `withoutDisplay` takes away
   // every variable that could name a display.
-  Result run(std::vector<std::string> args, bool withoutDisplay, const std::string& extraEnv = "") {
-    args.insert(args.begin(), PROWL_BINARY);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string_view v(*e);
-      const bool display =
-          v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") || v.starts_with("SDL_VIDEODRIVER=");
-      if (!v.starts_with("XDG_DATA_HOME=") && !(withoutDisplay && display)) env.emplace_back(v);
-    }
-    env.push_back("XDG_DATA_HOME=" + (dir_ / "data").string());
-    if (!extraEnv.empty()) env.push_back(extraEnv);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-    pid_t pid = 0;
-    Result r;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0];
-      return r;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read(out);
-    r.err = read(err);
-    return r;
-  }
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  Result run(const std::vector<std::string>& args, bool withoutDisplay, const std::string& extraEnv = "") {
+    test::BinaryEnv env;
+    env.inScratch = true;
+    if (withoutDisplay) env.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    if (!extraEnv.empty()) env.set.push_back(extraEnv);
+    return test::runProwl(args, dir_, env);
   }
   static int count(const std::string& text, const std::string& part) {
     int n = 0;
