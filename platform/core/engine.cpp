@@ -515,6 +515,7 @@ void Engine::destroyNow(SceneObject& object) {
   auto& list = object.parent_ ? object.parent_->children_ : scene_->roots_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
   if (it != list.end()) list.erase(it);
+  scene_->structureChanged();
 }
 
 SceneObject& Engine::instantiate(const SceneObject& original, SceneObject* parent) {

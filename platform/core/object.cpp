@@ -134,6 +134,7 @@ void SceneObject::setParent(SceneObject* parent) {
   from.erase(it);
   parent_ = parent;
   (parent ? parent->children_ : scene_->roots_).push_back(std::move(self));
+  scene_->structureChanged();
   transform_.setPosition(pos);
   transform_.setRotation(rot);
   refreshActive(parent ? parent->activeInHierarchy_ : true);
@@ -149,6 +150,7 @@ void SceneObject::attach(std::unique_ptr<Component> c) {
     for (const FieldInfo& f : ref.class_->fields)
       if (f.stamp) f.stamp(ref);
   components_.push_back(std::move(c));
+  scene_->structureChanged();
   if (Engine* e = engine(); e && activeInHierarchy_) e->componentAttached(ref);
 }
 

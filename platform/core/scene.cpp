@@ -1,8 +1,17 @@
 #include "platform/core/scene.h"
 
+#include <atomic>
+
 namespace prowl {
 
 Scene::~Scene() { roots_.clear(); }
+
+void Scene::structureChanged() {
+  // One count for every scene of the process, so a scene built at the
+  // address of a gone one never repeats its stamp.
+  static std::atomic<std::uint64_t> next{0};
+  structure_ = next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 SceneObject& Scene::create(std::string name, SceneObject* parent) {
   auto obj = std::make_unique<SceneObject>(*this, std::move(name));
@@ -14,6 +23,7 @@ SceneObject& Scene::create(std::string name, SceneObject* parent) {
   } else {
     roots_.push_back(std::move(obj));
   }
+  structureChanged();
   return ref;
 }
 

@@ -4,6 +4,7 @@
 // live when the engine activates it: only then do component hooks run.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,12 @@ class Scene {
   // Object at "Root/Child/Grandchild", active or not; null when none.
   [[nodiscard]] SceneObject* findPath(std::string_view path) const;
 
+  // Changes whenever an object is made, destroyed or moved to another parent,
+  // or gets a component; never the same for two states of any two scenes,
+  // so a view built from the tree knows when to build again.
+  [[nodiscard]] std::uint64_t structureStamp() const { return structure_; }
+  void structureChanged();
+
   // Visits every object, depth first, parents before children.
   void forEach(const std::function<void(SceneObject&)>& fn) const;
   [[nodiscard]] std::size_t objectCount() const;
@@ -52,6 +59,7 @@ class Scene {
   std::string file_;
   Engine* engine_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::uint64_t structure_ = 0;
   // Components whose creation hook ran, in creation order: the order of every
   // per-frame and per-step pass.
   std::vector<Component*> live_;

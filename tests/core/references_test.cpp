@@ -241,5 +241,39 @@ TEST(Instantiate, AnInactiveCopyWaitsForActivationToBeCreated) {
   EXPECT_EQ(trace(), std::vector<std::string>{"P.create"});
 }
 
+// A view built from the tree (the renderer's) rebuilds when the stamp
+// moves: every change of the tree's shape moves it, a moved transform or a
+// plain frame does not, and a new scene never starts where an old one was.
+TEST(StructureStamp, MovesWithEveryChangeOfTheTreeAndOnlyThen) {
+  rig::Rig r;
+  SceneObject& den = r.object("Den");
+  SceneObject& cub = r.object("Cub", &den);
+  r.go();
+  Scene& scene = r.engine.scene();
+  std::uint64_t last = scene.structureStamp();
+  auto moved = [&]() {
+    const bool changed = scene.structureStamp() != last;
+    last = scene.structureStamp();
+    return changed;
+  };
+  r.frames(1, 0.02);
+  cub.transform().setPosition({1, 2, 3});
+  EXPECT_FALSE(moved()) << "frames and transforms leave the shape alone";
+  SceneObject& pup = scene.create("Pup", &den);
+  EXPECT_TRUE(moved()) << "made";
+  pup.setParent(nullptr);
+  EXPECT_TRUE(moved()) << "moved to another parent";
+  pup.add<rig::Probe>();
+  EXPECT_TRUE(moved()) << "given a component";
+  r.engine.destroy(pup);
+  EXPECT_FALSE(moved()) << "destruction waits for the end of the frame";
+  r.frames(1, 0.02);
+  EXPECT_TRUE(moved()) << "destroyed";
+
+  rig::Rig other;
+  other.object("Den");
+  EXPECT_NE(other.scene().structureStamp(), last);
+}
+
 }  // namespace
 }  // namespace prowl

@@ -440,9 +440,7 @@ struct SceneRenderer::Impl {
   bool shadowSmooth = false;
 
   // What the entries were built for.
-  const Scene* builtScene = nullptr;
-  std::size_t builtCount = 0;
-  HandleId builtFirst;
+  std::uint64_t builtStamp = 0;
 
   std::vector<Entry> entries;
   std::vector<std::uint32_t> drawOrder;  // indices into entries, re-sorted each frame
@@ -549,12 +547,6 @@ struct SceneRenderer::Impl {
     mesh->upload(make());
     ownMeshes.push_back({o.handle(), std::move(mesh)});
     return ownMeshes.back().mesh.get();
-  }
-
-  static std::size_t countObjects(const std::vector<std::unique_ptr<SceneObject>>& list) {
-    std::size_t n = list.size();
-    for (const auto& o : list) n += countObjects(o->children());
-    return n;
   }
 
   void collect(SceneObject& o) {
@@ -692,12 +684,8 @@ struct SceneRenderer::Impl {
   }
 
   void rebuildIfChanged(Scene& scene) {
-    const std::size_t count = countObjects(scene.roots());
-    const HandleId first = scene.roots().empty() ? HandleId{} : scene.roots().front()->handle();
-    if (&scene == builtScene && count == builtCount && first == builtFirst) return;
-    builtScene = &scene;
-    builtCount = count;
-    builtFirst = first;
+    if (scene.structureStamp() == builtStamp) return;
+    builtStamp = scene.structureStamp();
     entries.clear();
     previousMeshes.clear();
     std::swap(previousMeshes, ownMeshes);
