@@ -73,6 +73,13 @@ struct Builder {
       if (img.fillAmount() <= 0) return;
       r.right = r.left + r.width() * img.fillAmount();
     }
+    if (img.round) {
+      // The disc is inscribed in the rectangle, centred.
+      const float d = std::min(r.width(), r.height()) / 2, cx = (r.left + r.right) / 2,
+                  cy = (r.bottom + r.top) / 2;
+      out.quads.push_back({{cx - d, cy - d, cx + d, cy + d}, c, UiTexture::Disc});
+      return;
+    }
     out.quads.push_back({r, c});
   }
 

@@ -1,0 +1,35 @@
+// Shows the drink button only where drinking can start: while the player's
+// animal stands in a "Thirst" volume and is not drinking already.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/class_registry.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace prowl {
+
+class DrinkPrompt : public Component {
+ public:
+  Ref<SceneObject> button{"button"};      // shown at the water
+  Ref<SceneObject> drinking{"drinking"};  // shown while drinking; the button hides then
+  float reach = 0.6f;                     // metres around a volume's box that still count
+
+  void onStart() override;
+  void onFrame() override;
+
+  static void describe(ClassBuilder<DrinkPrompt>& c) {
+    c.field("button", &DrinkPrompt::button)
+        .field("drinking", &DrinkPrompt::drinking)
+        .field("reach", &DrinkPrompt::reach);
+  }
+
+ private:
+  struct Box {
+    Vec3 low, high;
+  };
+  std::vector<Box> volumes_;
+};
+
+}  // namespace prowl

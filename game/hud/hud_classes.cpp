@@ -1,0 +1,16 @@
+#include "game/hud/hud_classes.h"
+
+#include "game/hud/drink_prompt.h"
+#include "game/hud/objective_card.h"
+#include "game/hud/vital_card.h"
+#include "platform/core/class_registry.h"
+
+namespace prowl {
+
+void registerHudClasses() {
+  ClassRegistry::add<ObjectiveCard>("ObjectiveCard");
+  ClassRegistry::add<VitalCard>("VitalCard");
+  ClassRegistry::add<DrinkPrompt>("DrinkPrompt");
+}
+
+}  // namespace prowl
