@@ -9,6 +9,7 @@
 #include "platform/core/scene.h"
 #include "platform/services/minimap.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/ui_rect.h"
 
 namespace prowl {
 namespace {
@@ -44,6 +45,10 @@ void ObjectiveCard::onStart() {
   if (SceneObject* t = tally.empty() ? nullptr : object().scene().findPath(tally))
     if (Canvas* canvas = t->find<Canvas>()) canvas->setEnabled(false);
   colourMarkers();
+  int goals = 0;
+  for (const Goal& g : level_->goals) goals += g.kill != Kill::None && g.atLeast > 0;
+  if (UiRect* r = object().find<UiRect>(); r && goals > 2)
+    r->offsetMin.y -= lineHeight * static_cast<float>((goals - 1) / 2);
   shown_ = counts();
   write();
 }
@@ -66,15 +71,18 @@ void ObjectiveCard::colourMarkers() {
 
 void ObjectiveCard::write() {
   if (!label) return;
-  // "Zebra 0/1   Stag 1/1": the goals in the table's order, at most eight.
+  // "Zebra 0/1   Stag 1/1": the goals in the table's order, two a line.
   char text[160];
   std::size_t used = 0;
+  int written = 0;
   for (const Goal& g : level_->goals) {
     if (g.kill == Kill::None || g.atLeast <= 0) continue;
     const std::string_view word = speciesWord(g.kill);
-    const int n = std::snprintf(text + used, sizeof text - used, "%s%.*s %d/%d", used ? "   " : "",
-                                static_cast<int>(word.size()), word.data(),
-                                shown_[static_cast<std::size_t>(g.kill)], g.atLeast);
+    const char* gap = written == 0 ? "" : written % 2 ? "   " : "\n";
+    ++written;
+    const int n =
+        std::snprintf(text + used, sizeof text - used, "%s%.*s %d/%d", gap, static_cast<int>(word.size()),
+                      word.data(), shown_[static_cast<std::size_t>(g.kill)], g.atLeast);
     if (n < 0 || static_cast<std::size_t>(n) >= sizeof text - used) break;
     used += static_cast<std::size_t>(n);
   }

@@ -4,6 +4,9 @@
 // minimap: the level's prey as guides in one colour, other animals in a
 // second, crocodiles in the danger colour.
 //
+// Two goals share a line; the card grows downwards by `lineHeight` for
+// each further line, so long missions stay readable.
+//
 // It only reads the kill counters. Their own labels (the level's `tally`
 // canvas, "Counters") stay as the kill step writes them, in the run dump,
 // but are not drawn: the card says the same with the goal beside it.
@@ -26,6 +29,7 @@ class ObjectiveCard : public Component {
   Ref<SceneObject> banner{"banner"};
   std::string tally = "Counters";
   float bannerSeconds = 3;
+  float lineHeight = 30;
   float popScale = 1.35f;
   float popSeconds = 0.35f;
   std::string popSound;  // content-relative WAV files; empty plays nothing
@@ -42,6 +46,7 @@ class ObjectiveCard : public Component {
         .field("banner", &ObjectiveCard::banner)
         .field("tally", &ObjectiveCard::tally)
         .field("bannerSeconds", &ObjectiveCard::bannerSeconds)
+        .field("lineHeight", &ObjectiveCard::lineHeight)
         .field("popScale", &ObjectiveCard::popScale)
         .field("popSeconds", &ObjectiveCard::popSeconds)
         .field("popSound", &ObjectiveCard::popSound)

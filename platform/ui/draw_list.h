@@ -18,6 +18,8 @@
 
 namespace prowl {
 
+class SceneObject;
+
 enum class UiTexture { None = 0, FontAtlas = 1, Disc = 2, Arrow = 3 };
 
 struct UiQuad {
@@ -26,6 +28,7 @@ struct UiQuad {
   UiTexture texture = UiTexture::None;
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas coordinates, 0..1, v0 at the quad's bottom
   float turn = 0;                        // radians, counter-clockwise on screen, about the centre
+  const SceneObject* owner = nullptr;  // the object drawn: layout checks tell labels and buttons apart by it
 };
 
 struct UiDrawList {

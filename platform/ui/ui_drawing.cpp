@@ -127,10 +127,12 @@ struct Builder {
     }
     if (img || map || stick || text) {
       const ScreenRect rect = uiRectOf(o, width, height);
+      const std::size_t first = out.quads.size();
       if (img) image(*img, button, rect);
       if (map) map->draw(rect, alpha, out);
       if (stick) stick->draw(rect, alpha, out);
       if (text) label(*text, rect, alpha);
+      for (std::size_t i = first; i < out.quads.size(); ++i) out.quads[i].owner = &o;
     }
     for (const auto& ch : o.children()) object(*ch, false);
   }
