@@ -2,6 +2,7 @@
 
 #include "game/hud/drink_prompt.h"
 #include "game/hud/objective_card.h"
+#include "game/hud/preset_mark.h"
 #include "game/hud/vital_card.h"
 #include "platform/core/class_registry.h"
 
@@ -11,6 +12,7 @@ void registerHudClasses() {
   ClassRegistry::add<ObjectiveCard>("ObjectiveCard");
   ClassRegistry::add<VitalCard>("VitalCard");
   ClassRegistry::add<DrinkPrompt>("DrinkPrompt");
+  ClassRegistry::add<PresetMark>("PresetMark");
 }
 
 }  // namespace prowl

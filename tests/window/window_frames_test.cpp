@@ -250,6 +250,23 @@ TEST_F(WindowFrames, LevelShowsTheThreeBarsAndTheStickThenPausesOnEscape) {
   EXPECT_GT(centre.r, 0.7f);
   EXPECT_GT(centre.g, 0.7f);
   EXPECT_GT(centre.b, 0.7f);
+  // Round with a soft rim: the base darkens the ground inside its circle,
+  // not in the corners of its square, and its edge steps through at least
+  // one pixel of blend rather than jumping.
+  const int cy = static_cast<int>((stick.bottom + stick.top) / 2);
+  const auto lum = [&](int x, int y) {
+    const Rgb p = pixel(x, y);
+    return (p.r + p.g + p.b) / 3;
+  };
+  const float inside = lum(static_cast<int>(stick.left) + 12, cy);
+  const float outside = lum(static_cast<int>(stick.left) - 4, cy);
+  EXPECT_LT(inside, outside - 0.05f) << "the base darkens the ground";
+  EXPECT_GT(lum(static_cast<int>(stick.left) + 6, static_cast<int>(stick.bottom) + 6), inside + 0.05f)
+      << "a corner of the stick's square is darkened: the base is not round";
+  int blended = 0;
+  for (int x = static_cast<int>(stick.left) - 2; x <= static_cast<int>(stick.left) + 3; ++x)
+    blended += lum(x, cy) < outside - 0.01f && lum(x, cy) > inside + 0.01f;
+  EXPECT_GE(blended, 1) << "the rim is a hard step";
 
   // The objective reads "Stag 0/1": the label says it, and its light letters
   // span what the font lays out for that text (a missing "/1" or a wrong
