@@ -46,7 +46,7 @@ void ObjectiveCard::onStart() {
     if (Canvas* canvas = t->find<Canvas>()) canvas->setEnabled(false);
   colourMarkers();
   int goals = 0;
-  for (const Goal& g : level_->goals) goals += g.kill != Kill::None && g.atLeast > 0;
+  for (const Goal& g : level_->goals) goals += g.kill != Kill::None && (g.atLeast > 0 || g.atMost >= 0);
   if (UiRect* r = object().find<UiRect>(); r && goals > 2)
     r->offsetMin.y -= lineHeight * static_cast<float>((goals - 1) / 2);
   shown_ = counts();
@@ -76,13 +76,16 @@ void ObjectiveCard::write() {
   std::size_t used = 0;
   int written = 0;
   for (const Goal& g : level_->goals) {
-    if (g.kill == Kill::None || g.atLeast <= 0) continue;
+    if (g.kill == Kill::None || (g.atLeast <= 0 && g.atMost < 0)) continue;
     const std::string_view word = speciesWord(g.kill);
     const char* gap = written == 0 ? "" : written % 2 ? "   " : "\n";
     ++written;
-    const int n =
-        std::snprintf(text + used, sizeof text - used, "%s%.*s %d/%d", gap, static_cast<int>(word.size()),
-                      word.data(), shown_[static_cast<std::size_t>(g.kill)], g.atLeast);
+    const int count = shown_[static_cast<std::size_t>(g.kill)];
+    // A cap is a warning, not a target: "Sheep 0 max 2".
+    const int n = g.atLeast > 0 ? std::snprintf(text + used, sizeof text - used, "%s%.*s %d/%d", gap,
+                                                static_cast<int>(word.size()), word.data(), count, g.atLeast)
+                                : std::snprintf(text + used, sizeof text - used, "%s%.*s %d max %d", gap,
+                                                static_cast<int>(word.size()), word.data(), count, g.atMost);
     if (n < 0 || static_cast<std::size_t>(n) >= sizeof text - used) break;
     used += static_cast<std::size_t>(n);
   }

@@ -1,5 +1,5 @@
 // The mission's goal on the HUD: "Stag 0/1" for each species the level asks
-// for (decoys are not listed), a pop of the text and a sound when a count
+// for (decoys are not listed; a cap reads "Sheep 0 max 2"), a pop of the text and a sound when a count
 // rises, and a banner when every goal holds. At the start it colours the
 // minimap: the level's prey as guides in one colour, other animals in a
 // second, crocodiles in the danger colour.

@@ -14,6 +14,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text_label.h"
+#include "platform/ui/ui_rect.h"
 
 namespace prowl {
 namespace {
@@ -61,6 +62,29 @@ TEST(ObjectiveCard, SaysTheGoalPopsWhenAStagFallsAndShowsTheBannerForAWhile) {
   EXPECT_TRUE(banner.activeSelf());
   game.frames(3 * 64);
   EXPECT_FALSE(banner.activeSelf()) << "the banner goes after three seconds";
+}
+
+TEST(ObjectiveCard, ListsWhatEachMissionAsksForTwoALineAndNothingItDoesNot) {
+  const struct {
+    const char* level;
+    const char* reads;
+    int lines;
+  } cases[] = {
+      {"Level05", "Zebra 0/1   Stag 0/1", 1},
+      {"Level07", "Stag 0/1   Cow 0/1", 1},  // the zebra's count is shown by the design, not asked for
+      {"Level34", "Buffalo 0/2   Cow 0/2\nGiraffe 0/1   Sheep 0 max 2", 2},
+      {"Level32", "Pig 0/1   Cow 0/1\nFox 0/1   Deer 0/1\nZebra 0/1   Rabbit 0/1\nElephant 0/5   Hyena 0/1",
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    Game game(c.level);
+    game.settle();
+    EXPECT_EQ(game.get<TextLabel>(std::string(kCard) + "/Text").text, c.reads);
+    // The card grows a line's height for each line past the first.
+    const UiRect& r = game.get<UiRect>(kCard);
+    EXPECT_FLOAT_EQ(r.offsetMax.y - r.offsetMin.y, 48 + 30.0f * static_cast<float>(c.lines - 1));
+  }
 }
 
 TEST(ObjectiveCard, ColoursTheMapsPreyDecoysAndCrocodilesApartAndSteersToThePrey) {
