@@ -213,6 +213,28 @@ TEST_F(ShippedScenes, NothingCrowdsWhereTheGameOpensAPanelOverAnother) {
       expectClear(f.scene, std::string(" after ") + path, faultsOf(list));
     }
   }
+  // What the HUD shows only at times, all at once: the drink button at the
+  // water, the stop-drinking button and the objective's banner.
+  {
+    app::RuntimeOptions options;
+    options.navMeshCache = cache_;
+    app::GameRuntime rt(project_, options);
+    std::vector<SceneError> errors;
+    ASSERT_TRUE(rt.start("Level32", errors));  // the tallest objective card
+    for (int i = 0; i < 20; ++i) rt.engine().frame(1.0 / 20);
+    for (const char* path :
+         {"Player/HUD/Buttons/Drink", "Player/HUD/EndDrink", "Canvas/GamePlay/GameplayPanel/Banner"})
+      test::objectAt(rt.engine(), path).setActive(true);
+    UiDrawList list;
+    buildUiDrawList(rt.engine(), kW, kH, font(), list);
+    for (const char* path : {"Player/HUD/Buttons/Drink/Word", "Player/HUD/EndDrink/Label"}) {
+      const SceneObject& o = test::objectAt(rt.engine(), path);
+      EXPECT_TRUE(
+          std::any_of(list.quads.begin(), list.quads.end(), [&](const UiQuad& q) { return q.owner == &o; }))
+          << path << " is not drawn";
+    }
+    expectClear("Level32", " with every HUD piece shown", faultsOf(list));
+  }
   // The level-cleared panel with its banner, over the HUD.
   app::RuntimeOptions options;
   options.navMeshCache = cache_;
