@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/player/player_controller.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 
@@ -27,7 +28,8 @@ void DrinkPrompt::onFrame() {
   for (const Box& b : volumes_)
     atWater = atWater || (p.x >= b.low.x && p.x <= b.high.x && p.y >= b.low.y && p.y <= b.high.y &&
                           p.z >= b.low.z && p.z <= b.high.z);
-  const bool show = atWater && !(drinking && drinking->activeSelf());
+  const bool thirsty = !water || static_cast<double>(water->fillAmount()) <= PlayerController::kDrinkLimit;
+  const bool show = atWater && thirsty && !(drinking && drinking->activeSelf());
   if (button->activeSelf() != show) button->setActive(show);
 }
 

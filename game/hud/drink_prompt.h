@@ -1,5 +1,6 @@
 // Shows the drink button only where drinking can start: while the player's
-// animal stands in a "Thirst" volume and is not drinking already.
+// animal stands in a "Thirst" volume, is not drinking already and has room
+// for water (the same limit the animal drinks to).
 #pragma once
 
 #include <vector>
@@ -7,6 +8,7 @@
 #include "platform/core/class_registry.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/ui/image.h"
 
 namespace prowl {
 
@@ -14,6 +16,7 @@ class DrinkPrompt : public Component {
  public:
   Ref<SceneObject> button{"button"};      // shown at the water
   Ref<SceneObject> drinking{"drinking"};  // shown while drinking; the button hides then
+  Ref<Image> water{"water"};              // the water bar
   float reach = 0.6f;                     // metres around a volume's box that still count
 
   void onStart() override;
@@ -22,6 +25,7 @@ class DrinkPrompt : public Component {
   static void describe(ClassBuilder<DrinkPrompt>& c) {
     c.field("button", &DrinkPrompt::button)
         .field("drinking", &DrinkPrompt::drinking)
+        .field("water", &DrinkPrompt::water)
         .field("reach", &DrinkPrompt::reach);
   }
 

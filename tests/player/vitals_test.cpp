@@ -120,7 +120,7 @@ struct DrinkCase {
   bool drinks;
   bool refills;
   float healthDrain;  // health's drain in regular drains: 11 in a river
-  bool buttonShown;   // the Drink button shows only at a "Thirst" volume
+  bool buttonShown;   // the Drink button shows only at a "Thirst" volume, with room for water
 };
 
 inline void PrintTo(const DrinkCase& c, std::ostream* os) { *os << c.name; }
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     Places, Drinking,
     ::testing::Values(DrinkCase{"AtTheWater", "meadow", 0.6f, 0, true, true, 1, true},
                       // 0.97f is a little above 0.97, so it is too full to start.
-                      DrinkCase{"AtTheLimit", "meadow", 0.97f, 0, false, false, 1, true},
+                      DrinkCase{"AtTheLimit", "meadow", 0.97f, 0, false, false, 1, false},
                       // Away from the water the animal still remembers it, and
                       // drinks the air: nothing flows in.
                       DrinkCase{"AfterWalkingAway", "meadow", 0.6f, 15, true, false, 1, false},
@@ -221,8 +221,9 @@ TEST(Vitals, DrinkingStopsAtTheLimit) {
     EXPECT_LT(g.bar("Water"), 0.97f + 0.00005f);
     EXPECT_FALSE(g.at("Player/HUD/EndDrink").activeSelf());
     EXPECT_FALSE(g.anim().getBool("eatingBool"));
-    // Full enough: pressing again is refused.
-    g.press("Player/HUD/Buttons/Drink");
+    // Full enough: the button hides, and the action itself is refused.
+    EXPECT_FALSE(g.at("Player/HUD/Buttons/Drink").activeSelf());
+    g.player().Eating();
     EXPECT_FALSE(g.player().eatBool);
   }
 }
