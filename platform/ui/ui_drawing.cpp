@@ -17,7 +17,8 @@ namespace {
 // Button feedback, as multipliers of the image's colour.
 constexpr float kPressedShade = 0.7f;
 constexpr float kRefusingShade = 0.55f;
-constexpr float kHoverLift = 0.15f;  // towards white
+constexpr float kHoverLift = 0.15f;     // towards white
+constexpr float kPressedScale = 0.95f;  // a held button gives a little under the thumb
 // A fitted label: this share of its rectangle's height, at most kFitMax
 // pixels, and no wider than kFitWidth of the rectangle.
 constexpr float kFitHeight = 0.55f;
@@ -60,15 +61,18 @@ struct Builder {
   void image(const Image& img, const Button* button, const ScreenRect& rect) {
     Color c = img.drawnColor();
     if (c.a <= 0) return;
-    if (button && button->enabled()) {
-      if (!button->acceptsClicks())
-        c = shade(c, kRefusingShade);
-      else if (router && router->pressed(*button))
-        c = shade(c, kPressedShade);
-      else if (router && router->hovered(*button))
-        c = lift(c, kHoverLift);
-    }
     ScreenRect r = rect;
+    if (button && button->enabled()) {
+      if (!button->acceptsClicks()) {
+        c = shade(c, kRefusingShade);
+      } else if (router && router->pressed(*button)) {
+        c = shade(c, kPressedShade);
+        const float dx = r.width() * (1 - kPressedScale) / 2, dy = r.height() * (1 - kPressedScale) / 2;
+        r = {r.left + dx, r.bottom + dy, r.right - dx, r.top - dy};
+      } else if (router && router->hovered(*button)) {
+        c = lift(c, kHoverLift);
+      }
+    }
     if (img.fillKind() == FillKind::Filled) {
       if (img.fillAmount() <= 0) return;
       r.right = r.left + r.width() * img.fillAmount();
