@@ -3,6 +3,7 @@
 #include "game/hud/drink_prompt.h"
 #include "game/hud/objective_card.h"
 #include "game/hud/preset_mark.h"
+#include "game/hud/stance_mark.h"
 #include "game/hud/vital_card.h"
 #include "platform/core/class_registry.h"
 
@@ -13,6 +14,7 @@ void registerHudClasses() {
   ClassRegistry::add<VitalCard>("VitalCard");
   ClassRegistry::add<DrinkPrompt>("DrinkPrompt");
   ClassRegistry::add<PresetMark>("PresetMark");
+  ClassRegistry::add<StanceMark>("StanceMark");
 }
 
 }  // namespace prowl

@@ -150,5 +150,29 @@ TEST(VitalCard, BelowAFifthTheCardPulsesRedAndBeepsOncePerPulseUntilTheBarRecove
   EXPECT_FALSE(game.get<VitalCard>("Player/HUD/Bars/HealthCard").warning());
 }
 
+TEST(StanceMark, TheButtonThatStartedAStanceGlowsUntilItsOppositeIsPressed) {
+  Game game("Level01");
+  game.settle();
+  const struct {
+    const char* start;
+    const char* stop;
+  } pairs[] = {{"Run", "StopRun"}, {"Roar", "StopRoar"}, {"Creep", "StopCreep"}, {"Sleep", "StopSleep"}};
+  const std::string buttons = "Player/HUD/Buttons/";
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.start);
+    Image& face = game.get<Image>(buttons + p.start);
+    const Color own = face.color;
+    ASSERT_TRUE(game.click(buttons + p.start));
+    game.frames(1);
+    EXPECT_NE(face.color, own);
+    EXPECT_GT(face.color.r, own.r + 0.4f) << "the accent";
+    EXPECT_EQ(game.get<Image>(buttons + p.stop).color, game.get<Image>(buttons + "Jump").color)
+        << "the opposite keeps its own colour";
+    ASSERT_TRUE(game.click(buttons + p.stop));
+    game.frames(1);
+    EXPECT_EQ(face.color, own);
+  }
+}
+
 }  // namespace
 }  // namespace prowl
