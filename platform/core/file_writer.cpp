@@ -49,7 +49,9 @@ std::string protectedBy(const fs::path& target, const struct stat* found, const 
       const bool same = found && ::stat(guarded.c_str(), &st) == 0 && st.st_dev == found->st_dev &&
                         st.st_ino == found->st_ino;
       if (same || spelledOut(guarded) == name)
-        return "is the preference store " + guarded.string() + "; it is never overwritten";
+        return "is " +
+               (*suffix ? "a file of the preference store " + file.string() : "the preference store") +
+               "; that is never overwritten";
     }
   }
   return {};
@@ -79,7 +81,7 @@ std::string refuseTarget(const fs::path& target, const FileWriteRules& rules) {
   if (name.empty() || name == "." || name == "..") return "names a folder, not a file";
   struct stat st {};
   if (::lstat(target.c_str(), &st) != 0) {
-    if (errno != ENOENT) return reason(errno);
+    if (errno != ENOENT) return "cannot be looked up (" + reason(errno) + ")";
     return protectedBy(target, nullptr, rules);
   }
   if (S_ISLNK(st.st_mode)) return "is a link; it is never followed or replaced";

@@ -31,6 +31,7 @@ constexpr int kBusyTimeoutMs = 5000;
 // The store's end waits this long for a lock to save what is still pending;
 // longer would keep a closing game on screen.
 constexpr int kExitWaitMs = 3000;
+constexpr int kClearWaitMs = 1000;
 
 enum class Verdict { Ok, ReadOnly, Corrupt, Unusable };
 
@@ -492,7 +493,8 @@ int PreferenceStore::get(std::string_view key) const {
 
 bool PreferenceStore::has(std::string_view key) const { return values_.find(key) != values_.end(); }
 
-void PreferenceStore::markUnsaved(Entry& entry, bool raise) {
+void PreferenceStore::markUnsaved(Entry& entry, bool raise, int raiseTo) {
+  if (raise) entry.raiseTo = entry.unsaved && entry.raise ? std::max(entry.raiseTo, raiseTo) : raiseTo;
   if (!entry.unsaved) ++pending_;
   entry.unsaved = true;
   entry.raise = raise;
@@ -516,10 +518,10 @@ bool PreferenceStore::flush(int busyMs) {
   if (rc != SQLITE_OK) {
     const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
     retryEachFrame_ = busy;
-    report(busy ? "is locked by another program; " + std::to_string(pending_) +
-                      " value(s) wait in memory and are saved when it is free"
-                : std::string("cannot be written (") + sqlite3_errmsg(db_) + "); " +
-                      std::to_string(pending_) + " value(s) kept in memory, tried again with the next set",
+    report(busy ? std::string(
+                      "is locked by another program; values wait in memory and are saved when it is free")
+                : std::string("cannot be written (") + sqlite3_errmsg(db_) +
+                      "); values are kept in memory and tried again with the next set",
            busy);
     return false;
   }
@@ -532,15 +534,13 @@ bool PreferenceStore::flush(int busyMs) {
     sqlite3_reset(select_);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     retryEachFrame_ = false;
-    report(std::string(what) + " (" + why + "); " + std::to_string(pending_) +
-               " value(s) kept in memory, tried again with the next set",
-           false);
+    report(what + " (" + why + "); values are kept in memory and tried again with the next set", false);
     return false;
   };
   for (auto& [key, entry] : values_) {
     if (!entry.unsaved) continue;
     entry.rose = false;
-    int toWrite = entry.value;
+    const int toWrite = entry.raise ? entry.raiseTo : entry.value;
     if (entry.raise) {
       bindKey(select_, key);
       rc = sqlite3_step(select_);
@@ -554,6 +554,7 @@ bool PreferenceStore::flush(int busyMs) {
         continue;
       }
       entry.rose = true;
+      entry.value = toWrite;
     }
     bindKey(upsert_, key);
     sqlite3_bind_int(upsert_, 2, toWrite);
@@ -590,7 +591,10 @@ bool PreferenceStore::raise(std::string_view key, int value) {
   if (higherThanKnown) entry.value = value;
   if (!db_) return higherThanKnown;
   // A plain set still waiting keeps its kind; its value is raised in memory.
-  markUnsaved(entry, !entry.unsaved || entry.raise);
+  if (entry.unsaved && !entry.raise)
+    markUnsaved(entry, false);
+  else
+    markUnsaved(entry, true, value);
   if (flush(0)) return entry.rose;
   return higherThanKnown;
 }
@@ -606,8 +610,9 @@ bool PreferenceStore::clear(std::string& error) {
     pending_ = 0;
     return true;
   }
-  // Waiting here is fine: it happens before any frame.
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // A short wait lets another copy finish a commit; a lock held longer means
+  // the file is in use, and emptying it would take that game's progress.
+  sqlite3_busy_timeout(db_, kClearWaitMs);
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(db_, 0);
   if (rc == SQLITE_OK) {

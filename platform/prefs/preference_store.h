@@ -101,6 +101,8 @@ class PreferenceStore {
     bool unsaved = false;
     // The waiting write is a raise: it must not lower what the file holds.
     bool raise = false;
+    // What a waiting raise asks for; the value in memory may be higher.
+    int raiseTo = 0;
     // The last raise written went above the file's value.
     bool rose = false;
   };
@@ -111,7 +113,7 @@ class PreferenceStore {
   // Writes every unsaved entry in one transaction; `busyMs` bounds the wait
   // for another program's lock. False when the entries stay unsaved.
   bool flush(int busyMs);
-  void markUnsaved(Entry& entry, bool raise);
+  void markUnsaved(Entry& entry, bool raise, int raiseTo = 0);
 
   std::filesystem::path file_;
   Values values_;
