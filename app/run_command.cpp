@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -23,6 +24,7 @@
 #include "platform/scene/scene_file.h"
 
 namespace prowl::app {
+namespace fs = std::filesystem;
 
 namespace {}  // namespace
 
@@ -233,9 +235,18 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   // Refused before the run rather than after it, so a wrong path costs nothing.
   FileWriteRules own;
   own.protect.push_back(runtimeOptions.prefsFile);
+  auto same = [](const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return !a.empty() && !b.empty() &&
+           (fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec) || fs::equivalent(a, b, ec));
+  };
   for (const auto& [what, path] : {std::pair{"dump", &o.dump}, std::pair{"recording", &o.record}}) {
     if (path->empty()) continue;
-    if (const std::string why = refuseTarget(*path, own); !why.empty()) {
+    std::string why = refuseTarget(*path, own);
+    // The run's own inputs would be gone after it.
+    if (why.empty() && same(*path, o.input)) why = "is the run script this run plays";
+    if (why.empty() && what == std::string("dump") && same(*path, o.record)) why = "is also the recording";
+    if (!why.empty()) {
       err << "prowl run: will not write the " << what << " to " << *path << ": it " << why << "\n";
       return 1;
     }

@@ -211,6 +211,8 @@ TEST(HostileStore, DumpAndRecordingReplaceOnlyARegularFileOfTheirOwnAndNeverTheS
        "File name too long"},
       {"a folder that does not exist", [](const fs::path& d) { return (d / "no" / "out").string(); },
        "No such file or directory"},
+      {"the run script it plays", [](const fs::path& d) { return (d / "script.txt").string(); },
+       "is the run script this run plays"},
   };
   for (const char* option : {"--dump", "--record"}) {
     for (const Row& r : rows) {
@@ -226,11 +228,14 @@ TEST(HostileStore, DumpAndRecordingReplaceOnlyARegularFileOfTheirOwnAndNeverTheS
         seeded.set("MissionSelected", 3);
       }
       const ino_t storeInode = inodeOf(store);
+      writeText(dir / "script.txt", "# presses nothing\n");
       const std::string target = r.make(dir);
       if (target.empty()) continue;  // not possible for this user
       const auto before = snapshot(dir, "store.sqlite");
-      const test::BinaryResult run = test::runProwl(
-          {"run", "--frames", "2", "--quiet", "--prefs", store.string(), option, target}, scratch.dir());
+      const test::BinaryResult run =
+          test::runProwl({"run", "--frames", "2", "--quiet", "--prefs", store.string(), "--input",
+                          (dir / "script.txt").string(), option, target},
+                         scratch.dir());
       if (r.refusal) {
         EXPECT_EQ(run.exit, 1) << run.err;
         EXPECT_NE(run.err.find(r.refusal), std::string::npos) << run.err;
