@@ -31,6 +31,7 @@
 #include "platform/prefs/preference_store.h"
 #include "platform/render/render_world.h"
 #include "platform/scene/scene_file.h"
+#include "platform/window/gl_window.h"
 #include "support/run_binary.h"
 #include "support/scene_lookup.h"
 
@@ -370,6 +371,44 @@ TEST(HostileStore, CapturesSkipAnythingPlantedUnderTheirNameAndReplaceNothing) {
     EXPECT_EQ(readWholeFile(victim), "keep");
     EXPECT_FALSE(fs::exists(victim.string() + "-absent"));
   }
+}
+
+TEST(HostileStore, ScriptedCapturesReplaceOnlyAnEarlierPictureOfTheirOwn) {
+  if (const std::string problem = GlWindow::displayProblem(); !problem.empty())
+    GTEST_SKIP() << "nothing to draw on here: " << problem;
+  Scratch scratch;
+  const fs::path shots = scratch.dir() / "shots";
+  fs::create_directories(shots);
+  const fs::path victim = scratch.dir() / "victim";
+  writeText(victim, "keep");
+  fs::create_symlink(victim, shots / "linked.png");
+  ::mkfifo((shots / "fifo.png").c_str(), 0644);
+  writeText(shots / "earlier.png", "an earlier picture");
+  const auto planted = snapshot(shots);
+  const fs::path script = scratch.dir() / "shots.txt";
+  writeText(script, "0.2 capture linked\n0.2 capture fifo\n0.2 capture earlier\n");
+  const test::BinaryResult r =
+      test::runProwl({"play", "--hidden", "--width", "160", "--height", "90", "--fixed-fps", "30", "--frames",
+                      "12", "--input", script.string(), "--screenshot-dir", shots.string(), "--prefs",
+                      (scratch.dir() / "prefs.sqlite").string()},
+                     scratch.dir());
+  EXPECT_EQ(r.exit, 1) << r.err;
+  EXPECT_NE(
+      r.err.find("capture linked: will not write " + (shots / "linked.png").string() + ": it is a link"),
+      std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("capture fifo: will not write " + (shots / "fifo.png").string() + ": it is a FIFO"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(readWholeFile(victim), "keep");
+  auto after = snapshot(shots);
+  // The earlier picture of its own is replaced by the new one; nothing else changed.
+  EXPECT_EQ(after["earlier.png"].find("PNG"), std::to_string(S_IFREG).size() + 2)
+      << after["earlier.png"].substr(0, 12);
+  after.erase("earlier.png");
+  auto expected = planted;
+  expected.erase("earlier.png");
+  EXPECT_EQ(after, expected);
 }
 
 // ---- Two games on one store
