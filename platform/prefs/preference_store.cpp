@@ -503,14 +503,16 @@ void PreferenceStore::markUnsaved(Entry& entry, bool raise, int raiseTo) {
 
 bool PreferenceStore::flush(int busyMs) {
   if (!db_ || pending_ == 0) return pending_ == 0;
-  const std::string name = "preference store " + file_.string();
+  // Retried every frame while another program holds the lock, so nothing is
+  // built here unless it is to be logged.
   auto report = [&](const std::string& problem, bool busy) {
     if (problem == reported_) return;
     reported_ = problem;
+    const std::string line = "preference store " + file_.string() + " " + problem;
     if (busy)
-      Log::warn(name + " " + problem);
+      Log::warn(line);
     else
-      Log::error(name + " " + problem);
+      Log::error(line);
   };
   sqlite3_busy_timeout(db_, busyMs);
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -518,11 +520,15 @@ bool PreferenceStore::flush(int busyMs) {
   if (rc != SQLITE_OK) {
     const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
     retryEachFrame_ = busy;
-    report(busy ? std::string(
-                      "is locked by another program; values wait in memory and are saved when it is free")
-                : std::string("cannot be written (") + sqlite3_errmsg(db_) +
-                      "); values are kept in memory and tried again with the next set",
-           busy);
+    // Compared, not built, so a lock held for many frames costs nothing.
+    constexpr const char* kLocked =
+        "is locked by another program; values wait in memory and are saved when it is free";
+    if (!busy)
+      report(std::string("cannot be written (") + sqlite3_errmsg(db_) +
+                 "); values are kept in memory and tried again with the next set",
+             false);
+    else if (reported_ != kLocked)
+      report(kLocked, true);
     return false;
   }
   auto bindKey = [](sqlite3_stmt* st, const std::string& key) {
@@ -566,7 +572,8 @@ bool PreferenceStore::flush(int busyMs) {
   rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return rollback("could not commit");
   for (auto& [key, entry] : values_) entry.unsaved = false;
-  if (!reported_.empty()) Log::info(name + ": the values that waited are saved now");
+  if (!reported_.empty())
+    Log::info("preference store " + file_.string() + ": the values that waited are saved now");
   reported_.clear();
   pending_ = 0;
   retryEachFrame_ = false;
