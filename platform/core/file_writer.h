@@ -7,7 +7,9 @@
 // renamed over the target. A target that exists and is a link, a device, a
 // FIFO, a folder or a file of another user is refused, as is any file named
 // in `protect` (the preference store and its companion files): a dump
-// pointed at the store must not wipe a player's progress.
+// pointed at the store must not wipe a player's progress. The folders on the
+// way to the target are taken as the system resolves them; only the target
+// itself is never a link.
 #pragma once
 
 #include <cstddef>
