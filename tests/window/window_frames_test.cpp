@@ -322,6 +322,8 @@ TEST_F(WindowFrames, SuperSizeScreenshotIsDrawnLargerAndNeverOverwrites) {
       }
     EXPECT_GT(split, 100) << p;
   }
+  // This test may be the first of the run to keep a picture.
+  fs::create_directories(PROWL_TEST_ARTIFACTS);
   fs::copy_file(render.written()[0], fs::path(PROWL_TEST_ARTIFACTS) / "menu_supersize2.png",
                 fs::copy_options::overwrite_existing);
 }
