@@ -31,6 +31,7 @@
 #include "platform/prefs/preference_store.h"
 #include "platform/render/render_world.h"
 #include "platform/scene/scene_file.h"
+#include "platform/ui/button.h"
 #include "platform/window/gl_window.h"
 #include "support/run_binary.h"
 #include "support/scene_lookup.h"
@@ -555,6 +556,44 @@ TEST(HostileStore, TwoGamesClearingLevelsInEitherOrderKeepTheHighestProgress) {
     EXPECT_EQ(storedValues(file)["LevelClear"], r.levelClearKey);
     EXPECT_TRUE(first.clearedPanelOpen());
     EXPECT_TRUE(further.clearedPanelOpen());
+  }
+}
+
+TEST(HostileStore, AMenuStartedOnAnOlderCopyShowsAndKeepsTheOtherGamesProgress) {
+  Scratch scratch;
+  const fs::path file = scratch.dir() / "prefs.sqlite";
+  {
+    PreferenceStore seed(file);
+    seed.set("levelscleared", 1);
+  }
+  Log::setEcho(false);
+  // The game opens the store, then another copy clears up to mission 5
+  // before this one's main menu starts.
+  app::GameRuntime game(gameProject(), storeOn(file));
+  {
+    PreferenceStore other(file);
+    ASSERT_TRUE(other.raise("levelscleared", 6));
+  }
+  ASSERT_EQ(game.engine().prefs().get("levelscleared"), 1);
+  std::vector<SceneError> errors;
+  ASSERT_TRUE(game.start("Menu", errors));
+  auto run = [&](int frames) {
+    for (int i = 0; i < frames; ++i) game.engine().frame(1.0 / 60);
+  };
+  run(30);
+  EXPECT_EQ(storedValues(file)["levelscleared"], 6);
+  EXPECT_EQ(game.engine().prefs().get("levelscleared"), 6);
+  // What the player sees: mission 6 opens the accept panel, mission 7 the lock.
+  ASSERT_TRUE(test::componentAt<Button>(game.engine(), "Canvas/MainPanel/Start").click());
+  run(30);
+  for (const auto& [mission, unlocked] : {std::pair{6, true}, std::pair{7, false}}) {
+    SCOPED_TRACE("mission " + std::to_string(mission));
+    ASSERT_TRUE(
+        test::componentAt<Button>(game.engine(), "Canvas/LevelSelect/Mission" + std::to_string(mission))
+            .click());
+    run(2);
+    EXPECT_EQ(test::componentAt<Menu>(game.engine(), "Canvas/AcceptPanel").isOpen(), unlocked);
+    EXPECT_EQ(test::componentAt<Menu>(game.engine(), "Canvas/LockPanel").isOpen(), !unlocked);
   }
 }
 
