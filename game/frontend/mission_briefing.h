@@ -1,0 +1,31 @@
+// The chosen mission on the menu's cards: its name ("Mission 3") and its
+// objective in words ("Hunt 2 zebras") on the briefing and loading cards, and
+// what unlocks it on the lock card. Follows "MissionSelected"; each label is
+// optional, and a label is written only when the selection changes.
+#pragma once
+
+#include "platform/core/class_registry.h"
+#include "platform/core/object.h"
+#include "platform/ui/text_label.h"
+
+namespace prowl {
+
+class MissionBriefing : public Component {
+ public:
+  Ref<TextLabel> heading{"heading"};
+  Ref<TextLabel> goal{"goal"};
+  Ref<TextLabel> unlockHint{"unlockHint"};
+
+  void onFrame() override;
+
+  static void describe(ClassBuilder<MissionBriefing>& c) {
+    c.field("heading", &MissionBriefing::heading)
+        .field("goal", &MissionBriefing::goal)
+        .field("unlockHint", &MissionBriefing::unlockHint);
+  }
+
+ private:
+  int shown_ = 0;  // no mission is numbered 0, so the first frame writes
+};
+
+}  // namespace prowl
