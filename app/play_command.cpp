@@ -394,8 +394,12 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   const auto font = std::make_unique<Font>();
   {
     std::string error;
-    // Without text the game is still playable; say why the labels are empty.
-    if (!font->load(PROWL_FONT_FILE, kFontPixelHeight, error)) err << "prowl play: " << error << "\n";
+    // Without icons the buttons still read as words, and without text the
+    // game is still playable; say what is missing.
+    if (!font->load(PROWL_FONT_FILE, kFontPixelHeight, error, PROWL_ICON_FONT_FILE)) {
+      err << "prowl play: " << error << "\n";
+      if (!font->load(PROWL_FONT_FILE, kFontPixelHeight, error)) err << "prowl play: " << error << "\n";
+    }
   }
   std::unique_ptr<FrameDrawer> drawer;
   try {
