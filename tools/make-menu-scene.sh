@@ -14,7 +14,7 @@ out=content/scenes/Menu.yaml
 
 brown="[0.55, 0.38, 0.2, 1]"
 amber="[0.86, 0.62, 0.24, 1]"
-card_colour="[0.1, 0.12, 0.08, 0.96]"
+card_colour="[0.1, 0.12, 0.08, 1]"
 pale="[0.78, 0.8, 0.72, 1]"
 
 # The UiRect of a thing pinned at X Y with size W H, moved by DX DY.
@@ -275,9 +275,10 @@ ${c}      number: Canvas/LevelSelect/Mission$n/Number
 ${c}  children:
 YAML
     inner_label Number "$n" 34 "" 0.4 1 | sed "s/^/$c  /"
-    inner_label Icon "" 24 "" 0.04 0.44 | sed "s/^/$c  /"
+    inner_label Icon "" 28 "" 0.04 0.44 | sed "s/^/$c  /"
   done
-  manager ShowMenu Canvas/MainPanel | button "$c" Back 0.1 0.08 180 70 "Back"
+  # To the title screen: called Menu, so the briefing's Back is the only one.
+  manager ShowMenu Canvas/MainPanel | icon_button "$c" Back 0.08 0.08 150 80 "\uF015" "Menu"
 
   # The briefing: a card over the dimmed level select with the mission's
   # name, its objective in words and its designed label, then Play and the
