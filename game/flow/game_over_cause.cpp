@@ -16,13 +16,16 @@ constexpr float kBiteReach = 4;
 CauseWords causeWords(DeathCause cause) {
   switch (cause) {
     case DeathCause::Bite:
-      return {"A crocodile's bite killed you", icon::kWarning, "Drink where no crocodile lurks, and leave when one comes."};
+      return {"A crocodile's bite killed you", icon::kWarning,
+              "Drink where no crocodile lurks, and leave when one comes."};
     case DeathCause::Thirst:
       return {"You died of thirst", icon::kDrop, "Drink at the water before the blue bar runs dry."};
     case DeathCause::Hunger:
       return {"You starved", icon::kMeat, "Eat what you kill: every kill fills the hunger bar."};
     case DeathCause::Strength:
       return {"Your strength gave out", icon::kHeart, "Kills and water heal you; stay out of deep water."};
+    case DeathCause::Unknown:
+      return {"Your hunt ended here", icon::kPaw, "Watch your three bars: none may run dry."};
     case DeathCause::None:
       break;
   }
@@ -54,16 +57,18 @@ void GameOverCause::onFrame() {
     if (crocodileBiting()) lastBite_ = engine().clock().sinceLevelLoad();
     return;
   }
-  const PlayerController* p = player_.tryGet();
-  DeathCause cause = DeathCause::Strength;
-  if (p) {
-    const bool bitten = engine().clock().sinceLevelLoad() - lastBite_ <= kBiteMemorySeconds || crocodileBiting();
+  DeathCause cause = DeathCause::Unknown;
+  if (const PlayerController* p = player_.tryGet()) {
+    const bool bitten =
+        engine().clock().sinceLevelLoad() - lastBite_ <= kBiteMemorySeconds || crocodileBiting();
     if (p->healthLevelValue <= 0 && bitten)
       cause = DeathCause::Bite;
     else if (p->waterLevelValue <= 0)
       cause = DeathCause::Thirst;
     else if (p->hungerLevelValue <= 0)
       cause = DeathCause::Hunger;
+    else if (p->healthLevelValue <= 0)
+      cause = DeathCause::Strength;
   }
   tell(cause);
 }

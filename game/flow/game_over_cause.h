@@ -24,7 +24,8 @@ namespace prowl {
 class AnimalController;
 class PlayerController;
 
-enum class DeathCause { None, Bite, Thirst, Hunger, Strength };
+// Unknown: the game ended with every bar above zero (a scene's own binding).
+enum class DeathCause { None, Bite, Thirst, Hunger, Strength, Unknown };
 
 struct CauseWords {
   std::string_view title, icon, hint;

@@ -13,5 +13,6 @@ inline constexpr const char* kDrop = "\uF043";
 inline constexpr const char* kMeat = "\uF0F5";
 inline constexpr const char* kWarning = "\uF071";
 inline constexpr const char* kHeart = "\uF004";
+inline constexpr const char* kPaw = "\uF1B0";
 
 }  // namespace prowl::icon

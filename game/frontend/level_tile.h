@@ -30,7 +30,9 @@ class LevelTile : public Component {
   void onFrame() override;
 
   static void describe(ClassBuilder<LevelTile>& c) {
-    c.field("mission", &LevelTile::mission).field("icon", &LevelTile::icon).field("number", &LevelTile::number);
+    c.field("mission", &LevelTile::mission)
+        .field("icon", &LevelTile::icon)
+        .field("number", &LevelTile::number);
   }
 
  private:
