@@ -10,7 +10,7 @@ namespace prowl {
 namespace {
 // Within the crocodile's reach, with some slack for the step it takes
 // between the bite and this frame.
-constexpr float kBiteReach = 4;
+constexpr float kBiteReach = 5;
 }  // namespace
 
 CauseWords causeWords(DeathCause cause) {
