@@ -202,20 +202,30 @@ TEST_F(WindowFrames, MenuThenLevelNineOpensTheLockPanel) {
   const Rgb button{0.55f, 0.38f, 0.2f};
   EXPECT_GT(share(rectOf("Canvas/MainPanel/Start"), button), 0.6);
 
-  // Clicked as a player clicks: Start, then the locked ninth mission.
+  // Clicked as a player clicks: Start, then the locked ninth mission. On a
+  // first run only mission 1 is open: its tile is lit, the others dark.
   click("Canvas/MainPanel/Start");
   frames(90);
   shoot("level_select");
-  EXPECT_GT(share(rectOf("Canvas/LevelSelect/Mission9"), button), 0.6);
+  const Rgb locked{0.19f, 0.21f, 0.16f};
+  EXPECT_GT(share(rectOf("Canvas/LevelSelect/Mission9"), locked, 0.06f, 3,
+                  {rectOf("Canvas/LevelSelect/Mission9/Number"), rectOf("Canvas/LevelSelect/Mission9/Icon")}),
+            0.9);
+  const Rgb next{0.9f, 0.66f, 0.26f};
+  EXPECT_GT(share(rectOf("Canvas/LevelSelect/Mission1"), next, 0.1f, 3,
+                  {rectOf("Canvas/LevelSelect/Mission1/Number"), rectOf("Canvas/LevelSelect/Mission1/Icon")}),
+            0.9);
   click("Canvas/LevelSelect/Mission9");
   frames(90);
   shoot("lock_panel");
-  // The dialog's card hides the missions around its OK button; the button
-  // and the message's white letters are drawn on it.
+  // The dialog's card hides the missions it lies over; the button and the
+  // message's white letters are drawn on it.
   const Rgb card{0.1f, 0.12f, 0.08f};
-  for (const char* hidden : {"Mission28", "Mission29", "Mission36", "Mission37"})
-    EXPECT_GT(share(rectOf((std::string("Canvas/LevelSelect/") + hidden).c_str()), card, 0.06f, 3,
-                    {rectOf("Canvas/LockPanel/Ok")}),
+  std::vector<ScreenRect> onCard;
+  for (const char* part : {"Ok", "Message", "Hint", "Padlock"})
+    onCard.push_back(rectOf((std::string("Canvas/LockPanel/") + part).c_str()));
+  for (const char* hidden : {"Mission11", "Mission14", "Mission26", "Mission31"})
+    EXPECT_GT(share(rectOf((std::string("Canvas/LevelSelect/") + hidden).c_str()), card, 0.06f, 3, onCard),
               0.95)
         << hidden << " shows through the lock dialog";
   EXPECT_GT(share(rectOf("Canvas/LockPanel/Ok"), button), 0.8);
