@@ -371,6 +371,19 @@ ${c}      goal: Canvas/LoadingPanel/Goal
 YAML
   plate "$c" Track 0.5 0.5 560 32 "[0.03, 0.04, 0.02, 1]" 0 -30
   cat <<YAML
+${c}  children:
+${c}    - name: Sweep
+${c}      components:
+${c}        - type: UiRect
+${c}          anchorMin: [0, 0.5, 0]
+${c}          anchorMax: [0, 0.5, 0]
+${c}          offsetMin: [-36, -4, 0]
+${c}          offsetMax: [36, 4, 0]
+${c}        - type: Image
+${c}          color: [0.86, 0.62, 0.24, 0.35]
+${c}        - type: LoadingSweep
+YAML
+  cat <<YAML
 ${c}- name: Bar
 ${c}  components:
 $(rect 0.5 0.5 552 24 0 -30 | sed "s/^/${c}/")

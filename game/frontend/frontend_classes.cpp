@@ -5,6 +5,7 @@
 #include "game/frontend/loading_percentage.h"
 #include "game/frontend/loading_percentage1.h"
 #include "game/frontend/loading_percentage2.h"
+#include "game/frontend/loading_sweep.h"
 #include "game/frontend/menu_manger.h"
 #include "game/frontend/mission_briefing.h"
 #include "game/frontend/quality_presets.h"
@@ -33,6 +34,7 @@ void registerFrontendClasses() {
   ClassRegistry::add<SoundIcon>("SoundIcon");
   ClassRegistry::add<QualityPresets>("QualityPresets");
   ClassRegistry::add<SplashProgress>("SplashProgress");
+  ClassRegistry::add<LoadingSweep>("LoadingSweep");
 }
 
 }  // namespace prowl

@@ -16,6 +16,7 @@
 #include "app/game_runtime.h"
 #include "app/play_command.h"
 #include "platform/core/engine.h"
+#include "platform/prefs/preference_store.h"
 #include "platform/render/render_world.h"
 #include "platform/render/screen_capture.h"
 #include "platform/scene/scene_file.h"
@@ -230,6 +231,35 @@ TEST_F(WindowFrames, MenuThenLevelNineOpensTheLockPanel) {
         << hidden << " shows through the lock dialog";
   EXPECT_GT(share(rectOf("Canvas/LockPanel/Ok"), button), 0.8);
   EXPECT_GT(letters(rectOf("Canvas/LockPanel/Message")), 500) << "the lock message is not drawn";
+}
+
+TEST_F(WindowFrames, LevelSelectDrawsTicksOnClearedTilesAndPadlocksOnLockedOnes) {
+  // The icons come from the icon font, as play draws them.
+  std::string error;
+  ASSERT_TRUE(font_.load(PROWL_FONT_FILE, 48, error, PROWL_ICON_FONT_FILE)) << error;
+  drawer_ = std::make_unique<app::FrameDrawer>(font_);
+  engine().prefs().set("levelscleared", 4);  // missions 1 to 3 cleared, 4 next
+  start("Menu");
+  frames(40);
+  click("Canvas/MainPanel/Start");
+  frames(40);
+  shoot("level_select_progress");
+  // A tick is green, a padlock pale, the play mark white: count each colour
+  // under each tile's icon.
+  const Rgb tick{0.62f, 0.95f, 0.45f};
+  const Rgb padlock{0.78f, 0.75f, 0.64f};
+  const auto inked = [&](int n, Rgb c) {
+    const ScreenRect r = rectOf(("Canvas/LevelSelect/Mission" + std::to_string(n) + "/Icon").c_str());
+    return share(r, c, 0.08f, 0) * r.width() * r.height();
+  };
+  for (int n = 1; n <= 12; ++n) {
+    SCOPED_TRACE("mission " + std::to_string(n));
+    EXPECT_EQ(inked(n, tick) > 40, n <= 3);
+    EXPECT_EQ(inked(n, padlock) > 40, n >= 5);
+  }
+  // The next mission's play mark is drawn dark on its bright tile.
+  EXPECT_GT(inked(4, {0, 0, 0}) + inked(4, {0.1f, 0.1f, 0.1f}), 40) << "the next mission's mark is not drawn";
+  EXPECT_LT(inked(5, {0, 0, 0}) + inked(5, {0.1f, 0.1f, 0.1f}), 5);
 }
 
 TEST_F(WindowFrames, LevelShowsTheThreeBarsAndTheStickThenPausesOnEscape) {
