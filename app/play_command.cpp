@@ -396,9 +396,11 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     std::string error;
     // Without icons the buttons still read as words, and without text the
     // game is still playable; say what is missing.
-    if (!font->load(PROWL_FONT_FILE, kFontPixelHeight, error, PROWL_ICON_FONT_FILE)) {
+    if (!font->load(fontFile("DejaVuSans.ttf"), kFontPixelHeight, error,
+                    fontFile("forkawesome-webfont.ttf"))) {
       err << "prowl play: " << error << "\n";
-      if (!font->load(PROWL_FONT_FILE, kFontPixelHeight, error)) err << "prowl play: " << error << "\n";
+      if (!font->load(fontFile("DejaVuSans.ttf"), kFontPixelHeight, error))
+        err << "prowl play: " << error << "\n";
     }
   }
   std::unique_ptr<FrameDrawer> drawer;
