@@ -296,8 +296,7 @@ ${c}    - type: MissionBriefing
 ${c}      heading: Canvas/AcceptPanel/Mission
 ${c}      goal: Canvas/AcceptPanel/Goal
 YAML
-  label "$c" GoalIcon 0.5 0.5 80 60 "\uF1B0" 36 "$amber" -330 80
-  label "$c" Goal 0.5 0.5 600 60 "" 34 "$amber" 20 80
+  label "$c" Goal 0.5 0.5 700 60 "" 34 "$amber" 0 80
   # The designed briefing of the chosen mission; missions without one keep
   # this text.
   cat <<YAML

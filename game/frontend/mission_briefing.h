@@ -1,5 +1,5 @@
 // The chosen mission on the menu's cards: its name ("Mission 3") and its
-// objective in words ("Hunt 2 zebras") on the briefing and loading cards, and
+// objective in words behind a paw ("Hunt 2 zebras") on the briefing and loading cards, and
 // what unlocks it on the lock card. Follows "MissionSelected"; each label is
 // optional, and a label is written only when the selection changes.
 #pragma once

@@ -97,7 +97,7 @@ TEST(FrontEndLook, TheBriefingIsACardOverADimThatTakesEveryPressOffTheGridWithOn
   game.run(kFade);
   Engine& e = game.engine();
   EXPECT_EQ(game.text("Canvas/AcceptPanel/Mission"), "Mission 6");
-  EXPECT_EQ(game.text("Canvas/AcceptPanel/Goal"), "Hunt 1 cow");
+  EXPECT_EQ(game.text("Canvas/AcceptPanel/Goal"), std::string(icon::kPaw) + "  Hunt 1 cow");
   EXPECT_EQ(game.text("Canvas/AcceptPanel/Briefing"), "Mission six Objective");
 
   // No press anywhere on the grid reaches a tile; the card's two buttons lie
@@ -160,7 +160,7 @@ TEST(FrontEndLook, TheLoadingScreenHidesEverythingBehindItAndItsPartsDoNotOverla
   game.click("Canvas/AcceptPanel/Play");
   game.run(kFade);
   Engine& e = game.engine();
-  EXPECT_EQ(game.text("Canvas/LoadingPanel/Goal"), "Hunt 2 stags");
+  EXPECT_EQ(game.text("Canvas/LoadingPanel/Goal"), std::string(icon::kPaw) + "  Hunt 2 stags");
   DrawnUi ui;
   ui.build(e);
   // The screen is opaque and drawn over the menu; what comes after it is
