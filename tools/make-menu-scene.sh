@@ -336,20 +336,20 @@ ${c}- name: Title
 ${c}  components:
 $(rect 0.5 0.5 700 60 0 130 | sed "s/^/${c}/")
 ${c}    - type: TextLabel
-${c}      text: "Settings"
-${c}      size: 44
+${c}      text: "\uF013  Settings"
+${c}      size: 40
 ${c}    - type: QualityPresets
 ${c}      high: Canvas/SettingsPanel/HighQuality
 ${c}      medium: Canvas/SettingsPanel/MedQuality
 ${c}      low: Canvas/SettingsPanel/LowQuality
 YAML
   label "$c" Quality 0.5 0.5 700 44 "Picture quality" 28 "$pale" 0 60
-  for q in "Low_Quality LowQuality Low -220" "Med_Quality MedQuality Medium 0" "High_Quality HighQuality High 220"; do
+  for q in "High_Quality HighQuality High -220" "Med_Quality MedQuality Medium 0" "Low_Quality LowQuality Low 220"; do
     read -r method name text dx <<<"$q"
     echo "{target: Canvas/SettingsPanel/Title, component: QualityPresets, method: $method}" |
       button "$c" "$name" 0.5 0.5 200 90 "$text" "$brown" "$dx" -30 32
   done
-  manager OtherMenu Canvas/SettingsPanel | button "$c" Done 0.5 0.5 220 80 "Done" "$brown" 0 -140 32
+  manager OtherMenu Canvas/SettingsPanel | button "$c" Back 0.5 0.5 220 80 "Back" "$brown" 0 -140 32
 
   # Loading: an opaque screen, so nothing behind shows through, with the
   # objective as a reminder over a bar that fills with the load.

@@ -243,7 +243,7 @@ TEST(FrontEndLook, SettingsSelectTheQualityPresetAndLightTheChosenOne) {
       EXPECT_EQ(brightness(plate->color) > 0.5f, std::string(other) == c.button) << other;
     }
   }
-  game.click("Canvas/SettingsPanel/Done");
+  game.click("Canvas/SettingsPanel/Back");
   game.run(kFade);
   EXPECT_FALSE(game.isOpen("Canvas/SettingsPanel"));
   EXPECT_EQ(game.alpha("Canvas/SettingsPanel"), 0);
