@@ -177,7 +177,7 @@ card() {
       interactable: false
       blocksInput: false
     - type: Image
-      color: [0.1, 0.12, 0.08, 0.97]
+      color: [0.1, 0.12, 0.08, 1]
   children:
 YAML
   label "$indent    " Heading 0.5 0.85 700 60 "$title" 40
@@ -251,9 +251,9 @@ ${c}        - type: SoundIcon
 YAML
   manager othermenuopen Canvas/SettingsPanel | icon_button "$c" Settings 0.84 0.9 96 96 "\uF013" "Settings"
   manager HelpButton | button "$c" Help 0.07 0.9 96 96 "?" "$brown" 0 0 44
-  manager P1_S | button "$c" HowToHunt 0.3 0.3 240 70 "How to hunt"
-  manager P2_S | button "$c" Survival 0.5 0.3 240 70 "Staying alive"
-  manager P3_S | button "$c" Credits 0.7 0.3 240 70 "Credits"
+  manager P1_S | button "$c" HowToHunt 0.3 0.3 240 70 "How to hunt" "$brown" 0 0 28
+  manager P2_S | button "$c" Survival 0.5 0.3 240 70 "Staying alive" "$brown" 0 0 28
+  manager P3_S | button "$c" Credits 0.7 0.3 240 70 "Credits" "$brown" 0 0 28
   manager AdCall | icon_button "$c" Advert 0.2 0.1 200 80 "\uF06B" "Free gift"
   manager MoreApps | icon_button "$c" MoreApps 0.38 0.1 200 80 "\uF11B" "More games"
   manager Twitter | icon_button "$c" Twitter 0.54 0.1 96 80 "\uF1E0" "Share"
