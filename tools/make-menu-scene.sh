@@ -295,6 +295,7 @@ ${c}      size: 44
 ${c}    - type: MissionBriefing
 ${c}      heading: Canvas/AcceptPanel/Mission
 ${c}      goal: Canvas/AcceptPanel/Goal
+${c}      briefing: Canvas/AcceptPanel/Briefing
 YAML
   label "$c" Goal 0.5 0.5 700 60 "" 34 "$amber" 0 80
   # The designed briefing of the chosen mission; missions without one keep

@@ -2,6 +2,11 @@
 // objective in words behind a paw ("Hunt 2 zebras") on the briefing and loading cards, and
 // what unlocks it on the lock card. Follows "MissionSelected"; each label is
 // optional, and a label is written only when the selection changes.
+//
+// `briefing` is the designed briefing label, which has texts for missions 1
+// to 12 only and keeps the last one written for any other: it is shown for
+// those twelve and hidden for the rest, so mission 20's card never reads
+// "Mission five Objective". Its text is left to its own component.
 #pragma once
 
 #include "platform/core/class_registry.h"
@@ -15,13 +20,15 @@ class MissionBriefing : public Component {
   Ref<TextLabel> heading{"heading"};
   Ref<TextLabel> goal{"goal"};
   Ref<TextLabel> unlockHint{"unlockHint"};
+  Ref<TextLabel> briefing{"briefing"};
 
   void onFrame() override;
 
   static void describe(ClassBuilder<MissionBriefing>& c) {
     c.field("heading", &MissionBriefing::heading)
         .field("goal", &MissionBriefing::goal)
-        .field("unlockHint", &MissionBriefing::unlockHint);
+        .field("unlockHint", &MissionBriefing::unlockHint)
+        .field("briefing", &MissionBriefing::briefing);
   }
 
  private:

@@ -99,6 +99,11 @@ TEST(FrontEndLook, TheBriefingIsACardOverADimThatTakesEveryPressOffTheGridWithOn
   EXPECT_EQ(game.text("Canvas/AcceptPanel/Mission"), "Mission 6");
   EXPECT_EQ(game.text("Canvas/AcceptPanel/Goal"), std::string(icon::kPaw) + "  Hunt 1 cow");
   EXPECT_EQ(game.text("Canvas/AcceptPanel/Briefing"), "Mission six Objective");
+  {
+    DrawnUi shown;
+    shown.build(e);
+    EXPECT_EQ(shown.readableGlyphsIn(DrawnUi::rectOf(e, "Canvas/AcceptPanel/Briefing")), 19);
+  }
 
   // No press anywhere on the grid reaches a tile; the card's two buttons lie
   // on the card.
@@ -144,6 +149,17 @@ TEST(FrontEndLook, TheBriefingIsACardOverADimThatTakesEveryPressOffTheGridWithOn
   EXPECT_EQ(readable, 1);
 
   // Back leaves the grid as it was, and its tiles take presses again.
+  game.click("Canvas/AcceptPanel/Cancel");
+  game.run(kFade);
+  // A mission without a designed briefing shows none, rather than the last
+  // mission's: the label keeps that text, but it is not drawn.
+  game.prefs().set("levelscleared", 41);
+  game.click(tile(20));
+  game.run(kFade);
+  EXPECT_EQ(game.text("Canvas/AcceptPanel/Briefing"), "Mission six Objective");
+  ui.build(e);
+  EXPECT_EQ(ui.readableGlyphsIn(DrawnUi::rectOf(e, "Canvas/AcceptPanel/Briefing"), 0.05f), 0);
+  EXPECT_EQ(game.text("Canvas/AcceptPanel/Mission"), "Mission 20");
   game.click("Canvas/AcceptPanel/Cancel");
   game.run(kFade);
   const ScreenRect seven = DrawnUi::rectOf(e, tile(7));

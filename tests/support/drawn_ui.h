@@ -62,6 +62,18 @@ class DrawnUi {
     return n;
   }
 
+  // The same, leaving out glyphs that a later quad dims or hides.
+  [[nodiscard]] int readableGlyphsIn(const ScreenRect& r, float minAlpha = 0.5f) const {
+    int n = 0;
+    for (std::size_t i = 0; i < list_.quads.size(); ++i) {
+      const UiQuad& q = list_.quads[i];
+      const float x = (q.rect.left + q.rect.right) / 2, y = (q.rect.bottom + q.rect.top) / 2;
+      n += q.texture == UiTexture::FontAtlas && q.color.a >= minAlpha && r.contains(x, y) &&
+           !coveredAfter(i, x, y);
+    }
+    return n;
+  }
+
   // Whether a plain quad drawn after quad `index` covers the point at least
   // `minAlpha` opaque: what it draws is then dimmed or hidden.
   [[nodiscard]] bool coveredAfter(std::size_t index, float x, float y, float minAlpha = 0.5f) const {
