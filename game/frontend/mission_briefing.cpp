@@ -10,6 +10,7 @@
 namespace prowl {
 namespace {
 constexpr int kMissions = 40;
+constexpr int kBriefedMissions = 12;
 }  // namespace
 
 void MissionBriefing::onFrame() {
@@ -22,6 +23,7 @@ void MissionBriefing::onFrame() {
   // Mission N opens once mission N - 1 is cleared; mission 1 is always open.
   if (TextLabel* u = unlockHint.tryGet())
     u->text = mission > 1 ? "Clear mission " + std::to_string(mission - 1) + " to unlock it." : std::string{};
+  if (TextLabel* b = briefing.tryGet()) b->color.a = mission <= kBriefedMissions ? 1.0f : 0.0f;
 }
 
 }  // namespace prowl
