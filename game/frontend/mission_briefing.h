@@ -9,11 +9,18 @@
 // "Mission five Objective". Its text is left to its own component.
 #pragma once
 
+#include <string>
+
 #include "platform/core/class_registry.h"
 #include "platform/core/object.h"
 #include "platform/ui/text_label.h"
 
 namespace prowl {
+
+// What the lock card says unlocks mission `mission` for a stored
+// "levelscleared": "Clear mission 8 to unlock it.", "Clear missions 6 to 8 to
+// unlock it."; empty for an open mission.
+[[nodiscard]] std::string unlockHintFor(int mission, int levelsCleared);
 
 class MissionBriefing : public Component {
  public:
@@ -33,6 +40,7 @@ class MissionBriefing : public Component {
 
  private:
   int shown_ = 0;  // no mission is numbered 0, so the first frame writes
+  int shownCleared_ = 0;
 };
 
 }  // namespace prowl

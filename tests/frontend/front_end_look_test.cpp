@@ -14,6 +14,7 @@
 #include "game/frontend/goal_words.h"
 #include "game/frontend/icons.h"
 #include "game/frontend/level_tile.h"
+#include "game/frontend/mission_briefing.h"
 #include "platform/render/quality.h"
 #include "platform/ui/pointer_router.h"
 #include "support/drawn_ui.h"
@@ -285,6 +286,29 @@ TEST(FrontEndLook, TheSplashDrawsItsLogoAndABarThatFillsOverTheWait) {
     drawnPart = drawnPart || (q.rect.left == track.left && q.rect.right > track.left + track.width() * 0.4f &&
                               q.rect.right < track.left + track.width() * 0.6f);
   EXPECT_TRUE(drawnPart) << "the bar is not drawn half full";
+}
+
+TEST(GoalWords, TheLockCardSaysWhichMissionsStandBetweenThePlayerAndALockedOne) {
+  struct Case {
+    int mission, stored;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {9, 8, "Clear mission 8 to unlock it."},
+      {9, 6, "Clear missions 6 to 8 to unlock it."},
+      {2, 0, "Clear mission 1 to unlock it."},
+      {3, 0, "Clear missions 1 to 2 to unlock it."},
+      {9, 9, ""},
+      {1, 0, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(unlockHintFor(c.mission, c.stored), c.hint) << c.mission << " at " << c.stored;
+  // On the card, as the player presses the locked tile.
+  FrontEnd game("Menu", {{"levelscleared", 6}});
+  openLevelSelect(game);
+  game.click(tile(9));
+  game.run(kFade);
+  EXPECT_EQ(game.text("Canvas/LockPanel/Hint"), "Clear missions 6 to 8 to unlock it.");
 }
 
 TEST(GoalWords, EveryMissionsObjectiveReadsAsAPlayerWouldSayIt) {
