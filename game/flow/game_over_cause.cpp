@@ -19,7 +19,7 @@ CauseWords causeWords(DeathCause cause) {
       return {"A crocodile's bite killed you", icon::kWarning,
               "Drink where no crocodile lurks, and leave when one comes."};
     case DeathCause::Thirst:
-      return {"You died of thirst", icon::kDrop, "Drink at the water before the blue bar runs dry."};
+      return {"You died of thirst", icon::kDrop, "Drink at the water before the water bar runs dry."};
     case DeathCause::Hunger:
       return {"You starved", icon::kMeat, "Eat what you kill: every kill fills the hunger bar."};
     case DeathCause::Strength:
