@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -60,18 +59,18 @@ bool isButton(const SceneObject& o) {
   return b && b->enabled();
 }
 
-// A panel's backdrop: its own picture, mostly opaque. What it is drawn
-// over is hidden, not crowded.
-bool isBackdrop(const UiQuad& q) {
-  return q.owner && q.texture != UiTexture::FontAtlas && q.color.a >= 0.5f && q.owner->find<GroupSwitches>();
+// A cover: a mostly opaque picture that is not a button (a panel's
+// backdrop, a card). What it is drawn over is hidden, not crowded.
+bool isCover(const UiQuad& q) {
+  return q.owner && q.texture != UiTexture::FontAtlas && q.color.a >= 0.5f && !isButton(*q.owner);
 }
 
 // The faults of one frame's draw list, as the player sees it: labels and
-// buttons under a later backdrop are left out.
+// buttons under a later cover are left out.
 std::vector<std::string> faultsOf(const UiDrawList& list) {
   std::vector<std::size_t> backdrops;
   for (std::size_t i = 0; i < list.quads.size(); ++i)
-    if (isBackdrop(list.quads[i])) backdrops.push_back(i);
+    if (isCover(list.quads[i])) backdrops.push_back(i);
   auto covered = [&](std::size_t i) {
     return std::any_of(backdrops.begin(), backdrops.end(), [&](std::size_t b) {
       return b > i && overlap(list.quads[i].rect, list.quads[b].rect);
@@ -131,19 +130,10 @@ std::vector<std::string> sceneFaults(Engine& engine) {
   return faults;
 }
 
-// Scenes whose front-end layout is being redone on another branch: their
-// faults are printed, not failed, until it lands. Empty this list then, so
-// the check covers every scene.
-const std::set<std::string> kLayoutBeingRedone = {"Splash", "Menu"};
-
 void expectClear(const std::string& scene, const std::string& moment,
                  const std::vector<std::string>& faults) {
   std::string all;
   for (const std::string& f : faults) all += "\n  " + f;
-  if (kLayoutBeingRedone.count(scene)) {
-    if (!all.empty()) std::cout << scene << moment << " (layout being redone):" << all << "\n";
-    return;
-  }
   EXPECT_TRUE(all.empty()) << scene << moment << ":" << all;
 }
 
