@@ -5,6 +5,7 @@
 #include "game/player/player_controller.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
+#include "platform/services/minimap.h"
 
 namespace prowl {
 
@@ -18,6 +19,11 @@ void DrinkPrompt::onStart() {
       const Vec3 h{std::abs(box->size.x * s.x) / 2 + reach, std::abs(box->size.y * s.y) / 2 + reach,
                    std::abs(box->size.z * s.z) / 2 + reach};
       volumes_.push_back({c - h, c + h});
+      if (!o->find<MinimapMarker>()) {
+        MinimapMarker& m = o->add<MinimapMarker>();
+        m.color = waterColor;
+        m.size = waterSize;
+      }
     }
 }
 

@@ -1,6 +1,7 @@
 // Shows the drink button only where drinking can start: while the player's
 // animal stands in a "Thirst" volume, is not drinking already and has room
-// for water (the same limit the animal drinks to).
+// for water (the same limit the animal drinks to). It also puts each
+// drinking place on the minimap, so a thirsty player knows where to go.
 #pragma once
 
 #include <vector>
@@ -18,6 +19,8 @@ class DrinkPrompt : public Component {
   Ref<SceneObject> drinking{"drinking"};  // shown while drinking; the button hides then
   Ref<Image> water{"water"};              // the water bar
   float reach = 0.6f;                     // metres around a volume's box that still count
+  Color waterColor{0.3f, 0.65f, 1, 1};    // the drinking places' map dots
+  float waterSize = 1.4f;
 
   void onStart() override;
   void onFrame() override;
@@ -26,7 +29,9 @@ class DrinkPrompt : public Component {
     c.field("button", &DrinkPrompt::button)
         .field("drinking", &DrinkPrompt::drinking)
         .field("water", &DrinkPrompt::water)
-        .field("reach", &DrinkPrompt::reach);
+        .field("reach", &DrinkPrompt::reach)
+        .field("waterColor", &DrinkPrompt::waterColor)
+        .field("waterSize", &DrinkPrompt::waterSize);
   }
 
  private:

@@ -58,9 +58,10 @@ void ObjectiveCard::colourMarkers() {
     MinimapMarker* m = o.find<MinimapMarker>();
     if (!m) return;
     const Species* s = findSpecies(o.name());
-    if (s && s->tag == kWaterTag) {
+    if (!s) return;  // not an animal: a drinking place, say, keeps its own colour
+    if (s->tag == kWaterTag) {
       m->setColor(dangerColor);
-    } else if (s && s->counter != Kill::None && wanted(*level_, s->counter)) {
+    } else if (s->counter != Kill::None && wanted(*level_, s->counter)) {
       m->setColor(targetColor);
       m->setGuide(true);
     } else {

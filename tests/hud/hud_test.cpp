@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flow/flow_rig.h"
+#include "game/hud/drink_prompt.h"
 #include "game/hud/objective_card.h"
 #include "game/hud/vital_card.h"
 #include "platform/audio/audio_source.h"
@@ -87,16 +88,20 @@ TEST(ObjectiveCard, ListsWhatEachMissionAsksForTwoALineAndNothingItDoesNot) {
   }
 }
 
-TEST(ObjectiveCard, ColoursTheMapsPreyDecoysAndCrocodilesApartAndSteersToThePrey) {
+TEST(ObjectiveCard, ColoursTheMapsPreyDecoysCrocodilesAndDrinkingPlacesApartAndSteersToThePrey) {
   Game game("Level01");
   game.settle();
   const ObjectiveCard& card = game.get<ObjectiveCard>(kCard);
-  int prey = 0, decoys = 0, crocodiles = 0;
+  int prey = 0, decoys = 0, crocodiles = 0, drinkingPlaces = 0;
   game.engine().scene().forEach([&](SceneObject& o) {
     const MinimapMarker* m = o.find<MinimapMarker>();
     if (!m) return;
     SCOPED_TRACE(o.path());
-    if (o.name() == "Stag") {
+    if (o.compareTag("Thirst")) {
+      ++drinkingPlaces;
+      EXPECT_EQ(m->color, game.get<DrinkPrompt>("Player").waterColor) << "a drinking place is water-blue";
+      EXPECT_FALSE(m->guide);
+    } else if (o.name() == "Stag") {
       ++prey;
       EXPECT_EQ(m->color, card.targetColor);
       EXPECT_TRUE(m->guide);
@@ -113,6 +118,8 @@ TEST(ObjectiveCard, ColoursTheMapsPreyDecoysAndCrocodilesApartAndSteersToThePrey
   EXPECT_EQ(prey, 2);
   EXPECT_GE(decoys, 1);  // the gazelle
   EXPECT_GE(crocodiles, 1);
+  EXPECT_EQ(drinkingPlaces, static_cast<int>(game.engine().scene().findAllWithTag("Thirst").size()));
+  EXPECT_GE(drinkingPlaces, 1);
 }
 
 TEST(VitalCard, BelowAFifthTheCardPulsesRedAndBeepsOncePerPulseUntilTheBarRecovers) {
