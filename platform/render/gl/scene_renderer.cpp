@@ -19,6 +19,7 @@
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh/mesh.h"
+#include "platform/render/mesh/terrain_mesh.h"
 #include "platform/render/render_world.h"
 #include "platform/render/sky.h"
 
@@ -572,7 +573,9 @@ struct SceneRenderer::Impl {
       e.mesh = sharedMesh(
           look->name, [](const void* l) { return animalMesh(*static_cast<const AnimalLook*>(l)); }, look);
     } else if (const auto* t = o.find<TerrainCollider>()) {
-      e.mesh = ownMesh(o, [&] { return terrainMesh(*t); });
+      TerrainLook look;
+      look.waters = watersOver(o);
+      e.mesh = ownMesh(o, [&] { return terrainMesh(*t, look); });
       // Gentle hills shadowing themselves cost a full shadow-map fill for
       // almost nothing on screen; the terrain only receives.
       e.castsShadow = false;
@@ -649,6 +652,24 @@ struct SceneRenderer::Impl {
       }
     if (lo > hi) return top;
     return std::clamp((lo + hi) / 2 - origin.y, bottom, top);
+  }
+
+  // The waters over a terrain, in the terrain's frame, for its sandy shores.
+  static std::vector<TerrainWater> watersOver(const SceneObject& terrain) {
+    std::vector<TerrainWater> out;
+    const Transform& frame = terrain.transform();
+    const auto visit = [&](const auto& self, const SceneObject& o) -> void {
+      if (const auto* box = o.find<BoxCollider>(); box && o.compareTag("Water")) {
+        const Vec3 a = frame.toLocal(o.transform().toWorld(box->center - box->size / 2));
+        const Vec3 b = frame.toLocal(o.transform().toWorld(box->center + box->size / 2));
+        const float surface = frame.toLocal(o.transform().toWorld({0, waterLevel(o, *box), 0})).y;
+        out.push_back(
+            {std::min(a.x, b.x), std::min(a.z, b.z), std::max(a.x, b.x), std::max(a.z, b.z), surface});
+      }
+      for (const auto& ch : o.children()) self(self, *ch);
+    };
+    for (const auto& root : terrain.scene().roots()) visit(visit, *root);
+    return out;
   }
 
   // Scenery drawn by its material, white so the material's colour shows as
