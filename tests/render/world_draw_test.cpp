@@ -9,6 +9,7 @@
 #include "app/game_runtime.h"
 
 #include "platform/physics/collider.h"
+#include "platform/render/mesh/ground_patch.h"
 #include "platform/render/mesh/terrain_mesh.h"
 #include "render/drawn_frame.h"
 #include "support/scene_lookup.h"
@@ -100,6 +101,62 @@ TEST(WorldDraw, TheDrawnTerrainIsTheGroundBodiesStandOn) {
     ++checked;
   }
   EXPECT_EQ(checked, 32);
+}
+
+// Without a shadow map (the middle preset) a caster's soft patch lies on
+// the ground under it, not at the caster (inside a floating one), and both
+// its halves darken the slope. The uphill half is seen more edge-on from
+// the camera's height, so it covers fewer pixels.
+TEST(WorldDraw, TheShadowPatchLiesOnTheSlopeWhole) {
+  SKIP_WITHOUT_DISPLAY();
+  Drawn d("patch_slope");
+  d.engine().quality().select(1, true);
+  d.engine().frame(0.02);
+  const FrameImage with = d.draw("patch-slope");
+  ASSERT_FALSE(d.renderer().lastFrame().samples > 1);
+  test::objectAt(d.engine(), "Slab").setActive(false);
+  const FrameImage& without = d.draw("patch-slope-bare");
+  // The ground the patch darkened, left (downhill) and right (uphill) of the
+  // slab's middle; the slab itself is over the horizon line.
+  int left = 0, right = 0;
+  for (int y = test::kHeight / 2; y < test::kHeight; ++y)
+    for (int x = 0; x < test::kWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>((y * test::kWidth + x) * 4);
+      const int before = without.rgba[i] + without.rgba[i + 1] + without.rgba[i + 2];
+      const int after = with.rgba[i] + with.rgba[i + 1] + with.rgba[i + 2];
+      if (after > before * 0.88f) continue;  // the patch takes a third of the light
+      (x < test::kWidth / 2 ? left : right) += 1;
+    }
+  EXPECT_GT(left, 150) << right;
+  EXPECT_GT(right, 80);
+  EXPECT_GT(right, left / 4) << "uphill half cut off";
+}
+
+// The patch's rim lies on the ground all round, on a plain slope and on
+// uneven ground alike, where a level patch would sink in uphill and hang
+// over the ground downhill.
+TEST(WorldDraw, AShadowPatchsRimFollowsTheGround) {
+  ProjectSettings p;
+  std::vector<SceneError> errors;
+  ASSERT_TRUE(loadProject(std::string(PROWL_CONTENT_DIR) + "/project.yaml", p, errors));
+  p.extraScenes.push_back({"Fixture", std::string(PROWL_TEST_FIXTURES) + "/render/patch_slope.yaml"});
+  app::registerRuntimeClasses();
+  app::GameRuntime rt(p, {});
+  ASSERT_TRUE(rt.start("Fixture", errors));
+  const TerrainCollider& slope = *test::objectAt(rt.engine(), "Slope").find<TerrainCollider>();
+  for (const Vec3 heading : {Vec3{0, 0, 1}, Vec3{1, 0, 1}.normalized(), Vec3{-1, 0, 0}}) {
+    const std::optional<GroundPatch> g = groundPatch(slope, {2, 3, -1}, heading);
+    ASSERT_TRUE(g.has_value());
+    EXPECT_NEAR(g->point.y, *slope.heightAt({2, 0, -1}) + 0.04f, 1e-4f);
+    for (int k = 0; k < 16; ++k) {
+      const float a = static_cast<float>(k) * 6.2831853f / 16;
+      const Vec3 rim = g->point + g->rotation.rotate(Vec3{std::cos(a), 0, std::sin(a)} * 1.7f);
+      EXPECT_NEAR(rim.y - *slope.heightAt(rim), 0.04f, 0.01f) << "rim point " << k;
+    }
+    EXPECT_GT(dot(g->rotation.rotate(Vec3::forward()), heading), 0.95f) << "turned with the caster";
+  }
+  EXPECT_FALSE(groundPatch(slope, {0, -3, 0}, {0, 0, 1}).has_value()) << "underground: no patch";
+  EXPECT_FALSE(groundPatch(slope, {30, 3, 0}, {0, 0, 1}).has_value()) << "off the terrain: no patch";
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "platform/render/gl/gl.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh/ground_patch.h"
 #include "platform/render/mesh/mesh.h"
+#include "platform/render/mesh/rough_block.h"
 #include "platform/render/mesh/terrain_mesh.h"
 #include "platform/render/render_world.h"
 #include "platform/render/sky.h"
@@ -456,6 +458,7 @@ struct SceneRenderer::Impl {
   std::vector<OwnMesh> ownMeshes, previousMeshes;
   std::vector<std::pair<std::string, std::unique_ptr<GpuMesh>>> shared;  // per species, the predator
   std::vector<Ref<Camera>> cameras;
+  std::vector<Ref<TerrainCollider>> grounds;  // what the shadow patches lie on
   std::vector<Ref<Light>> lights;
   Ref<Material> skyMaterial;
   std::vector<Texture> textures;
@@ -573,6 +576,7 @@ struct SceneRenderer::Impl {
       e.mesh = sharedMesh(
           look->name, [](const void* l) { return animalMesh(*static_cast<const AnimalLook*>(l)); }, look);
     } else if (const auto* t = o.find<TerrainCollider>()) {
+      grounds.emplace_back(const_cast<TerrainCollider*>(t));
       TerrainLook look;
       look.waters = watersOver(o);
       e.mesh = ownMesh(o, [&] { return terrainMesh(*t, look); });
@@ -672,6 +676,28 @@ struct SceneRenderer::Impl {
     return out;
   }
 
+  // A caster's patch goes onto the terrain under the caster's pivot, in the
+  // ground's plane; with no terrain under it, it stays at the caster's feet.
+  void layOnGround(Pose& pose, Vec3& offset) const {
+    const Vec3 feet = pose.position + pose.rotation.rotate(offset);
+    for (const Ref<TerrainCollider>& ref : grounds)
+      if (const TerrainCollider* t = ref.tryGet(); t && t->object().activeInHierarchy())
+        if (const std::optional<GroundPatch> g =
+                groundPatch(*t, feet, pose.rotation.rotate(Vec3::forward()))) {
+          pose.position = g->point;
+          pose.rotation = g->rotation;
+          offset = {};
+          return;
+        }
+  }
+
+  // A material with the keyword "_FACETED" draws its box as chipped stone.
+  static bool faceted(const SceneObject& o) {
+    const auto* surface = o.find<Surface>();
+    const MaterialData* mat = surface ? surface->drawnMaterial(0) : nullptr;
+    return mat && mat->isKeywordEnabled("_FACETED");
+  }
+
   // Scenery drawn by its material, white so the material's colour shows as
   // it is: the shape of its collider; without one, the box around its
   // children's boxes (a cabin's walls); else a small cube.
@@ -679,6 +705,7 @@ struct SceneRenderer::Impl {
     MeshData m;
     const Color white{1, 1, 1, 1};
     if (const auto* b = o.find<BoxCollider>()) {
+      if (faceted(o)) return roughBlock(b->center, b->size, nameSeed(o));
       addBox(m, b->center, b->size, white);
     } else if (const auto* s = o.find<SphereCollider>()) {
       addEllipsoid(m, s->center, Vec3::one() * s->radius, 6, 10, white);
@@ -711,6 +738,7 @@ struct SceneRenderer::Impl {
     previousMeshes.clear();
     std::swap(previousMeshes, ownMeshes);
     cameras.clear();
+    grounds.clear();
     lights.clear();
     skyMaterial = nullptr;
     for (const auto& root : scene.roots()) collect(*root);
@@ -822,10 +850,11 @@ struct SceneRenderer::Impl {
   }
 
   // The ball around an entry's mesh in the world: its middle and radius.
-  static std::pair<Vec3, float> bounds(const Entry& e, const Pose& pose) {
+  static std::pair<Vec3, float> bounds(const Entry& e, const Pose& pose) { return bounds(e, pose, e.offset); }
+  static std::pair<Vec3, float> bounds(const Entry& e, const Pose& pose, Vec3 at) {
     const Vec3 s = pose.scale;
     const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    const Vec3 offset{e.offset.x * s.x, e.offset.y * s.y, e.offset.z * s.z};
+    const Vec3 offset{at.x * s.x, at.y * s.y, at.z * s.z};
     return {pose.position + pose.rotation.rotate(offset), e.mesh->radius * scale * e.blobScale};
   }
 
@@ -1102,17 +1131,19 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
         glUseProgram(p.id);
         current = &p;
       }
-      const Pose pose = worldPose(*o);
+      Pose pose = worldPose(*o);
+      Vec3 offset = e.offset;
+      if (e.blob) layOnGround(pose, offset);
       if (!e.background) {
         // Outside the view: nothing to shade, and no vertex work either.
-        const auto [centre, radius] = bounds(e, pose);
+        const auto [centre, radius] = bounds(e, pose, offset);
         const Vec3 d = centre - eye;
         const float z = dot(d, forward);
         if (z < -radius || std::fabs(dot(d, right)) - z * tanX > radius * secX ||
             std::fabs(dot(d, up)) - z * tanY > radius * secY)
           continue;
       }
-      Mat4 model = modelMatrix(pose, e.offset);
+      Mat4 model = modelMatrix(pose, offset);
       if (e.blob)
         for (int row = 0; row < 3; ++row)
           for (const int col : {0, 2}) model.at(row, col) *= e.blobScale;
@@ -1129,7 +1160,14 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, tex);
       }
       glBindVertexArray(e.mesh->vao);
+      // Pulled towards the eye, so a patch on a rounded slope is not cut by
+      // the ground it lies on.
+      if (e.blob) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1, -2);
+      }
       glDrawElements(GL_TRIANGLES, e.mesh->count, GL_UNSIGNED_INT, nullptr);
+      if (e.blob) glDisable(GL_POLYGON_OFFSET_FILL);
       ++drawn;
     }
   }

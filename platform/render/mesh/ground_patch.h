@@ -1,0 +1,23 @@
+// Where a caster's soft shadow patch lies when there is no shadow map: on
+// the terrain under its feet, tilted into the plane of the ground there, so
+// a slope neither buries half of it nor leaves it hanging in the air.
+#pragma once
+
+#include <optional>
+
+#include "platform/core/math.h"
+
+namespace prowl {
+
+class TerrainCollider;
+
+struct GroundPatch {
+  Vec3 point;     // on the ground, just over it
+  Quat rotation;  // up along the ground's normal, forward along the heading
+};
+
+// Nothing when the terrain does not reach under `feet` or lies more than a
+// metre above them (the caster is underground: a cage down a shaft).
+std::optional<GroundPatch> groundPatch(const TerrainCollider& terrain, Vec3 feet, Vec3 heading);
+
+}  // namespace prowl
