@@ -577,7 +577,8 @@ void LevelTally::observe(Engine& engine) {
   if (&scene != scene_) {
     scene_ = &scene;
     over_ = false;
-    if (findLevelObjective(scene.name())) levels_.push_back({scene.name(), now, -1, 1, 0, 0, 0, 0, 0, 0, {}});
+    if (findLevelObjective(scene.name()))
+      levels_.push_back({scene.name(), now, -1, 1, 0, 0, 0, 0, 0, 0, 0, {}});
   }
   if (levels_.empty() || levels_.back().scene != scene.name() || !findLevelObjective(scene.name())) return;
   Level& l = levels_.back();
@@ -620,6 +621,8 @@ void LevelTally::groundSample(const Scene& scene, Level& l) {
       const float over = p.y - PlayerController::kPivotHeight - *h;
       l.playerLow = std::min(l.playerLow, over);
       l.playerHigh = std::max(l.playerHigh, over);
+      const float up = std::clamp(player->transform().up().y, -1.0f, 1.0f);
+      l.playerLean = std::max(l.playerLean, std::acos(up) * 180 / kPi);
     } else {
       offMap(*player, p);
     }
@@ -662,6 +665,7 @@ void LevelTally::write(JsonWriter& w) const {
         .field("playerHigh", l.playerHigh)
         .field("animalLow", l.animalLow)
         .field("animalHigh", l.animalHigh)
+        .field("playerLean", l.playerLean)
         .field("offMapFrames", l.offMapFrames)
         .field("offMapFirst", l.offMapFirst)
         .endObject();
@@ -681,6 +685,7 @@ void LevelTally::print(std::ostream& out) const {
     out << ", lowest bar " << number(l.lowestBar, 3);
     if (l.gameOvers) out << ", " << l.gameOvers << " game over" << (l.gameOvers == 1 ? "" : "s");
     out << ", paws " << number(l.playerLow, 3) << " to " << number(l.playerHigh, 3) << " m over the ground";
+    out << ", leaning up to " << number(l.playerLean, 3) << " degrees";
     out << ", animals " << number(l.animalLow, 3) << " to " << number(l.animalHigh, 3) << " m";
     if (l.offMapFrames)
       out << ", " << l.offMapFrames << " frames off the map (first " << l.offMapFirst << ")";

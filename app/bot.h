@@ -86,7 +86,8 @@ class Bot {
 // the level-cleared panel opened, the lowest bar seen while playing, and how
 // far the characters strayed from the ground: the player's paws (its pivot
 // less the prefab's height) and the living wild animals' feet against the
-// terrain under them, and the frames in which anyone stood off the map. It
+// terrain under them, the player's steepest lean, and the frames in which
+// anyone stood off the map. It
 // samples every frame, after the frame's steps, and only watches, so a
 // replay of a recorded run tallies the same.
 class LevelTally {
@@ -105,6 +106,7 @@ class LevelTally {
     // Height over the ground (negative: under it), least and most.
     float playerLow = 0, playerHigh = 0;
     float animalLow = 0, animalHigh = 0;
+    float playerLean = 0;  // the most the body leaned from upright, degrees
     int offMapFrames = 0;
     std::string offMapFirst;  // who was off the map first, and where
   };
