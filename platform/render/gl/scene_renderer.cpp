@@ -618,13 +618,7 @@ struct SceneRenderer::Impl {
     blob.object = e.object;
     blob.surface = e.surface;  // a switched-off caster leaves no patch either
     blob.mesh = sharedMesh(
-        "blob",
-        [](const void*) {
-          MeshData m;
-          addEllipsoid(m, {}, {1, 0.02f, 1}, 2, 12, Color{0, 0, 0, 0.35f});
-          return m;
-        },
-        nullptr);
+        "blob", [](const void*) { return shadowPatchMesh(); }, nullptr);
     // Just over the ground at the caster's feet, as wide as it is from above.
     blob.offset = e.offset + Vec3{0, 0.05f, 0};
     blob.blobScale = e.mesh->flatRadius * 0.8f;

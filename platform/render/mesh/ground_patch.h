@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/core/math.h"
+#include "platform/render/mesh/mesh.h"
 
 namespace prowl {
 
@@ -19,5 +20,9 @@ struct GroundPatch {
 // Nothing when the terrain does not reach under `feet` or lies more than a
 // metre above them (the caster is underground: a cage down a shaft).
 std::optional<GroundPatch> groundPatch(const TerrainCollider& terrain, Vec3 feet, Vec3 heading);
+
+// The patch itself: a disc of radius 1 on y = 0 facing up, darkest in the
+// middle and clear at the rim, so its edge melts into the ground.
+MeshData shadowPatchMesh();
 
 }  // namespace prowl
