@@ -127,7 +127,14 @@ void FollowCamera::place(float dt, bool snap) {
   Vec3 pos = spring_;
   pos.y = std::max(pos.y, groundUnder(pos) + clearance);
   const Vec3 eye = pivot + Vec3::up() * std::max(lookHeight, 1.0f);
-  pos = unblocked(eye, pos);
+  const Vec3 full = pos;
+  pos = unblocked(eye, full);
+  // Under a roof (a cave, a ledge) the high spot is cut off close to the
+  // target; a low one behind it, under the roof, keeps the target in view.
+  if (prowl::distance(pos, full) > 1e-3f) {
+    const Vec3 low = unblocked(eye, eye - heading * (distance * 0.7f) + Vec3::up() * (clearance * 2));
+    if (prowl::distance(low, eye) > prowl::distance(pos, eye)) pos = low;
+  }
   pos.y = std::max(pos.y, groundUnder(pos) + clearance);
 
   Transform& own = transform();

@@ -36,6 +36,14 @@ const char* name(Ground g) {
   return "?";
 }
 
+// A frame a picture is made from is opaque everywhere: what blends over the
+// scene (water, shadow patches) must not punch holes into its alpha.
+int seeThroughPixels(const FrameImage& f) {
+  int n = 0;
+  for (std::size_t i = 3; i < f.rgba.size(); i += 4) n += f.rgba[i] != 255;
+  return n;
+}
+
 // What a pixel's hue says, whatever the light: grass is green over red,
 // earth a dark red-brown, rock grey, sand a light yellow-brown.
 Ground kindOf(Rgb c) {
@@ -48,7 +56,7 @@ TEST(WorldDraw, TerrainIsGrassOnFlatsEarthOnSlopesRockOnFacesAndSandAtTheShore) 
   SKIP_WITHOUT_DISPLAY();
   Drawn d("terrain_paint");
   d.engine().frame(0.02);
-  d.draw("terrain-paint");
+  EXPECT_EQ(seeThroughPixels(d.draw("terrain-paint")), 0) << "under the water";
   // Straight down from 80 m with a 60 degree view: a metre of ground at
   // height y is this much of the frame's width.
   const float aspect = static_cast<float>(test::kWidth) / test::kHeight;
@@ -114,6 +122,7 @@ TEST(WorldDraw, TheShadowPatchLiesOnTheSlopeWhole) {
   d.engine().frame(0.02);
   const FrameImage with = d.draw("patch-slope");
   ASSERT_FALSE(d.renderer().lastFrame().samples > 1);
+  EXPECT_EQ(seeThroughPixels(with), 0) << "under the patch";
   test::objectAt(d.engine(), "Slab").setActive(false);
   const FrameImage& without = d.draw("patch-slope-bare");
   // The ground the patch darkened, left (downhill) and right (uphill) of the

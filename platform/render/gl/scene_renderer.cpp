@@ -563,6 +563,7 @@ struct SceneRenderer::Impl {
   }
 
   void classify(SceneObject& o) {
+    bool patch = true;  // a soft patch under it in place of a shadow map
     Entry e;
     e.object = &o;
     e.surface = o.find<Surface>();
@@ -610,10 +611,13 @@ struct SceneRenderer::Impl {
       e.castsShadow = false;
     } else if (e.surface.isSet()) {
       e.mesh = ownMesh(o, [&] { return surfaceShape(o); });
+      // Rock (walls, roofs, ledges) stands in the ground: a patch under a
+      // roof would only smudge the floor beneath it.
+      patch = !faceted(o);
     }
     if (!e.mesh) return;
     entries.push_back(e);
-    if (!e.castsShadow || e.transparent || e.background) return;
+    if (!patch || !e.castsShadow || e.transparent || e.background) return;
     Entry blob;
     blob.object = e.object;
     blob.surface = e.surface;  // a switched-off caster leaves no patch either
@@ -1097,7 +1101,9 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       drawSky(right, up, forward, fov, aspect, tint, fog);
       current = nullptr;
       glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      // The frame stays opaque: what blends over it changes its colour, never
+      // its alpha, or a picture read from it shows water and shadows as holes.
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     }
     for (std::size_t k = 0; k < drawOrder.size(); ++k) {
       // What blends goes far to near, so nearer layers land over farther.
@@ -1154,14 +1160,19 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, tex);
       }
       glBindVertexArray(e.mesh->vao);
-      // Pulled towards the eye, so a patch on a rounded slope is not cut by
-      // the ground it lies on.
+      // A patch is pulled towards the eye, so a rounded slope does not cut
+      // it, and only takes light away from what lies under it, so fog (which
+      // would tint its black) never makes it lighter than the ground.
       if (e.blob) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1, -2);
+        glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
       }
       glDrawElements(GL_TRIANGLES, e.mesh->count, GL_UNSIGNED_INT, nullptr);
-      if (e.blob) glDisable(GL_POLYGON_OFFSET_FILL);
+      if (e.blob) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+      }
       ++drawn;
     }
   }
