@@ -1,6 +1,7 @@
 #include "game/hud/hud_classes.h"
 
 #include "game/hud/drink_prompt.h"
+#include "game/hud/hud_follows_gameplay.h"
 #include "game/hud/objective_card.h"
 #include "game/hud/preset_mark.h"
 #include "game/hud/stance_mark.h"
@@ -15,6 +16,7 @@ void registerHudClasses() {
   ClassRegistry::add<DrinkPrompt>("DrinkPrompt");
   ClassRegistry::add<PresetMark>("PresetMark");
   ClassRegistry::add<StanceMark>("StanceMark");
+  ClassRegistry::add<HudFollowsGameplay>("HudFollowsGameplay");
 }
 
 }  // namespace prowl

@@ -13,6 +13,7 @@
 #include "platform/core/class_registry.h"
 #include "platform/services/minimap.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/group_switches.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text_label.h"
 #include "platform/ui/ui_rect.h"
@@ -179,6 +180,22 @@ TEST(StanceMark, TheButtonThatStartedAStanceGlowsUntilItsOppositeIsPressed) {
     game.frames(1);
     EXPECT_EQ(face.color, own);
   }
+}
+
+TEST(HudFollowsGameplay, ThePauseMenuHidesTheHudAndResumeBringsItBack) {
+  Game game("Level01");
+  game.settle();
+  const SceneObject& hud = game.at("Player/HUD");
+  EXPECT_FLOAT_EQ(GroupSwitches::alphaAt(hud), 1);
+  EXPECT_TRUE(game.click("Player/HUD/Buttons/Jump"));
+  ASSERT_TRUE(game.click("Canvas/GamePlay/GameplayPanel/Pause"));
+  game.settle();
+  EXPECT_FLOAT_EQ(GroupSwitches::alphaAt(hud), 0) << "the HUD shows under the pause menu";
+  EXPECT_FALSE(game.click("Player/HUD/Buttons/Jump")) << "a hidden button took a press";
+  ASSERT_TRUE(game.click("Canvas/PausePanel/Resume"));
+  game.settle();
+  EXPECT_FLOAT_EQ(GroupSwitches::alphaAt(hud), 1);
+  EXPECT_TRUE(game.click("Player/HUD/Buttons/Jump"));
 }
 
 }  // namespace
