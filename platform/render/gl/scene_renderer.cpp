@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/anim/rig.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -18,6 +19,7 @@
 #include "platform/render/gl/gl.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh/body_mesh.h"
 #include "platform/render/mesh/mesh.h"
 #include "platform/render/render_world.h"
 #include "platform/render/sky.h"
@@ -141,6 +143,11 @@ layout(location = 2) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
+#if SKIN
+// A body's rigid parts: each vertex follows its own bone's posed frame.
+layout(location = 3) in float aBone;
+uniform mat4 uBones[BONES];
+#endif
 uniform vec4 uTint;
 uniform vec3 uEmission;
 uniform vec3 uLightDir;
@@ -166,8 +173,14 @@ uniform mat4 uLightViewProj;
 out vec3 vShadowPos;
 #endif
 void main() {
+#if SKIN
+  mat4 bone = uBones[int(aBone + 0.5)];
+  vec4 w = uModel * (bone * vec4(aPos, 1.0));
+  float diffuse = max(dot(normalize(uNormalMat * (mat3(bone) * aNormal)), -uLightDir), 0.0);
+#else
   vec4 w = uModel * vec4(aPos, 1.0);
   float diffuse = max(dot(normalize(uNormalMat * aNormal), -uLightDir), 0.0);
+#endif
   float fog = uFogOn == 1 ? exp(-uFogDensity * length(w.xyz - uEye)) : 1.0;
   vec4 base = aColor * uTint;
   vAlpha = base.a;
@@ -223,11 +236,21 @@ void main() {
 }
 )";
 
-constexpr std::string_view kDepthVs = R"(#version 330 core
+constexpr std::string_view kDepthVs = R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0)); }
+#if SKIN
+layout(location = 3) in float aBone;
+uniform mat4 uBones[BONES];
+#endif
+void main() {
+#if SKIN
+  gl_Position = uLightViewProj * (uModel * (uBones[int(aBone + 0.5)] * vec4(aPos, 1.0)));
+#else
+  gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0));
+#endif
+}
 )";
 
 constexpr std::string_view kDepthFs = R"(#version 330 core
@@ -292,12 +315,15 @@ struct GpuMesh {
     if (vao) glDeleteVertexArrays(1, &vao);
   }
   void upload(const MeshData& m) {
+    const bool boned = m.bones.size() == m.positions.size() && !m.bones.empty();
+    const std::size_t floats = boned ? 11 : 10;
     std::vector<float> interleaved;
-    interleaved.reserve(m.positions.size() * 10);
+    interleaved.reserve(m.positions.size() * floats);
     for (std::size_t i = 0; i < m.positions.size(); ++i) {
       const Vec3 p = m.positions[i], n = m.normals[i];
       const Color c = m.colors[i];
       interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
+      if (boned) interleaved.push_back(static_cast<float>(m.bones[i]));
     }
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
@@ -309,13 +335,18 @@ struct GpuMesh {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
                  m.indices.data(), GL_STATIC_DRAW);
-    constexpr GLsizei stride = 10 * sizeof(float);
+    const auto stride = static_cast<GLsizei>(floats * sizeof(float));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    if (boned) {
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(10 * sizeof(float)));
+    }
     glBindVertexArray(0);
     count = static_cast<GLsizei>(m.indices.size());
     radius = flatRadius = 0;
@@ -325,12 +356,6 @@ struct GpuMesh {
     }
   }
 };
-
-bool hasComponentNamed(const SceneObject& o, std::string_view className) {
-  for (const auto& c : o.components())
-    if (c->className() == className) return true;
-  return false;
-}
 
 bool underGroup(const SceneObject& o, std::string_view group) {
   for (const SceneObject* a = o.parent(); a; a = a->parent())
@@ -349,9 +374,6 @@ std::uint32_t nameSeed(const SceneObject& o) {
 constexpr float kShadowHalfWidth = 45.0f;
 // How far the shadow map's middle moves at a time, in metres.
 constexpr float kShadowStep = 4.0f;
-
-// The prefab puts the player's pivot this far above the ground.
-constexpr float kPredatorPivotHeight = 0.3f;
 
 struct Quality {
   float scale;
@@ -394,6 +416,7 @@ struct SceneRenderer::Impl {
     bool still = false;       // scenery that stays put (trees, rocks)
     bool blob = false;        // a caster's patch, drawn only in place of a shadow map
     float blobScale = 1;      // the patch mesh's widening
+    Ref<Rig> rig;             // a posed body: its parts follow the rig's bones
   };
   struct Texture {
     std::string name;
@@ -402,19 +425,21 @@ struct SceneRenderer::Impl {
   struct ObjectProgram {
     GLuint id = 0;
     GLint model, normalMat, viewProj, lightViewProj, tint, emission, lightDir, lightColor, ambient, eye,
-        fogOn, fogColor, fogDensity, tex, texOffset, shadow;
+        fogOn, fogColor, fogDensity, tex, texOffset, shadow, bones;
   };
-  // Indexed by programIndex(shadowed, textured).
-  static constexpr int programIndex(bool shadowed, bool textured) {
-    return (shadowed ? 2 : 0) + (textured ? 1 : 0);
+  // Indexed by programIndex(skinned, shadowed, textured).
+  static constexpr int programIndex(bool skinned, bool shadowed, bool textured) {
+    return (skinned ? 4 : 0) + (shadowed ? 2 : 0) + (textured ? 1 : 0);
   }
 
   bool ready = false;
   bool failed = false;
   std::string error;
-  std::array<ObjectProgram, 4> programs{};
-  GLuint depthProgram = 0;
-  GLint depthModel = -1, depthLightViewProj = -1;
+  std::array<ObjectProgram, 8> programs{};
+  // Plain and skinned.
+  std::array<GLuint, 2> depthPrograms{};
+  std::array<GLint, 2> depthModel{-1, -1}, depthLightViewProj{-1, -1};
+  GLint depthBones = -1;
   GLuint skyProgram = 0;
   GLint skyRight = -1, skyUp = -1, skyForward = -1, skyTan = -1, skyTint = -1, skyGround = -1, skyFogOn = -1,
         skyFogColor = -1, skyFogDensity = -1;
@@ -471,42 +496,53 @@ struct SceneRenderer::Impl {
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     for (const ObjectProgram& p : programs)
       if (p.id) glDeleteProgram(p.id);
-    if (depthProgram) glDeleteProgram(depthProgram);
+    for (GLuint d : depthPrograms)
+      if (d) glDeleteProgram(d);
     if (skyProgram) glDeleteProgram(skyProgram);
   }
 
   bool init() {
-    for (int shadowed = 0; shadowed < 2; ++shadowed)
-      for (int textured = 0; textured < 2; ++textured) {
-        ObjectProgram& p = programs[static_cast<std::size_t>(programIndex(shadowed, textured))];
-        const std::string header = "#version 330 core\n#define SHADOW " + std::to_string(shadowed) +
-                                   "\n#define TEXTURE " + std::to_string(textured) + "\n";
-        p.id = gl::buildProgram("scene objects", header + std::string(kObjectVs),
-                                header + std::string(kObjectFs), error);
-        if (!p.id) return false;
-        const auto u = [&](const char* name) { return glGetUniformLocation(p.id, name); };
-        p.model = u("uModel");
-        p.normalMat = u("uNormalMat");
-        p.viewProj = u("uViewProj");
-        p.lightViewProj = u("uLightViewProj");
-        p.tint = u("uTint");
-        p.emission = u("uEmission");
-        p.lightDir = u("uLightDir");
-        p.lightColor = u("uLightColor");
-        p.ambient = u("uAmbient");
-        p.eye = u("uEye");
-        p.fogOn = u("uFogOn");
-        p.fogColor = u("uFogColor");
-        p.fogDensity = u("uFogDensity");
-        p.tex = u("uTex");
-        p.texOffset = u("uTexOffset");
-        p.shadow = u("uShadow");
-      }
-    depthProgram = gl::buildProgram("shadow depth", kDepthVs, kDepthFs, error);
-    if (depthProgram) skyProgram = gl::buildProgram("sky", kSkyVs, kSkyFs, error);
+    const std::string bones = "#define BONES " + std::to_string(kBoneCount) + "\n";
+    for (int skinned = 0; skinned < 2; ++skinned)
+      for (int shadowed = 0; shadowed < 2; ++shadowed)
+        for (int textured = 0; textured < 2; ++textured) {
+          ObjectProgram& p = programs[static_cast<std::size_t>(programIndex(skinned, shadowed, textured))];
+          const std::string header = "#version 330 core\n#define SHADOW " + std::to_string(shadowed) +
+                                     "\n#define TEXTURE " + std::to_string(textured) + "\n#define SKIN " +
+                                     std::to_string(skinned) + "\n" + bones;
+          p.id = gl::buildProgram("scene objects", header + std::string(kObjectVs),
+                                  header + std::string(kObjectFs), error);
+          if (!p.id) return false;
+          const auto u = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+          p.model = u("uModel");
+          p.normalMat = u("uNormalMat");
+          p.viewProj = u("uViewProj");
+          p.lightViewProj = u("uLightViewProj");
+          p.tint = u("uTint");
+          p.emission = u("uEmission");
+          p.lightDir = u("uLightDir");
+          p.lightColor = u("uLightColor");
+          p.ambient = u("uAmbient");
+          p.eye = u("uEye");
+          p.fogOn = u("uFogOn");
+          p.fogColor = u("uFogColor");
+          p.fogDensity = u("uFogDensity");
+          p.tex = u("uTex");
+          p.texOffset = u("uTexOffset");
+          p.shadow = u("uShadow");
+          p.bones = u("uBones");
+        }
+    for (int skinned = 0; skinned < 2; ++skinned) {
+      const std::string header = "#version 330 core\n#define SKIN " + std::to_string(skinned) + "\n" + bones;
+      GLuint& d = depthPrograms[static_cast<std::size_t>(skinned)];
+      d = gl::buildProgram("shadow depth", header + std::string(kDepthVs), kDepthFs, error);
+      if (!d) return false;
+      depthModel[static_cast<std::size_t>(skinned)] = glGetUniformLocation(d, "uModel");
+      depthLightViewProj[static_cast<std::size_t>(skinned)] = glGetUniformLocation(d, "uLightViewProj");
+    }
+    depthBones = glGetUniformLocation(depthPrograms[1], "uBones");
+    skyProgram = gl::buildProgram("sky", kSkyVs, kSkyFs, error);
     if (!skyProgram) return false;
-    depthModel = glGetUniformLocation(depthProgram, "uModel");
-    depthLightViewProj = glGetUniformLocation(depthProgram, "uLightViewProj");
     const auto s = [&](const char* name) { return glGetUniformLocation(skyProgram, name); };
     skyRight = s("uRight");
     skyUp = s("uUp");
@@ -562,15 +598,12 @@ struct SceneRenderer::Impl {
     Entry e;
     e.object = &o;
     e.surface = o.find<Surface>();
-    if (hasComponentNamed(o, "PlayerController")) {
+    if (Rig* rig = o.find<Rig>(); rig && rig->bodyLook()) {
+      const BodyLook* look = rig->bodyLook();
       e.mesh = sharedMesh(
-          "predator", [](const void*) { return predatorMesh(); }, nullptr);
-      e.offset = {0, -kPredatorPivotHeight, 0};
-    } else if (hasComponentNamed(o, "AnimalController")) {
-      const AnimalLook* look = findAnimalLook(o.name());
-      if (!look) look = findAnimalLook("Deer");
-      e.mesh = sharedMesh(
-          look->name, [](const void* l) { return animalMesh(*static_cast<const AnimalLook*>(l)); }, look);
+          look->file, [](const void* l) { return bodyMesh(*static_cast<const BodyLook*>(l)); }, look);
+      e.offset = rig->offset;
+      e.rig = rig;
     } else if (const auto* t = o.find<TerrainCollider>()) {
       e.mesh = ownMesh(o, [&] { return terrainMesh(*t); });
       // Gentle hills shadowing themselves cost a full shadow-map fill for
@@ -805,13 +838,17 @@ struct SceneRenderer::Impl {
     const Vec3 s = pose.scale;
     const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     const Vec3 offset{e.offset.x * s.x, e.offset.y * s.y, e.offset.z * s.z};
-    return {pose.position + pose.rotation.rotate(offset), e.mesh->radius * scale * e.blobScale};
+    // A posed body reaches a little past its parts at rest (a paw's lunge).
+    const float posed = e.rig.isSet() ? 1.25f : 1.0f;
+    return {pose.position + pose.rotation.rotate(offset), e.mesh->radius * scale * e.blobScale * posed};
   }
 
   // Draws the casters that reach into the light's box (its axes `lr`, `lu`
   // around `focus`, `half` wide): most of a big level's herds stand
   // outside it, and each one left out spares the vertex work of its mesh.
   void drawCasters(bool still, Vec3 focus, Vec3 lr, Vec3 lu, float half) {
+    std::size_t boundDepth = 0;
+    glUseProgram(depthPrograms[0]);
     for (const Entry& e : entries) {
       const SceneObject* o = e.object.tryGet();
       if (!o || !o->activeInHierarchy() || e.transparent || !e.castsShadow || e.still != still) continue;
@@ -820,7 +857,14 @@ struct SceneRenderer::Impl {
       const Vec3 d = centre - focus;
       if (std::fabs(dot(d, lr)) > half + radius || std::fabs(dot(d, lu)) > half + radius) continue;
       const Mat4 model = modelMatrix(pose, e.offset);
-      glUniformMatrix4fv(depthModel, 1, GL_FALSE, model.m.data());
+      const Rig* rig = e.rig.tryGet();
+      const std::size_t k = rig ? 1 : 0;
+      if (k != boundDepth) {
+        glUseProgram(depthPrograms[k]);
+        boundDepth = k;
+      }
+      glUniformMatrix4fv(depthModel[k], 1, GL_FALSE, model.m.data());
+      if (rig) glUniformMatrix4fv(depthBones, kBoneCount, GL_FALSE, rig->boneMatrices().data());
       glBindVertexArray(e.mesh->vao);
       glDrawElements(GL_TRIANGLES, e.mesh->count, GL_UNSIGNED_INT, nullptr);
     }
@@ -968,8 +1012,10 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
     glDepthMask(GL_TRUE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2, 4);
-    glUseProgram(depthProgram);
-    glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m.data());
+    for (std::size_t k = 0; k < 2; ++k) {
+      glUseProgram(depthPrograms[k]);
+      glUniformMatrix4fv(depthLightViewProj[k], 1, GL_FALSE, lightViewProj.m.data());
+    }
     glViewport(0, 0, shadowSize, shadowSize);
     const bool stillSame = stillCastersUnchanged();
     if (!staticShadowValid || !stillSame || !(focus == staticShadowFocus) || !(lf == staticShadowLight)) {
@@ -1015,8 +1061,9 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   // Objects: opaque first, then what blends over them.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  for (int textured = 0; textured < 2; ++textured) {
-    const ObjectProgram& p = programs[static_cast<std::size_t>(programIndex(shadows, textured))];
+  for (int variant = 0; variant < 4; ++variant) {
+    const ObjectProgram& p =
+        programs[static_cast<std::size_t>(programIndex(variant >= 2, shadows, (variant & 1) != 0))];
     glUseProgram(p.id);
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m.data());
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, lightViewProj.m.data());
@@ -1076,7 +1123,9 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       if (mat)
         if (const std::string_view name = mat->texture("_MainTex"); !name.empty())
           tex = texture(engine.project(), name);
-      const ObjectProgram& p = programs[static_cast<std::size_t>(programIndex(shadows, tex != 0))];
+      const Rig* rig = e.rig.tryGet();
+      const ObjectProgram& p =
+          programs[static_cast<std::size_t>(programIndex(rig != nullptr, shadows, tex != 0))];
       if (&p != current) {
         glUseProgram(p.id);
         current = &p;
@@ -1102,6 +1151,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       Color emission{0, 0, 0, 1};
       if (mat && mat->isKeywordEnabled("_EMISSION")) emission = mat->color("_EmissionColor");
       glUniform3f(p.emission, emission.r, emission.g, emission.b);
+      if (rig) glUniformMatrix4fv(p.bones, kBoneCount, GL_FALSE, rig->boneMatrices().data());
       if (tex) {
         const TextureOffset off = mat->textureOffset("_MainTex");
         glUniform2f(p.texOffset, off.x, off.y);
