@@ -95,7 +95,6 @@ void Rig::measureGround(double dt) {
     const float k = 1 - std::exp(static_cast<float>(-dt) * 12);
     speed_ += (std::fabs(moved) / static_cast<float>(dt) - speed_) * k;
   }
-  if (moved != 0) direction_ = moved < 0 ? -1.0f : 1.0f;
   // The cycle follows the ground covered: stride × cycles = distance.
   const GaitMix g = gaitMix();
   if (g.a) {
@@ -123,10 +122,14 @@ Rig::GaitMix Rig::gaitMix() const {
   return m;
 }
 
-// Two segments from the hip to a foot (dz forward, dy up, from the hip): the
+// Two segments from the hip to a foot `to` (from the hip, in the frame the
+// hip hangs from): the leg first rolls out towards the foot's side, then the
 // fore knee bends forward and the hind hock backward, as a runner's do.
-void Rig::legIk(int leg, float dz, float dy, Quat& upper, Quat& knee) const {
+void Rig::legIk(int leg, Vec3 to, Quat& upper, Quat& knee) const {
   const float l1 = skeleton_.upperLeg, l2 = skeleton_.lowerLeg;
+  const float down = std::sqrt(to.x * to.x + to.y * to.y);
+  const float roll = std::atan2(to.x, -to.y);
+  const float dz = to.z, dy = -down;
   const float d = std::clamp(std::sqrt(dz * dz + dy * dy), std::fabs(l1 - l2) + 1e-3f, l1 + l2 - 1e-4f);
   const float toward = std::atan2(dz, -dy);
   const float alpha = std::acos(std::clamp((l1 * l1 + d * d - l2 * l2) / (2 * l1 * d), -1.0f, 1.0f));
@@ -134,13 +137,40 @@ void Rig::legIk(int leg, float dz, float dy, Quat& upper, Quat& knee) const {
   const float bend = kPi - inner;
   const bool fore = leg < 2;
   const float up = fore ? toward + alpha : toward - alpha;
-  upper = Quat::angleAxis(-up / kDegToRad, Vec3::right());
+  upper =
+      Quat::angleAxis(roll / kDegToRad, Vec3::forward()) * Quat::angleAxis(-up / kDegToRad, Vec3::right());
   knee = Quat::angleAxis((fore ? bend : -bend) / kDegToRad, Vec3::right());
+}
+
+void Rig::hipFrame(const Pose& pose, int leg, Vec3& hip, Quat& hangsFrom) const {
+  const Quat body = pose.turn[idx(Bone::Body)];
+  const Vec3 bodyAt = skeleton_.joint[idx(Bone::Body)] + pose.shift;
+  Quat parent = body;
+  Vec3 parentAt = bodyAt;
+  std::size_t parentBone = idx(Bone::Body);
+  if (leg < 2) {
+    parent = body * pose.turn[idx(Bone::Chest)];
+    parentAt = bodyAt + body.rotate(skeleton_.joint[idx(Bone::Chest)] - skeleton_.joint[idx(Bone::Body)]);
+    parentBone = idx(Bone::Chest);
+  }
+  hip = parentAt + parent.rotate(skeleton_.joint[upperOf(leg)] - skeleton_.joint[parentBone]);
+  hangsFrom = parent;
 }
 
 void Rig::gaitLegs(const RigGait& g, Pose& out, float weight) const {
   const float legLength = skeleton_.upperLeg + skeleton_.lowerLeg;
   const float reachAlong = g.stride * legLength * g.duty / 2;
+  const float cycle = 2 * kPi * frac(phase_);
+  // The body's bob and the spine's flex first: the feet are then placed on
+  // the ground under whatever the body does.
+  out.shift.y += weight * g.bob * legLength * std::cos(2 * cycle);
+  // Legs straight at rest cannot reach a foot out in front of the hip: the
+  // body sinks until the longest reach of the stride is in range.
+  const float reachable = 0.97f * legLength;
+  out.shift.y -=
+      weight * (legLength - std::sqrt(std::max(reachable * reachable - reachAlong * reachAlong, 0.0f)));
+  out.turn[idx(Bone::Chest)] =
+      Quat::angleAxis(weight * g.flex * std::sin(cycle), Vec3::right()) * out.turn[idx(Bone::Chest)];
   for (int leg = 0; leg < 4; ++leg) {
     const float local = frac(phase_ - g.feet[kFootSlot[static_cast<std::size_t>(leg)]]);
     float along = 0, lift = 0;
@@ -162,18 +192,18 @@ void Rig::gaitLegs(const RigGait& g, Pose& out, float weight) const {
           Quat::angleAxis((right ? 1.0f : -1.0f) * std::atan2(lift, side) / kDegToRad, Vec3::forward());
       k = Quat::identity();
     } else {
-      // A clip that lowers the body (a creep) bends the legs rather than sinking the feet.
-      const float height =
-          skeleton_.joint[upper].y + out.shift.y - skeleton_.foot[static_cast<std::size_t>(leg)].y;
-      legIk(leg, along, -height + lift, u, k);
+      // The foot's place on the ground in the body's frame, seen from the hip
+      // as the clip and the bob carry it, so a lowered body (a creep) bends
+      // the legs rather than sinking the feet.
+      const Vec3 rest = skeleton_.foot[static_cast<std::size_t>(leg)];
+      Vec3 hip;
+      Quat hangsFrom;
+      hipFrame(out, leg, hip, hangsFrom);
+      legIk(leg, hangsFrom.inverse().rotate(Vec3{rest.x, rest.y + lift, rest.z + along} - hip), u, k);
     }
     out.turn[upper] = nlerp(out.turn[upper], u, weight);
     out.turn[upper + 1] = nlerp(out.turn[upper + 1], k, weight);
   }
-  const float cycle = 2 * kPi * frac(phase_);
-  out.shift.y += weight * g.bob * legLength * std::cos(2 * cycle);
-  const Quat flex = Quat::angleAxis(weight * g.flex * std::sin(cycle), Vec3::right());
-  out.turn[idx(Bone::Chest)] = flex * out.turn[idx(Bone::Chest)];
   // The head counters the bob; the tail (and a splayed body) swings and lags.
   out.turn[idx(Bone::Neck)] =
       Quat::angleAxis(weight * g.nod * std::cos(2 * cycle), Vec3::right()) * out.turn[idx(Bone::Neck)];
@@ -215,14 +245,13 @@ void Rig::reach(Pose& pose) {
     const float away = (local - reachRest_[static_cast<std::size_t>(side)]).length();
     const float weight = std::clamp((away - 0.03f) / 0.12f, 0.0f, 1.0f);
     if (weight <= 0) continue;
-    // The hip as the pose so far places it, and the paw seen from the chest.
-    compose(pose);
+    // The hip as the pose so far places it, and the paw seen from there.
     const std::size_t upper = upperOf(side);
-    const Frame& chest = frames_[idx(Bone::Chest)];
-    const Vec3 hip = frames_[upper].position;
-    const Vec3 d = chest.rotation.inverse().rotate(local - offset - hip);
+    Vec3 hip;
+    Quat hangsFrom;
+    hipFrame(pose, side, hip, hangsFrom);
     Quat u, k;
-    legIk(side, d.z, d.y, u, k);
+    legIk(side, hangsFrom.inverse().rotate(local - offset - hip), u, k);
     pose.turn[upper] = nlerp(pose.turn[upper], u, weight);
     pose.turn[upper + 1] = nlerp(pose.turn[upper + 1], k, weight);
   }

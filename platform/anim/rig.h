@@ -88,7 +88,9 @@ class Rig : public Component {
   void measureGround(double dt);
   [[nodiscard]] GaitMix gaitMix() const;
   void sampleClip(const RigClip* clip, float t, bool loop, const GaitMix& gait, Pose& out) const;
-  void legIk(int leg, float dz, float dy, Quat& upper, Quat& knee) const;
+  void legIk(int leg, Vec3 to, Quat& upper, Quat& knee) const;
+  // Where a leg's hip is under `pose`, and the frame it hangs from.
+  void hipFrame(const Pose& pose, int leg, Vec3& hip, Quat& hangsFrom) const;
   void gaitLegs(const RigGait& g, Pose& out, float weight) const;
   void reach(Pose& pose);
   void compose(const Pose& pose);
@@ -105,8 +107,7 @@ class Rig : public Component {
   bool havePosition_ = false;
   Vec3 lastPosition_;
   double phase_ = 0;
-  float speed_ = 0;      // body units a second, signed by the facing
-  float direction_ = 1;  // +1 forwards, -1 backwards
+  float speed_ = 0;  // body units a second, signed by the facing
   std::uint64_t poses_ = 0;
 };
 
