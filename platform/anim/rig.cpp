@@ -224,6 +224,17 @@ void Rig::sampleClip(const RigClip* clip, float t, bool loop, const GaitMix& gai
     if (!clip->tracks[b].empty()) out.turn[b] = Quat::euler(clip->tracks[b].sample(t, loop));
   const RigTrack& shift = clip->tracks[kOffsetTrack];
   if (!shift.empty()) out.shift = shift.sample(t, loop) * (look_->legLength * look_->scale);
+  if (!clip->moving.empty() && gait.amount > 0)
+    if (const RigClip* moving = clips_->clip(clip->moving);
+        moving && moving != clip && moving->moving.empty()) {
+      Pose under;
+      sampleClip(moving, t, loop, gait, under);
+      const float w = gait.amount;
+      for (std::size_t b = 0; b < kBoneCount; ++b) out.turn[b] = nlerp(out.turn[b], under.turn[b], w);
+      out.shift = lerp(out.shift, under.shift, w);
+      // The moving clip's legs already follow the gait.
+      if (moving->gait) return;
+    }
   if (!clip->gait || !gait.a || gait.amount <= 0) return;
   if (!gait.b) {
     gaitLegs(*gait.a, out, gait.amount);

@@ -49,7 +49,7 @@ using yaml_read::valueMark;
 const std::vector<std::string_view> kTopKeys{"base", "gaits", "clips"};
 const std::vector<std::string_view> kGaitKeys{"name", "from", "feet", "duty", "stride",
                                               "lift", "bob",  "flex", "sway", "nod"};
-const std::vector<std::string_view> kClipKeys{"gait", "keys"};
+const std::vector<std::string_view> kClipKeys{"gait", "moving", "keys"};
 
 std::vector<std::string_view> keyNames() {
   std::vector<std::string_view> names{"at", "offset"};
@@ -73,6 +73,11 @@ class Reader {
                             if (name == "clips") return readClips(key, v, out);
                             rig_yaml::unknownKey(fe_, key, kTopKeys, "a clip file");
                           });
+    if (depth_ == 0)
+      for (const RigClip& c : out.clips)
+        if (!c.moving.empty() && !out.clip(c.moving))
+          fe_.add(root.Mark(), "moving",
+                  "clip \"" + c.name + "\" hands over to \"" + c.moving + "\", which is no clip here");
     std::stable_sort(out.gaits.begin(), out.gaits.end(),
                      [](const RigGait& a, const RigGait& b) { return a.from < b.from; });
   }
@@ -166,16 +171,21 @@ class Reader {
                 "expected a clip such as {gait: true, keys: [...]}, got " + describe(body));
         return;
       }
-      yaml_read::forEachKey(body, fe_,
-                            [&](const std::string& field, const YAML::Node& fk, const YAML::Node& fv) {
-                              if (field == "gait") {
-                                if (auto b = rig_yaml::flag(fe_, fk, fv)) clip.gait = *b;
-                              } else if (field == "keys") {
-                                readKeys(fk, fv, clip);
-                              } else {
-                                rig_yaml::unknownKey(fe_, fk, kClipKeys, "a clip");
-                              }
-                            });
+      yaml_read::forEachKey(
+          body, fe_, [&](const std::string& field, const YAML::Node& fk, const YAML::Node& fv) {
+            if (field == "gait") {
+              if (auto b = rig_yaml::flag(fe_, fk, fv)) clip.gait = *b;
+            } else if (field == "moving") {
+              if (fv.IsScalar() && !fv.Scalar().empty())
+                clip.moving = fv.Scalar();
+              else
+                fe_.add(valueMark(fk, fv), "moving", "expected the name of a clip, got " + describe(fv));
+            } else if (field == "keys") {
+              readKeys(fk, fv, clip);
+            } else {
+              rig_yaml::unknownKey(fe_, fk, kClipKeys, "a clip");
+            }
+          });
       replace(out.clips, std::move(clip));
     });
   }

@@ -36,6 +36,9 @@ struct RigClip {
   std::string name;
   // Whether the legs follow the gaits when the body moves over the ground.
   bool gait = false;
+  // The clip that takes over as the body covers ground (grazing gives way
+  // to a walk with the head up); "" for none.
+  std::string moving;
   std::array<RigTrack, kBoneCount + 1> tracks;
 };
 
