@@ -207,6 +207,8 @@ std::string scriptLine(const ScriptCommand& c) {
       }
       return line;
     }
+    case ScriptCommand::Kind::Capture:
+      return line + "capture " + c.path;
   }
   return line;
 }

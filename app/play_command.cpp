@@ -1,25 +1,33 @@
 #include "app/play_command.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 
+#include "app/bot.h"
 #include "app/command_support.h"
 #include "app/game_runtime.h"
 #include "app/option_reader.h"
 #include "app/run_command.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/input/script.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/render/gl/gl.h"
 #include "platform/render/gl/scene_renderer.h"
 #include "platform/render/gl/ui_renderer.h"
 #include "platform/render/render_world.h"
+#include "platform/render/screen_capture.h"
 #include "platform/ui/font.h"
 #include "platform/ui/pointer_router.h"
 #include "platform/ui/ui_drawing.h"
@@ -108,13 +116,22 @@ void printPlayHelp(std::ostream& out) {
          "  --screenshot-dir D  where screenshots go (default: screenshots)\n"
          "  --stats             print the peak memory and frame times at the end\n"
          "  --quiet             do not echo log lines to stderr\n"
+         "  --input FILE        play a run script (as 'prowl run --input' does) besides\n"
+         "                      the person at the window; its 'TIME capture NAME'\n"
+         "                      lines write the frame drawn then to\n"
+         "                      SCREENSHOT-DIR/NAME.png\n"
+         "  --bot               the bot plays; the game ends a second after the\n"
+         "                      level-cleared panel opens\n"
+         "  --fixed-fps F       every frame advances 1/F seconds of run time, however\n"
+         "                      long it takes to draw, so scripted pictures repeat\n"
          "  -h, --help          show this help\n"
          "\n"
          "Options take their value as the next word or after '=' (--width=800).\n"
          "\n"
          "exit status: 0 when the game ends; 1 when the window cannot draw the game\n"
-         "(its shaders do not build); 2 on a usage error or a bad project or scene\n"
-         "file. Without a window, the headless run's status.\n";
+         "(its shaders do not build) or a picture cannot be written; 2 on a usage\n"
+         "error or a bad project, scene file or run script. Without a window, the\n"
+         "headless run's status.\n";
 }
 
 bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, std::string& error) {
@@ -133,6 +150,18 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, st
       ok = r.flag(out.stats);
     } else if (name == "--quiet") {
       ok = r.flag(out.quiet);
+    } else if (name == "--bot") {
+      ok = r.flag(out.bot);
+    } else if (name == "--input") {
+      ok = r.nonEmpty(out.input, "a value");
+    } else if (name == "--fixed-fps") {
+      ok = r.nonEmpty(v, "a value");
+      double fps = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), fps);
+      ok =
+          ok && ((ec == std::errc() && end == v.data() + v.size() && fps >= 1 && fps <= 1000 &&
+                  (out.fixedFps = fps, true)) ||
+                 r.fail("--fixed-fps needs a number of frames per second from 1 to 1000, got \"" + v + "\""));
     } else if (name == "--scene") {
       ok = r.nonEmpty(out.scene, "a value");
     } else if (name == "--prefs") {
@@ -155,6 +184,10 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, st
       ok = r.unknown();
     }
     if (!ok) return false;
+  }
+  if (out.bot && !out.input.empty()) {
+    error = "--bot and --input cannot be used together: one player at a time";
+    return false;
   }
   return true;
 }
@@ -223,6 +256,57 @@ bool FrameDrawer::captureIfAsked(Engine& engine, RenderWorld& render, int width,
 
 namespace {
 
+// Writes a scripted picture as `folder/name.png`, replacing an earlier one of
+// ours: the picture goes to a fresh file beside it first, so a failed write
+// leaves the old one whole, and nothing but a regular file is ever replaced.
+bool writeCapture(const std::filesystem::path& folder, const std::string& name, const FrameImage& frame,
+                  std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const fs::path target = folder / (name + ".png");
+  const fs::file_status st = fs::symlink_status(target, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st)) {
+    error = target.string() + " exists and is not a regular file; it is left alone";
+    return false;
+  }
+  const fs::path temp = folder / ("." + name + ".png." + std::to_string(::getpid()) + ".part");
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = temp.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = streamPng(
+      frame.width, frame.height,
+      [&](int y) { return frame.rgba.data() + static_cast<std::size_t>(y) * frame.width * 4; },
+      [&](const std::uint8_t* data, std::size_t size) {
+        while (size > 0) {
+          const ssize_t n = ::write(fd, data, size);
+          if (n < 0) {
+            if (errno == EINTR) continue;
+            error = temp.string() + ": " + std::strerror(errno);
+            return false;
+          }
+          data += n;
+          size -= static_cast<std::size_t>(n);
+        }
+        return true;
+      });
+  if (::close(fd) != 0 && ok) {
+    error = temp.string() + ": " + std::strerror(errno);
+    ok = false;
+  }
+  if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
+    error = target.string() + ": " + std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) {
+    if (error.empty()) error = target.string() + ": the picture could not be encoded";
+    fs::remove(temp, ec);
+  }
+  return ok;
+}
+
 int playHeadless(const PlayOptions& o, const std::string& problem, std::ostream& out, std::ostream& err) {
   // A scene asked for is honoured; otherwise the bot shows the first mission.
   err << "prowl play: " << problem << "; running "
@@ -230,7 +314,8 @@ int playHeadless(const PlayOptions& o, const std::string& problem, std::ostream&
       << " headless with the bot instead\n";
   RunOptions run;
   run.scene = o.scene.empty() ? "Level01" : o.scene;
-  run.bot = true;
+  run.bot = o.input.empty();
+  run.input = o.input;
   run.frames = o.frames;
   run.prefs = o.prefs;
   run.project = o.project;
@@ -246,6 +331,17 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
 
   Log::setEcho(!o.quiet);
   registerRuntimeClasses();
+  std::unique_ptr<ScriptPlayer> player;
+  if (!o.input.empty()) {
+    std::vector<ScriptError> errors;
+    Script script = loadScript(o.input, errors);
+    if (!errors.empty()) {
+      for (const ScriptError& e : errors) err << e.text() << "\n";
+      err << "prowl play: the run script has " << plural(errors.size(), "error") << "\n";
+      return 2;
+    }
+    player = std::make_unique<ScriptPlayer>(std::move(script));
+  }
   ProjectSettings project;
   if (!loadProjectFor("play", o.project, project, err)) return 2;
 
@@ -299,7 +395,8 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   {
     std::string error;
     // Without text the game is still playable; say why the labels are empty.
-    if (!font->load(PROWL_FONT_FILE, kFontPixelHeight, error)) err << "prowl play: " << error << "\n";
+    if (!font->load(fontFile("DejaVuSans.ttf"), kFontPixelHeight, error))
+      err << "prowl play: " << error << "\n";
   }
   std::unique_ptr<FrameDrawer> drawer;
   try {
@@ -319,17 +416,36 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   };
   fitWindow();
   FrameTimes times;
+  std::unique_ptr<Bot> bot;
+  if (o.bot) bot = std::make_unique<Bot>(false);
+  std::vector<std::string> captures;
+  FrameImage captured;
+  int status = 0;
 
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  std::uint64_t last = SDL_GetPerformanceCounter();
+  const std::uint64_t start = SDL_GetPerformanceCounter();
+  std::uint64_t last = start;
   std::uint64_t ran = 0;
   while (!o.frames || ran < *o.frames) {
     input.poll();
     if (input.quitAsked()) break;
     if (input.takeResize()) fitWindow();
     const std::uint64_t now = SDL_GetPerformanceCounter();
-    const double delta = static_cast<double>(now - last) / frequency;
+    const double delta = o.fixedFps ? 1.0 / *o.fixedFps : static_cast<double>(now - last) / frequency;
+    const double runTime =
+        o.fixedFps ? static_cast<double>(ran) / *o.fixedFps : static_cast<double>(now - start) / frequency;
     last = now;
+    if (player) {
+      player->apply(engine, runTime);
+      for (std::string& name : player->takeCaptures()) captures.push_back(std::move(name));
+    }
+    if (bot) {
+      if (bot->finished()) break;
+      if (std::vector<ScriptCommand> commands = bot->decide(engine, runTime); !commands.empty()) {
+        ScriptPlayer hands(Script{"bot", std::move(commands)});
+        hands.apply(engine, runTime);
+      }
+    }
     engine.frame(delta);
     if (ran > 0) times.add(delta);  // the first delta is the start-up, not a frame
     ++ran;
@@ -344,6 +460,25 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     }
     runtime.render().setScreenSize(w, h);
     drawer->captureIfAsked(engine, runtime.render(), w, h);
+    if (!captures.empty()) {
+      // The picture is the frame the player is about to see, drawn once more
+      // where its pixels can be read.
+      if (drawer->drawOffscreen(engine, w, h, captured)) {
+        for (const std::string& name : captures) {
+          std::string error;
+          if (writeCapture(o.screenshotDir, name, captured, error)) {
+            Log::info("capture " + name + ": " + (std::filesystem::path(o.screenshotDir) / name).string() +
+                      ".png");
+          } else {
+            err << "prowl play: capture " << name << ": " << error << "\n";
+            status = 1;
+          }
+        }
+      } else {
+        status = 1;
+      }
+      captures.clear();
+    }
     drawer->draw(engine, w, h);
     window.swap();
   }
@@ -361,7 +496,7 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                   times.percentile(0.95), times.worst());
     out << line;
   }
-  return 0;
+  return status;
 }
 
 }  // namespace prowl::app

@@ -46,6 +46,9 @@ struct PlayOptions {
   std::string screenshotDir = "screenshots";
   bool stats = false;
   bool quiet = false;
+  std::string input;               // a run script to play; its captures are written to screenshotDir
+  bool bot = false;                // the bot plays instead of the person at the window
+  std::optional<double> fixedFps;  // each frame advances 1/fps seconds, whatever the clock says
   bool help = false;
 };
 

@@ -275,6 +275,8 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
         }
       }
       player->apply(engine, now);
+      for (const std::string& name : player->takeCaptures())
+        Log::info("capture " + name + ": there is no window to draw it in a headless run");
     }
     if (bot) {
       if (bot->finished()) break;

@@ -1,6 +1,7 @@
 #include "platform/input/script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -91,10 +92,19 @@ std::optional<double> parseNumber(const std::string& s) {
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// A picture's name becomes a file name in the capture folder, so it may not
+// name a folder, climb out of it or hide.
+bool captureNameIsSafe(const std::string& name) {
+  if (name.empty() || name.size() > 100 || name[0] == '.') return false;
+  return std::all_of(name.begin(), name.end(), [](char ch) {
+    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_' || ch == '.';
+  });
+}
+
 // Parses the words after the time; returns an error message or "".
 std::string parseCommand(const std::vector<Token>& t, ScriptCommand& c) {
   if (t.size() < 2 || t[1].quoted || t[1].ref)
-    return "expected a command (key, stick, click or call) after the time";
+    return "expected a command (key, stick, click, call or capture) after the time";
   const std::string& verb = t[1].text;
   const std::size_t args = t.size() - 2;
   auto plain = [&](std::size_t i) { return !t[i].quoted && !t[i].ref; };
@@ -126,6 +136,13 @@ std::string parseCommand(const std::vector<Token>& t, ScriptCommand& c) {
   if (verb == "click") {
     if (args != 1 || t[2].ref || t[2].text.empty()) return "expected: click PATH";
     c.kind = ScriptCommand::Kind::Click;
+    c.path = t[2].text;
+    return "";
+  }
+  if (verb == "capture") {
+    if (args != 1 || !plain(2) || !captureNameIsSafe(t[2].text))
+      return "expected: capture NAME (letters, digits, '-', '_' and '.', not starting with '.')";
+    c.kind = ScriptCommand::Kind::Capture;
     c.path = t[2].text;
     return "";
   }
@@ -252,6 +269,9 @@ void ScriptPlayer::run(Engine& engine, const ScriptCommand& c) {
       break;
     case ScriptCommand::Kind::Call:
       call(engine, c);
+      break;
+    case ScriptCommand::Kind::Capture:
+      captures_.push_back(c.path);
       break;
   }
 }

@@ -13,6 +13,8 @@
 //   2.5  call Flow/Manager GameManager.gamepause
 //   2.6  call Flow/Manager GameManager.setlevel 3
 //   2.7  call Canvas/Menu Panels.open @Canvas/Menu/Options
+//   3.0  capture level01-hud      a picture of the frame drawn at that time,
+//                                 where there is a window to draw it in
 //
 // Paths are scene object paths; a path or string with spaces is written in
 // double quotes ("A B", @"A B/C"), with \" and \\ inside. A call's argument is
@@ -28,6 +30,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace prowl {
@@ -44,13 +47,13 @@ struct ScriptArgument {
 };
 
 struct ScriptCommand {
-  enum class Kind { KeyDown, KeyUp, KeyTap, Stick, Click, Call };
+  enum class Kind { KeyDown, KeyUp, KeyTap, Stick, Click, Call, Capture };
   double time = 0;
   int line = 0;
   Kind kind = Kind::KeyDown;
   int key = -1;
   float horizontal = 0, vertical = 0;
-  std::string path;  // click and call: the object
+  std::string path;  // click and call: the object; capture: the picture's name
   std::string className, method;
   ScriptArgument argument;
 };
@@ -83,6 +86,9 @@ class ScriptPlayer {
   void apply(Engine& engine, double runTime);
   [[nodiscard]] bool finished() const { return next_ == script_.commands.size() && taps_.empty(); }
   [[nodiscard]] const Script& script() const { return script_; }
+  // Names of the pictures asked for since the last call, oldest first. A
+  // host without a window drops them (logged once per name).
+  [[nodiscard]] std::vector<std::string> takeCaptures() { return std::exchange(captures_, {}); }
 
  private:
   void run(Engine& engine, const ScriptCommand& c);
@@ -93,6 +99,7 @@ class ScriptPlayer {
   Script script_;
   std::size_t next_ = 0;
   std::vector<int> taps_;
+  std::vector<std::string> captures_;
 };
 
 }  // namespace prowl

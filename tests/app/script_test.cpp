@@ -81,6 +81,14 @@ TEST(RunScript, ParseErrorsNameFileLineAndFault) {
       {"1 call A/B C.m maybe", 1, "bad argument \"maybe\""},
       {"1 call A/B C.m @", 1, "path after @"},
       {"0 key down a\n1 call A C.m \"x\\q\"", 2, "backslash"},
+      // A picture's name becomes a file in the capture folder: no folders,
+      // no climbing out, no hidden files, nothing empty.
+      {"1 capture", 1, "expected: capture NAME"},
+      {"1 capture ../up", 1, "expected: capture NAME"},
+      {"1 capture a/b", 1, "expected: capture NAME"},
+      {"1 capture .hidden", 1, "expected: capture NAME"},
+      {"1 capture \"two words\"", 1, "expected: capture NAME"},
+      {"1 capture a b", 1, "expected: capture NAME"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptError> errors;

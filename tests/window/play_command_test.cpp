@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/window/gl_window.h"
 #include "support/run_binary.h"
+#include "window/stored_png.h"
 
 namespace prowl::window_test {
 namespace {
@@ -35,6 +37,10 @@ TEST(PlayOptions, ReadsEveryOptionAndRefusesBadValues) {
       {{"--scene="}, "--scene needs a value"},
       {{"--fps", "30"}, "unknown option --fps"},
       {{"Level01"}, "unexpected argument Level01"},
+      {{"--fixed-fps", "0"}, "--fixed-fps needs a number of frames per second from 1 to 1000, got \"0\""},
+      {{"--fixed-fps", "30x"}, "--fixed-fps needs a number of frames per second from 1 to 1000, got \"30x\""},
+      {{"--bot", "--input", "s.txt"}, "--bot and --input cannot be used together: one player at a time"},
+      {{"--input", "s.txt", "--fixed-fps=24"}, nullptr},
   };
   for (const Row& r : rows) {
     app::PlayOptions o;
@@ -132,6 +138,39 @@ TEST_F(PlayBinary, InAWindowItRunsItsFramesAndReportsMemoryAndFrameTimes) {
   ASSERT_EQ(std::sscanf(memory.c_str(), "peak memory (VmHWM): %lf MB", &mb), 1) << r.out;
   EXPECT_GT(mb, 1);
   EXPECT_TRUE(times.starts_with("frames: 90, frame time mean ")) << times;
+}
+
+TEST_F(PlayBinary, AScriptsCapturesAreTheFramesDrawnAtTheirTimes) {
+  if (const std::string problem = GlWindow::displayProblem(); !problem.empty())
+    GTEST_SKIP() << "nothing to draw on here: " << problem;
+  // The splash at 0.5 s, then the menu once the tap has loaded it; at a
+  // fixed 30 fps both fall on the same frames however slow the GL is.
+  const fs::path script = dir_ / "shots.txt";
+  std::FILE* f = std::fopen(script.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("0.5 capture splash\n1.0 click Canvas/TapToContinue\n3.0 capture menu\n", f);
+  std::fclose(f);
+  const fs::path shots = dir_ / "shots";
+  const Result r = run({"play", "--hidden", "--width", "320", "--height", "180", "--fixed-fps", "30",
+                        "--frames", "100", "--input", script.string(), "--screenshot-dir", shots.string(),
+                        "--prefs", (dir_ / "prefs.sqlite").string()},
+                       false);
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.err.find("prowl play: 100 frames, ended in scene \"Menu\""), std::string::npos) << r.err;
+  const FrameImage splash = readStoredPng(shots / "splash.png");
+  const FrameImage menu = readStoredPng(shots / "menu.png");
+  ASSERT_EQ(splash.width, 320);
+  ASSERT_EQ(splash.height, 180);
+  ASSERT_EQ(menu.width, 320);
+  // Two different screens, so two different pictures.
+  EXPECT_NE(splash.rgba, menu.rgba);
+  // Only the pictures: the temporary files they were written through are gone.
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(shots)) {
+    ++files;
+    EXPECT_EQ(e.path().extension(), ".png") << e.path();
+  }
+  EXPECT_EQ(files, 2);
 }
 
 }  // namespace
