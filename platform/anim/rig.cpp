@@ -46,8 +46,7 @@ std::string Rig::resolve(const std::string& file) const {
   std::filesystem::path p(file);
   if (p.is_absolute()) return file;
   Engine* e = object().engine();
-  if (e && !e->project().contentRoot.empty()) return e->project().resolve(file);
-  return (std::filesystem::path(PROWL_CONTENT_DIR) / p).string();
+  return e ? e->project().resolve(file) : file;
 }
 
 bool Rig::ensureLoaded() const {
