@@ -17,6 +17,7 @@
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/render/gl/gl.h"
+#include "platform/render/gl/shape_rules.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh/body_mesh.h"
@@ -357,12 +358,6 @@ struct GpuMesh {
   }
 };
 
-bool underGroup(const SceneObject& o, std::string_view group) {
-  for (const SceneObject* a = o.parent(); a; a = a->parent())
-    if (a->name() == group) return true;
-  return false;
-}
-
 std::uint32_t nameSeed(const SceneObject& o) {
   std::uint32_t h = 2166136261u;
   for (char ch : o.name()) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
@@ -466,6 +461,8 @@ struct SceneRenderer::Impl {
 
   // What the entries were built for.
   std::uint64_t builtStamp = 0;
+  ShapeRules shapeRules;
+  std::string shapeRulesFile;  // the file the rules came from, read once
 
   std::vector<Entry> entries;
   std::vector<std::uint32_t> drawOrder;  // indices into entries, re-sorted each frame
@@ -598,6 +595,7 @@ struct SceneRenderer::Impl {
     Entry e;
     e.object = &o;
     e.surface = o.find<Surface>();
+    const ShapeKind shape = shapeRules.kindOf(o);
     if (Rig* rig = o.find<Rig>(); rig && rig->bodyLook()) {
       const BodyLook* look = rig->bodyLook();
       e.mesh = sharedMesh(
@@ -610,29 +608,29 @@ struct SceneRenderer::Impl {
       // almost nothing on screen; the terrain only receives.
       e.castsShadow = false;
       e.background = true;
-    } else if (const auto* box = o.find<BoxCollider>(); box && o.compareTag("Water")) {
+    } else if (const auto* box = o.find<BoxCollider>(); box && shape == ShapeKind::Water) {
       e.mesh = ownMesh(o, [&] {
         return waterMesh(box->center.x, box->center.z, box->size.x, box->size.z, waterLevel(o, *box));
       });
       e.transparent = true;
-    } else if (const auto* cap = o.find<CapsuleCollider>(); cap && underGroup(o, "Trees")) {
+    } else if (const auto* cap = o.find<CapsuleCollider>(); cap && shape == ShapeKind::Tree) {
       e.mesh = ownMesh(o, [&] { return treeMesh(cap->radius, cap->height, nameSeed(o)); });
       e.offset = {cap->center.x, cap->center.y - cap->height / 2, cap->center.z};
       e.still = true;
-    } else if (const auto* rock = o.find<BoxCollider>(); rock && underGroup(o, "Rocks")) {
+    } else if (const auto* rock = o.find<BoxCollider>(); rock && shape == ShapeKind::Rock) {
       e.mesh = ownMesh(o, [&] { return rockMesh(rock->size, nameSeed(o)); });
       e.offset = rock->center;
       e.still = true;
-    } else if (o.compareTag("Blood")) {
-      // The spill a kill leaves: a dark red puddle on the ground.
+    } else if (shape == ShapeKind::Puddle) {
+      // A spill on the ground.
       e.mesh = sharedMesh(
-          "blood",
-          [](const void*) {
+          "puddle",
+          [](const void* c) {
             MeshData m;
-            addEllipsoid(m, {0, 0.01f, 0}, {0.6f, 0.03f, 0.45f}, 2, 9, Color{0.45f, 0.02f, 0.02f, 1});
+            addEllipsoid(m, {0, 0.01f, 0}, {0.6f, 0.03f, 0.45f}, 2, 9, *static_cast<const Color*>(c));
             return m;
           },
-          nullptr);
+          &shapeRules.puddle);
       e.castsShadow = false;
     } else if (e.surface.isSet()) {
       e.mesh = ownMesh(o, [&] { return surfaceShape(o); });
@@ -929,6 +927,11 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   }
 
   Scene& scene = engine.scene();
+  if (const std::string rules = engine.project().resolve("looks/shapes.yaml"); rules != shapeRulesFile) {
+    shapeRulesFile = rules;
+    shapeRules = loadShapeRules(rules);
+    builtStamp = ~scene.structureStamp();  // classify again by the new rules
+  }
   rebuildIfChanged(scene);
   const Quality quality = qualityFor(engine.quality());
   const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.scale)));
