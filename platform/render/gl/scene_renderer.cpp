@@ -145,7 +145,9 @@ uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 #if SKIN
-// A body's rigid parts: each vertex follows its own bone's posed frame.
+// A body's rigid parts: each vertex follows its own bone's posed frame,
+// given already in the world (the object's matrix times the bone's), which
+// spares a software renderer a matrix product per vertex.
 layout(location = 3) in float aBone;
 uniform mat4 uBones[BONES];
 #endif
@@ -176,8 +178,8 @@ out vec3 vShadowPos;
 void main() {
 #if SKIN
   mat4 bone = uBones[int(aBone + 0.5)];
-  vec4 w = uModel * (bone * vec4(aPos, 1.0));
-  float diffuse = max(dot(normalize(uNormalMat * (mat3(bone) * aNormal)), -uLightDir), 0.0);
+  vec4 w = bone * vec4(aPos, 1.0);
+  float diffuse = max(dot(normalize(mat3(bone) * aNormal), -uLightDir), 0.0);
 #else
   vec4 w = uModel * vec4(aPos, 1.0);
   float diffuse = max(dot(normalize(uNormalMat * aNormal), -uLightDir), 0.0);
@@ -247,7 +249,7 @@ uniform mat4 uBones[BONES];
 #endif
 void main() {
 #if SKIN
-  gl_Position = uLightViewProj * (uModel * (uBones[int(aBone + 0.5)] * vec4(aPos, 1.0)));
+  gl_Position = uLightViewProj * (uBones[int(aBone + 0.5)] * vec4(aPos, 1.0));
 #else
   gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0));
 #endif
@@ -462,7 +464,9 @@ struct SceneRenderer::Impl {
   // What the entries were built for.
   std::uint64_t builtStamp = 0;
   ShapeRules shapeRules;
-  std::string shapeRulesFile;  // the file the rules came from, read once
+  std::array<float, 16 * kBoneCount> boneScratch{};
+  bool shapeRulesRead = false;
+  std::string shapeRulesRoot;  // the content folder the rules came from
 
   std::vector<Entry> entries;
   std::vector<std::uint32_t> drawOrder;  // indices into entries, re-sorted each frame
@@ -831,6 +835,18 @@ struct SceneRenderer::Impl {
     return same;
   }
 
+  // A body's bone matrices taken into the world by the object's matrix.
+  const float* worldBones(const Mat4& model, const Rig& rig) {
+    const auto& bones = rig.boneMatrices();
+    for (std::size_t b = 0; b < kBoneCount; ++b) {
+      Mat4 bone;
+      std::copy_n(bones.begin() + static_cast<std::ptrdiff_t>(b * 16), 16, bone.m.begin());
+      const Mat4 world = model * bone;
+      std::copy_n(world.m.begin(), 16, boneScratch.begin() + static_cast<std::ptrdiff_t>(b * 16));
+    }
+    return boneScratch.data();
+  }
+
   // The ball around an entry's mesh in the world: its middle and radius.
   static std::pair<Vec3, float> bounds(const Entry& e, const Pose& pose) {
     const Vec3 s = pose.scale;
@@ -862,7 +878,7 @@ struct SceneRenderer::Impl {
         boundDepth = k;
       }
       glUniformMatrix4fv(depthModel[k], 1, GL_FALSE, model.m.data());
-      if (rig) glUniformMatrix4fv(depthBones, kBoneCount, GL_FALSE, rig->boneMatrices().data());
+      if (rig) glUniformMatrix4fv(depthBones, kBoneCount, GL_FALSE, worldBones(model, *rig));
       glBindVertexArray(e.mesh->vao);
       glDrawElements(GL_TRIANGLES, e.mesh->count, GL_UNSIGNED_INT, nullptr);
     }
@@ -927,9 +943,12 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   }
 
   Scene& scene = engine.scene();
-  if (const std::string rules = engine.project().resolve("looks/shapes.yaml"); rules != shapeRulesFile) {
-    shapeRulesFile = rules;
-    shapeRules = loadShapeRules(rules);
+  // The rules are read again only for another content folder: a steady
+  // frame makes no path.
+  if (!shapeRulesRead || engine.project().contentRoot != shapeRulesRoot) {
+    shapeRulesRead = true;
+    shapeRulesRoot = engine.project().contentRoot;
+    shapeRules = loadShapeRules(engine.project().resolve("looks/shapes.yaml"));
     builtStamp = ~scene.structureStamp();  // classify again by the new rules
   }
   rebuildIfChanged(scene);
@@ -1154,7 +1173,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       Color emission{0, 0, 0, 1};
       if (mat && mat->isKeywordEnabled("_EMISSION")) emission = mat->color("_EmissionColor");
       glUniform3f(p.emission, emission.r, emission.g, emission.b);
-      if (rig) glUniformMatrix4fv(p.bones, kBoneCount, GL_FALSE, rig->boneMatrices().data());
+      if (rig) glUniformMatrix4fv(p.bones, kBoneCount, GL_FALSE, worldBones(model, *rig));
       if (tex) {
         const TextureOffset off = mat->textureOffset("_MainTex");
         glUniform2f(p.texOffset, off.x, off.y);
