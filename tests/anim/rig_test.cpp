@@ -129,7 +129,9 @@ TEST(Rig, TheCycleFollowsTheGroundCoveredNotTheClock) {
   const Rig& rig = test::componentAt<Rig>(r.engine(), "Walker");
   r.run(1);
   EXPECT_NEAR(rig.gaitPhase(), 0, 1e-9) << "standing still, the legs do not cycle";
-  const float stride = 1.3f * (rig.skeleton().upperLeg + rig.skeleton().lowerLeg);  // Prey.yaml's walk
+  // The slowest gait of the clip file, in metres.
+  const float stride =
+      rig.rigClips()->gaits.front().stride * (rig.skeleton().upperLeg + rig.skeleton().lowerLeg);
   const double before = rig.gaitPhase();
   for (int i = 0; i < 50; ++i) {
     walker.transform().setPosition({0.02f * static_cast<float>(i + 1), 0, 0});  // 1 m/s for 1 s

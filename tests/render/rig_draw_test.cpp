@@ -155,7 +155,7 @@ TEST(RigDraw, AWalkingAnimalsLegsAreElsewhereAQuarterCycleLater) {
   SceneObject& view = test::objectAt(d.engine(), "View");
   const Rig& rig = test::componentAt<Rig>(d.engine(), "Walker");
   const float speed = 1.2f, legs = rig.skeleton().upperLeg + rig.skeleton().lowerLeg;
-  const float quarter = 1.3f * legs / 4;  // a quarter of Prey.yaml's walking stride, in metres
+  const float quarter = rig.rigClips()->gaits.front().stride * legs / 4;  // a quarter of the walk's stride
   const int framesPerQuarter = static_cast<int>(std::lround(quarter / speed / 0.02f));
   float x = 0;
   const auto go = [&](float v, int frames) {
