@@ -737,9 +737,6 @@ struct SceneRenderer::Impl {
       if (entries[i].still && entries[i].castsShadow && !entries[i].transparent)
         stillCasters.push_back({i, false, {}, {}});
     staticShadowValid = false;
-    // Without a sky marker, an object named "Sky" with a material is the sky.
-    if (!skyMaterial.isSet())
-      if (SceneObject* s = scene.findPath("Sky")) skyMaterial = s->find<Material>();
   }
 
   // A material's texture file, relative to the project's content folder.
