@@ -23,6 +23,8 @@ constexpr std::array<std::size_t, 4> kFootSlot = {1, 3, 0, 2};
 constexpr float kGaitFull = 0.35f;
 // The speed band over which one gait hands over to the next.
 constexpr float kGaitBand = 0.6f;
+// How long a switch without a blend fades from the pose shown before it.
+constexpr double kCutFade = 0.12;
 // A jump in place larger than this in one frame is a teleport, not a stride.
 constexpr float kTeleport = 4.0f;
 
@@ -321,6 +323,19 @@ void Rig::pose(double dt) {
   } else if (const RigClip* idle = clips_->clips.empty() ? nullptr : &clips_->clips.front()) {
     sampleClip(idle, 0, true, gait, now);
   }
+  // A switch with no blend of its own (a cut to an attack, a death from any
+  // state) still fades from the pose last shown, so nothing pops.
+  const AnimState* target = machine_ ? machine_->blendTarget() : nullptr;
+  if (poses_ > 0 && playing != shownState_ && playing != shownTarget_) cutLeft_ = kCutFade;
+  shownState_ = playing;
+  shownTarget_ = target;
+  if (cutLeft_ > 0) {
+    const float w = 1 - static_cast<float>(cutLeft_ / kCutFade);
+    for (std::size_t b = 0; b < kBoneCount; ++b) now.turn[b] = nlerp(shown_.turn[b], now.turn[b], w);
+    now.shift = lerp(shown_.shift, now.shift, w);
+    cutLeft_ -= dt;
+  }
+  shown_ = now;
   reach(now);
   compose(now);
   ++poses_;

@@ -24,6 +24,7 @@ namespace prowl {
 
 class AnimationSystem;
 class AnimationStateMachine;
+struct AnimState;
 
 class Rig : public Component {
  public:
@@ -109,6 +110,11 @@ class Rig : public Component {
   double phase_ = 0;
   float speed_ = 0;  // body units a second, signed by the facing
   std::uint64_t poses_ = 0;
+  // What the last pose showed, for fading out of a switch that has no blend.
+  Pose shown_;
+  const AnimState* shownState_ = nullptr;
+  const AnimState* shownTarget_ = nullptr;
+  double cutLeft_ = 0;
 };
 
 }  // namespace prowl

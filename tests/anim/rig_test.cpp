@@ -180,6 +180,22 @@ TEST(Rig, BlendsCrossFadeInsteadOfPopping) {
   EXPECT_NEAR(last, standing, 0.03f) << "standing again";
   // The 0.3 s blend spreads the rise over 15 frames.
   EXPECT_LT(worstStep, (standing - lying) / 6) << "no frame carries the whole rise";
+
+  // A cut with no blend of its own (the controller plays the attack at once)
+  // still fades out of the pose shown.
+  machine.setBool("restBool", true);
+  r.run(1.5);
+  ASSERT_NEAR(rig.jointPosition(Bone::Chest).y, lying, 0.02f);
+  machine.play("Attack");
+  worstStep = 0, last = lying;
+  for (int i = 0; i < 5; ++i) {
+    r.engine().frame(kDt);
+    const float y = rig.jointPosition(Bone::Chest).y;
+    worstStep = std::max(worstStep, std::fabs(y - last));
+    last = y;
+  }
+  EXPECT_GT(last, lying + 0.2f) << "up for the strike";
+  EXPECT_LT(worstStep, (standing - lying) / 3) << "the cut does not pop";
 }
 
 TEST(Rig, ADeathEndsOnTheSideAtTheGround) {
