@@ -128,6 +128,11 @@ Rig::GaitMix Rig::gaitMix() const {
 // fore knee bends forward and the hind hock backward, as a runner's do.
 void Rig::legIk(int leg, Vec3 to, Quat& upper, Quat& knee) const {
   const float l1 = skeleton_.upperLeg, l2 = skeleton_.lowerLeg;
+  // Legs too short to bend (a look scaled to almost nothing) stay straight.
+  if (l1 < 1e-4f || l2 < 1e-4f) {
+    upper = knee = Quat::identity();
+    return;
+  }
   const float down = std::sqrt(to.x * to.x + to.y * to.y);
   const float roll = std::atan2(to.x, -to.y);
   const float dz = to.z, dy = -down;

@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/game_runtime.h"
+#include "platform/anim/anim_classes.h"
 #include "platform/anim/animation_controller.h"
 #include "platform/anim/animation_state_machine.h"
+#include "platform/anim/animation_system.h"
 #include "platform/anim/body_look.h"
 #include "platform/anim/rig.h"
 #include "platform/anim/rig_clips.h"
@@ -212,6 +215,34 @@ TEST(Rig, ADeathEndsOnTheSideAtTheGround) {
   // Fallen onto its side: the legs stick out sideways from the torso.
   const Vec3 foot = rig.footPosition(0);
   EXPECT_GT(std::fabs(foot.x - chest.x), look.legLength * 0.8f);
+}
+
+// Extreme but valid looks (no legs, no neck, no tail, a tiny scale) still
+// pose to finite frames, standing still and on the move.
+TEST(Rig, LooksWithoutLegsOrNeckPoseToFiniteFrames) {
+  const std::string look = ::testing::TempDir() + "legless.yaml";
+  std::ofstream(look)
+      << "bodyLength: 1\nbodyHeight: 0.4\nlegLength: 0\nneckLength: 0\ntailLength: 0\nscale: 0.00001\n";
+  registerAnimationClasses();
+  Engine engine;
+  AnimationSystem animation;
+  engine.addSystem(animation);
+  auto scene = std::make_unique<Scene>("Legless");
+  SceneObject& o = scene->create("Body");
+  auto& machine = o.add<AnimationStateMachine>();
+  machine.setControllerFile(std::string(PROWL_CONTENT_DIR) + "/anim/Animal.yaml");
+  auto& rig = o.add<Rig>();
+  rig.look = look;
+  rig.clips = std::string(PROWL_CONTENT_DIR) + "/clips/Prey.yaml";
+  engine.activate(std::move(scene));
+  for (int i = 0; i < 100; ++i) {
+    o.transform().setPosition({0.05f * static_cast<float>(i), 0, 0});
+    engine.frame(kDt);
+  }
+  ASSERT_GT(rig.poseCount(), 0u);
+  for (float v : rig.boneMatrices()) ASSERT_TRUE(std::isfinite(v));
+  engine.activate(std::make_unique<Scene>(""));
+  engine.removeSystem(animation);
 }
 
 // Every prefab with a rig: its controller's states each have a clip, and its
