@@ -58,6 +58,7 @@ constexpr int kLegOfFoot[4] = {2, 0, 3, 1};
 
 struct GaitCase {
   const char* name;
+  const char* walker;            // the fixture's object
   float speed;                   // m/s over the ground
   std::array<float, 4> landing;  // touchdowns, hind left first
   float slide;                   // most a planted foot may move, metres
@@ -71,9 +72,9 @@ class Gaits : public ::testing::TestWithParam<GaitCase> {};
 TEST_P(Gaits, FeetLandInTheGaitsOrderAndStayPutWhilePlanted) {
   const GaitCase& c = GetParam();
   Running r("walkers");
-  SceneObject& walker = test::objectAt(r.engine(), "Walker");
-  const Rig& rig = test::componentAt<Rig>(r.engine(), "Walker");
-  Vec3 at{};
+  SceneObject& walker = test::objectAt(r.engine(), c.walker);
+  const Rig& rig = test::componentAt<Rig>(r.engine(), c.walker);
+  Vec3 at = walker.transform().position();
   const auto step = [&] {
     at.x += c.speed * static_cast<float>(kDt);
     walker.transform().setPosition(at);
@@ -118,13 +119,15 @@ TEST_P(Gaits, FeetLandInTheGaitsOrderAndStayPutWhilePlanted) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rig, Gaits,
-    ::testing::Values(GaitCase{"walk", 1.2f, {0, 0.25f, 0.5f, 0.75f}, 0.01f},
-                      GaitCase{"trot", 3.0f, {0, 0.5f, 0.5f, 0}, 0.01f},
-                      // The spine's flex turns the fore hips a little under a planted foot.
-                      GaitCase{"gallop", 7.0f, {0, 0.6f, 0.1f, 0.5f}, 0.06f}),
-    [](const ::testing::TestParamInfo<GaitCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rig, Gaits,
+                         ::testing::Values(GaitCase{"walk", "Walker", 1.2f, {0, 0.25f, 0.5f, 0.75f}, 0.01f},
+                                           GaitCase{"trot", "Walker", 3.0f, {0, 0.5f, 0.5f, 0}, 0.01f},
+                                           GaitCase{"gallop", "Walker", 7.0f, {0, 0.6f, 0.1f, 0.5f}, 0.01f},
+                                           // A giraffe paces: both legs of a side nearly together.
+                                           GaitCase{"pace", "Pacer", 1.2f, {0, 0.06f, 0.5f, 0.56f}, 0.01f}),
+                         [](const ::testing::TestParamInfo<GaitCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 TEST(Rig, TheCycleFollowsTheGroundCoveredNotTheClock) {
   Running r("walkers");
