@@ -38,10 +38,10 @@ void Rig::onCreate() {
     if (const SceneObject* target = (i == 0 ? foreLeftReach : foreRightReach).tryGet())
       reachRest_[i] = target->transform().localPosition();
   havePosition_ = false;
-  if (ensureLoaded()) {
-    Pose rest;
-    compose(rest);
-  }
+  // At rest until the first pose; a body whose clips fail to load (logged)
+  // stays so, drawn standing rather than not at all.
+  ensureLoaded();
+  if (look_) compose(Pose{});
 }
 
 std::string Rig::resolve(const std::string& file) const {

@@ -248,6 +248,30 @@ TEST(Rig, LooksWithoutLegsOrNeckPoseToFiniteFrames) {
   engine.removeSystem(animation);
 }
 
+// A clip file that is not there is logged with its name once, and the body
+// still stands at rest rather than vanishing.
+TEST(Rig, AMissingClipFileIsLoggedAndTheBodyStandsAtRest) {
+  Log::setEcho(false);
+  Log::clear();
+  registerAnimationClasses();
+  Engine engine;
+  AnimationSystem animation;
+  engine.addSystem(animation);
+  auto scene = std::make_unique<Scene>("Missing");
+  SceneObject& o = scene->create("Body");
+  auto& rig = o.add<Rig>();
+  rig.look = std::string(PROWL_CONTENT_DIR) + "/looks/Zebra.yaml";
+  rig.clips = ::testing::TempDir() + "no_such_clips.yaml";
+  engine.activate(std::move(scene));
+  engine.frame(kDt);
+  EXPECT_TRUE(Log::mentions("no_such_clips.yaml")) << "the missing file is named";
+  EXPECT_GT(rig.jointPosition(Bone::Chest).y, rig.bodyLook()->legLength) << "standing, not collapsed";
+  const auto& m = rig.boneMatrices();
+  EXPECT_FLOAT_EQ(m[15], 1) << "the rest pose's matrices, not zeros";
+  engine.activate(std::make_unique<Scene>(""));
+  engine.removeSystem(animation);
+}
+
 // Every prefab with a rig: its controller's states each have a clip, and its
 // look and clip files load.
 TEST(RigContent, EveryStateOfEveryRiggedCharacterHasAClip) {
