@@ -136,11 +136,11 @@ MeshData bodyMesh(const BodyLook& look) {
 
   // The torso in two overlapping halves, so the spine can bend between them;
   // wool is lumpier and rounder.
-  const int rings = a.coat == Coat::Wool ? 7 : 6;
+  const int rings = a.coat == Coat::Wool ? 7 : 5;
   for (const Bone half : {Bone::Body, Bone::Chest}) {
     const float sz = half == Bone::Body ? -1.0f : 1.0f;
     addEllipsoid(m, {0, torsoY, sz * halfL * 0.36f}, {a.bodyWidth / 2, a.bodyHeight / 2, halfL * 0.66f},
-                 rings, 10, a.main, coatPaint, &ctx);
+                 rings, 9, a.main, coatPaint, &ctx);
     if (a.coat == Coat::Wool) {
       Rng rng{half == Bone::Body ? 0x5eedu : 0xf00du};
       for (int i = 0; i < 3; ++i)
@@ -158,12 +158,12 @@ MeshData bodyMesh(const BodyLook& look) {
     const auto lower = static_cast<Bone>(static_cast<int>(upper) + 1);
     const Vec3 hip = joint(upper), knee = joint(lower), foot = s.foot[static_cast<std::size_t>(i)];
     const Vec3 ankle{foot.x, a.legRadius * 0.6f, foot.z};
-    addTube(m, hip, knee, a.legRadius * 1.15f, a.legRadius * 0.9f, 6, patterned ? 2 : 1, a.main, limbPaint,
+    addTube(m, hip, knee, a.legRadius * 1.15f, a.legRadius * 0.9f, 5, patterned ? 2 : 1, a.main, limbPaint,
             &ctx);
     fasten(upper);
-    addTube(m, knee, ankle, a.legRadius * 0.9f, a.legRadius * 0.8f, 6, patterned ? 2 : 1, a.main, limbPaint,
+    addTube(m, knee, ankle, a.legRadius * 0.9f, a.legRadius * 0.8f, 5, patterned ? 2 : 1, a.main, limbPaint,
             &ctx);
-    addTube(m, ankle, foot, a.legRadius * 0.85f, a.legRadius * 0.95f, 6, 1, a.hoof);
+    addTube(m, ankle, foot, a.legRadius * 0.85f, a.legRadius * 0.95f, 5, 1, a.hoof);
     fasten(lower);
   }
 
