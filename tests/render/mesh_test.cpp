@@ -15,6 +15,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/mesh/body_mesh.h"
 #include "platform/render/mesh/mesh.h"
+#include "platform/render/mesh/terrain_mesh.h"
 
 namespace prowl {
 namespace {
