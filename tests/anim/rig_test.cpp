@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,15 +33,17 @@ constexpr double kDt = 0.02;
 
 class Running {
  public:
-  explicit Running(const std::string& fixture) {
+  // A fixture of tests/fixtures/render, or with `level`, a scene of the game.
+  explicit Running(const std::string& fixture, bool level = false) {
     ProjectSettings p;
     std::vector<SceneError> errors;
     EXPECT_TRUE(loadProject(std::string(PROWL_CONTENT_DIR) + "/project.yaml", p, errors));
-    p.extraScenes.push_back({"Fixture", std::string(PROWL_TEST_FIXTURES) + "/render/" + fixture + ".yaml"});
+    if (!level)
+      p.extraScenes.push_back({"Fixture", std::string(PROWL_TEST_FIXTURES) + "/render/" + fixture + ".yaml"});
     app::registerRuntimeClasses();
     runtime_ = std::make_unique<app::GameRuntime>(p, app::RuntimeOptions{});
     Log::setEcho(false);
-    if (!runtime_->start("Fixture", errors))
+    if (!runtime_->start(level ? fixture : "Fixture", errors))
       for (const SceneError& e : errors) ADD_FAILURE() << e.text();
   }
   Engine& engine() { return runtime_->engine(); }
@@ -272,6 +275,22 @@ TEST(Rig, AMissingClipFileIsLoggedAndTheBodyStandsAtRest) {
   engine.removeSystem(animation);
 }
 
+// A level may give one instance another look: the elephant calf of mission
+// 27 is no tusked bull.
+TEST(RigContent, ALevelsOverrideGivesTheCalfItsOwnLook) {
+  Running r("Level27", true);
+  SceneObject* calf = nullptr;
+  r.engine().scene().forEach([&](SceneObject& o) {
+    if (o.name() == "ElephantChild") calf = &o;
+  });
+  ASSERT_NE(calf, nullptr);
+  const Rig* rig = calf->find<Rig>();
+  ASSERT_NE(rig, nullptr);
+  ASSERT_NE(rig->bodyLook(), nullptr);
+  EXPECT_NE(rig->bodyLook()->file.find("ElephantChild.yaml"), std::string::npos);
+  EXPECT_EQ(rig->bodyLook()->horn, BodyLook::Horn::None);
+}
+
 // Every prefab with a rig: its controller's states each have a clip, and its
 // look and clip files load.
 TEST(RigContent, EveryStateOfEveryRiggedCharacterHasAClip) {
@@ -300,6 +319,17 @@ TEST(RigContent, EveryStateOfEveryRiggedCharacterHasAClip) {
           << what << ": state \"" << s.name << "\" has no clip in " << clips;
   }
   EXPECT_EQ(rigged, 18) << "the predator and the seventeen species";
+  // Looks the levels name for some instances (the elephant calf) load too.
+  for (const auto& entry : std::filesystem::directory_iterator(content + "/looks")) {
+    if (entry.path().filename() == "shapes.yaml") continue;
+    std::vector<SceneError> errors;
+    const std::string text = [&] {
+      std::ifstream in(entry.path());
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    EXPECT_NE(parseBodyLook(text, entry.path().string(), errors), nullptr)
+        << (errors.empty() ? entry.path().string() : errors.front().text());
+  }
 }
 
 struct BadFile {
