@@ -107,11 +107,6 @@ std::string checkNavMeshTile(const unsigned char* data, std::size_t size) {
                         h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
   for (int c : counts)
     if (c < 0) return "its tile has a negative count";
-  if (h.polyCount == 0) return "its tile has no polygons";
-  if (h.offMeshConCount != 0) return "its tile has off-mesh connections, which our build never makes";
-  if (h.detailMeshCount != h.polyCount) return "its tile has a detail mesh count unlike its polygon count";
-  if (h.maxLinkCount == 0) return "its tile has no room for links";
-
   // The parts follow the header in this order, each padded to four bytes:
   // the sizes must add up to the data exactly.
   std::uint64_t offset = align4(sizeof h);
@@ -131,6 +126,11 @@ std::string checkNavMeshTile(const unsigned char* data, std::size_t size) {
   if (offset != size)
     return "its tile's counts add up to " + std::to_string(offset) + " bytes, but it holds " +
            std::to_string(size);
+
+  if (h.polyCount == 0) return "its tile has no polygons";
+  if (h.offMeshConCount != 0) return "its tile has off-mesh connections, which our build never makes";
+  if (h.detailMeshCount != h.polyCount) return "its tile has a detail mesh count unlike its polygon count";
+  if (h.maxLinkCount == 0) return "its tile has no room for links";
 
   if (!finite(h.bmin, 3) || !finite(h.bmax, 3) || !std::isfinite(h.bvQuantFactor) || h.bvQuantFactor <= 0 ||
       !std::isfinite(h.walkableHeight) || !std::isfinite(h.walkableRadius) || !std::isfinite(h.walkableClimb))

@@ -78,27 +78,24 @@ std::string noSuchMethod(const ComponentClass& cls, std::string_view name) {
   return cls.name + " has no method \"" + std::string(name) + "\"" + hint;
 }
 
-std::string shortNumber(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
-
-// How far a number may go either way, and what to call it when it goes further.
+// How far a number may go either way, and how to say so when it goes further.
 struct Bound {
   double most = scene_limits::kNumber;
-  const char* what = "a number here";
+  const char* what = "a number here is";
+  const char* unit = " either way";
 };
-constexpr Bound kPositionBound{scene_limits::kCoordinate, "a position lies within the world, which"};
+constexpr Bound kPositionBound{scene_limits::kCoordinate, "a position is", " m from the origin on each axis"};
 
 std::optional<float> readFloat(Node value, const YAML::Mark& at, FileErrors& errors, std::string_view label,
                                Bound bound = {}) {
   if (value.isScalar())
     if (auto d = yaml_read::parseNumber(value.scalar())) {
       if (std::fabs(*d) <= bound.most) return static_cast<float>(*d);
-      errors.add(at, label,
-                 std::string(bound.what) + " goes at most " + shortNumber(bound.most) + " either way, got " +
-                     std::string(value.scalar()));
+      char most[32];
+      std::snprintf(most, sizeof most, "%.0f", bound.most);
+      errors.add(
+          at, label,
+          std::string(bound.what) + " at most " + most + bound.unit + ", got " + std::string(value.scalar()));
       return std::nullopt;
     }
   errors.add(at, label, "expected a number, got " + describe(value));
@@ -235,14 +232,17 @@ bool SceneReader::read(const std::string& path, FileKind kind, const std::string
     readScene(root, {&errors, false}, sceneName);
     std::vector<const ObjectDesc*> tops;
     for (const ObjectDesc& desc : sceneObjects_) tops.push_back(&desc);
-    if (!withinObjectLimit(tops)) return false;
+    if (!withinObjectLimit(tops, 0)) return false;
     for (const ObjectDesc& desc : sceneObjects_) expandEntry(desc, nullptr, nullptr);
   } else {
     opening_.emplace_back(normalPath(path), path);
     prefabOnly_.emplace();
     readPrefabRoot(root, {&errors, true}, *prefabOnly_);
     opening_.pop_back();
-    if (!withinObjectLimit({&*prefabOnly_})) return false;
+    // Counted from the root's children, to point at the one that goes too far.
+    std::vector<const ObjectDesc*> tops;
+    for (const ObjectDesc& child : prefabOnly_->children) tops.push_back(&child);
+    if (!withinObjectLimit(tops, 1)) return false;
     PlanObject& top = addObject(nullptr);
     expandObject(top, *prefabOnly_, &top);
   }
@@ -738,25 +738,38 @@ const PrefabFile* SceneReader::usePrefab(std::string_view written, const YAML::M
 
 // ---- Expanding descriptions into the plan
 
-// Refuses a file that would expand past the object limit, pointing at the
-// first top-level entry (a prefab reference, usually) that takes it there,
-// before a single object of it is made.
-bool SceneReader::withinObjectLimit(const std::vector<const ObjectDesc*>& tops) {
-  std::size_t total = 0;
+// Refuses a file that would expand past the object limit, before a single
+// object of it is made. The fault points at the prefab reference (or the
+// object) that takes the count past the limit, inside the objects written in
+// this file.
+bool SceneReader::withinObjectLimit(const std::vector<const ObjectDesc*>& tops, std::size_t total) {
+  const std::string most = std::to_string(scene_limits::kObjects);
   for (const ObjectDesc* desc : tops) {
-    const std::size_t before = total;
-    total = std::min(total + expandedObjects(*desc), scene_limits::kObjects + 1);
-    if (total <= scene_limits::kObjects) continue;
-    const bool instance = desc->instance;
-    const std::string most = std::to_string(scene_limits::kObjects);
-    const std::size_t own = total - before;
-    std::string message =
-        instance ? "this prefab instance expands to " : "this object and its children make ";
-    message += own > scene_limits::kObjects ? "more than " + most : std::to_string(own);
-    message += " objects";
-    if (before > 0) message += ", and with the " + std::to_string(before) + " before it";
-    message += " the file passes the " + most + " it may hold";
-    desc->source->add(instance ? desc->prefabAt : desc->at, instance ? "prefab" : "", std::move(message));
+    const std::size_t own = expandedObjects(*desc);
+    if (total + own <= scene_limits::kObjects) {
+      total += own;
+      continue;
+    }
+    if (!desc->instance && total + 1 <= scene_limits::kObjects) {
+      // One of its children goes too far.
+      std::vector<const ObjectDesc*> children;
+      for (const ObjectDesc& child : desc->children) children.push_back(&child);
+      return withinObjectLimit(children, total + 1);
+    }
+    const std::string before = std::to_string(total);
+    std::string message;
+    if (!desc->instance) {
+      message =
+          "this object, with the " + before + " before it, passes the " + most + " objects one file may hold";
+    } else if (total == 0) {
+      message = "this prefab instance expands to more than " + most + " objects, the most one file may hold";
+    } else {
+      message = "this prefab instance expands to " +
+                (own > scene_limits::kObjects ? "more than " + most : std::to_string(own)) +
+                " objects, which with the " + before + " before it pass the " + most + " one file may hold";
+    }
+    desc->source->add(desc->instance ? desc->prefabAt : desc->at, desc->instance ? "prefab" : "",
+                      std::move(message));
     return false;
   }
   return true;

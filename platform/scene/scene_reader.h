@@ -182,7 +182,8 @@ class SceneReader {
   const PrefabFile* usePrefab(std::string_view written, const YAML::Mark& at, Ctx ctx);
   yaml_read::FileErrors& openFile(const std::string& path);
 
-  bool withinObjectLimit(const std::vector<const ObjectDesc*>& tops);
+  // `tops` are expanded in order after `total` objects already there.
+  bool withinObjectLimit(const std::vector<const ObjectDesc*>& tops, std::size_t total);
   PlanObject& addObject(PlanObject* parent);
   PlanObject& expandEntry(const ObjectDesc& desc, PlanObject* parent, PlanObject* scope);
   void expandObject(PlanObject& out, const ObjectDesc& desc, PlanObject* scope);
