@@ -62,12 +62,16 @@ std::string checkDetail(const dtMeshHeader& h, const dtPoly* polys, const dtPoly
       return which + " reaches past the detail vertices";
     if (std::uint64_t{d.triBase} + d.triCount > static_cast<std::uint64_t>(h.detailTriCount))
       return which + " reaches past the detail triangles";
+    // The library's nearest-point search walks the edges of these triangles
+    // and reads through a null pointer when it finds none to measure.
+    if (d.triCount == 0) return which + " has no triangles";
     // A triangle's corners are the polygon's own, then the mesh's extra vertices.
     const unsigned corners = polys[i].vertCount + d.vertCount;
     for (unsigned t = 0; t < d.triCount; ++t) {
       const unsigned char* tri = tris + 4 * (std::size_t{d.triBase} + t);
       for (int k = 0; k < 3; ++k)
         if (tri[k] >= corners) return which + " has a triangle with corner " + std::to_string(tri[k]);
+      if (tri[0] == tri[1] && tri[1] == tri[2]) return which + " has a triangle of one corner";
     }
   }
   return {};

@@ -324,8 +324,10 @@ void NavigationSystem::buildOrLoad(Scene& scene) {
     std::memcpy(data, bytes.data(), bytes.size());
     mesh_ = dtAllocNavMesh();
     if (!mesh_ || dtStatusFailed(mesh_->init(data, static_cast<int>(bytes.size()), DT_TILE_FREE_DATA))) {
-      if (!mesh_) dtFree(data);
-      dtFreeNavMesh(mesh_);  // frees the data it took
+      // The mesh takes the data only once its tile is in, so a refused
+      // tile's data is still ours.
+      dtFreeNavMesh(mesh_);
+      dtFree(data);
       mesh_ = nullptr;
       return false;
     }

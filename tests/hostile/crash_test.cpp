@@ -313,6 +313,19 @@ const BadCache kBadCaches[] = {
        edit<dtPolyDetail>(b, detailMeshesAt(tileHeader(b)), [](dtPolyDetail& d) { d.triBase = 0xfffffff0u; });
      }),
      "detail mesh 0 reaches past the detail triangles", true},
+    {"DetailMeshWithoutTriangles", tile([](std::vector<char>& b) {
+       edit<dtPolyDetail>(b, detailMeshesAt(tileHeader(b)), [](dtPolyDetail& d) { d.triCount = 0; });
+     }),
+     "detail mesh 0 has no triangles", true},
+    {"DetailTriangleOfOneCorner", tile([](std::vector<char>& b) {
+       const dtMeshHeader h = tileHeader(b);
+       const auto d = get<dtPolyDetail>(b, detailMeshesAt(h));
+       const std::size_t tris = detailMeshesAt(h) +
+                                align4(sizeof(dtPolyDetail) * static_cast<std::size_t>(h.detailMeshCount)) +
+                                align4(12 * static_cast<std::size_t>(h.detailVertCount));
+       for (int k = 0; k < 3; ++k) b[tris + 4 * d.triBase + static_cast<std::size_t>(k)] = 1;
+     }),
+     "detail mesh 0 has a triangle of one corner", true},
     {"TreeLeafPastThePolygons", tile([](std::vector<char>& b) {
        const dtMeshHeader h = tileHeader(b);
        const std::size_t last = treeAt(h) + sizeof(dtBVNode) * static_cast<std::size_t>(h.bvNodeCount - 1);
