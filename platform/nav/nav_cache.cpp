@@ -30,8 +30,10 @@ bool finite(const float* v, int n) {
 }
 
 template <class T>
-const T* at(const unsigned char* data, std::uint64_t offset) {
-  return reinterpret_cast<const T*>(data + offset);
+std::vector<T> copyOut(const unsigned char* from, std::size_t count) {
+  std::vector<T> out(count);
+  if (count > 0) std::memcpy(out.data(), from, count * sizeof(T));
+  return out;
 }
 
 std::string checkPolygons(const dtMeshHeader& h, const dtPoly* polys) {
@@ -145,19 +147,14 @@ std::string checkNavMeshTile(const unsigned char* data, std::size_t size) {
 
   // The data is copied out of a byte vector, so the parts may sit anywhere;
   // copies keep every read aligned.
-  std::vector<float> v(static_cast<std::size_t>(h.vertCount) * 3);
-  std::memcpy(v.data(), data + verts, v.size() * sizeof(float));
+  const auto v = copyOut<float>(data + verts, static_cast<std::size_t>(h.vertCount) * 3);
   if (!finite(v.data(), static_cast<int>(v.size()))) return "its tile has a vertex that is not a number";
-  std::vector<float> dv(static_cast<std::size_t>(h.detailVertCount) * 3);
-  std::memcpy(dv.data(), data + detailVerts, dv.size() * sizeof(float));
+  const auto dv = copyOut<float>(data + detailVerts, static_cast<std::size_t>(h.detailVertCount) * 3);
   if (!finite(dv.data(), static_cast<int>(dv.size())))
     return "its tile has a detail vertex that is not a number";
-  std::vector<dtPoly> p(static_cast<std::size_t>(h.polyCount));
-  std::memcpy(p.data(), data + polys, p.size() * sizeof(dtPoly));
-  std::vector<dtPolyDetail> d(static_cast<std::size_t>(h.detailMeshCount));
-  std::memcpy(d.data(), data + details, d.size() * sizeof(dtPolyDetail));
-  std::vector<dtBVNode> b(static_cast<std::size_t>(h.bvNodeCount));
-  std::memcpy(b.data(), data + tree, b.size() * sizeof(dtBVNode));
+  const auto p = copyOut<dtPoly>(data + polys, static_cast<std::size_t>(h.polyCount));
+  const auto d = copyOut<dtPolyDetail>(data + details, static_cast<std::size_t>(h.detailMeshCount));
+  const auto b = copyOut<dtBVNode>(data + tree, static_cast<std::size_t>(h.bvNodeCount));
 
   std::string why = checkPolygons(h, p.data());
   if (why.empty()) why = checkDetail(h, p.data(), d.data(), data + detailTris);
