@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fresh folder per test, gone afterwards.
-class Hostile : public ::testing::Test {
+class HostileCrash : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "prowl-hostile-XXXXXX").string();
@@ -68,7 +68,7 @@ struct EndInsideLoad {
 
 void PrintTo(const EndInsideLoad& row, std::ostream* os) { *os << row.name; }
 
-class EndsInsideALoad : public Hostile, public ::testing::WithParamInterface<EndInsideLoad> {};
+class EndsInsideALoad : public HostileCrash, public ::testing::WithParamInterface<EndInsideLoad> {};
 
 TEST_P(EndsInsideALoad, ExitsCleanlyAndKeepsTheStore) {
   const EndInsideLoad& row = GetParam();
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Crash, EndsInsideALoad, ::testing::ValuesIn(kEndInsideL
 
 // The ownership behind those rows: a handle kept past its engine (as the
 // game keeps them, in statics) holds nothing of the half-built scene.
-TEST_F(Hostile, ALoadHandleKeptPastItsEngineHoldsNoObjects) {
+TEST_F(HostileCrash, ALoadHandleKeptPastItsEngineHoldsNoObjects) {
   scene_test::registerSceneClasses();
   const std::size_t before = HandleTable::live();
   std::shared_ptr<LoadHandle> kept;
@@ -367,7 +367,7 @@ struct TooFar {
 
 void PrintTo(const TooFar& row, std::ostream* os) { *os << row.name; }
 
-class OutOfBounds : public Hostile, public ::testing::WithParamInterface<TooFar> {};
+class OutOfBounds : public HostileCrash, public ::testing::WithParamInterface<TooFar> {};
 
 TEST_P(OutOfBounds, IsRefusedWhereItIsWritten) {
   scene_test::registerSceneClasses();
@@ -413,7 +413,7 @@ const TooFar kTooFar[] = {
 INSTANTIATE_TEST_SUITE_P(Crash, OutOfBounds, ::testing::ValuesIn(kTooFar),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(Hostile, AtTheLimitsASceneStillLoads) {
+TEST_F(HostileCrash, AtTheLimitsASceneStillLoads) {
   scene_test::registerSceneClasses();
   registerPhysicsClasses();
   ProjectSettings project;
@@ -438,7 +438,7 @@ TEST_F(Hostile, AtTheLimitsASceneStillLoads) {
 }
 
 // Code can still set what a file may not: the terrain holds to its limit.
-TEST_F(Hostile, TerrainSetTooFineInCodeUsesItsMostSamples) {
+TEST_F(HostileCrash, TerrainSetTooFineInCodeUsesItsMostSamples) {
   registerPhysicsClasses();
   Scene scene("Code");
   auto& terrain = scene.create("Ground").add<TerrainCollider>();
@@ -450,7 +450,7 @@ TEST_F(Hostile, TerrainSetTooFineInCodeUsesItsMostSamples) {
 
 // Geometry placed by code, past what a file may say: the navigation build
 // refuses it with an error instead of overflowing its grid.
-TEST(HostileNav, FarFlungGeometryGetsNoMeshAndAnError) {
+TEST(HostileCrashNav, FarFlungGeometryGetsNoMeshAndAnError) {
   for (float far : {9000.0f, 1e10f, 1e30f, std::numeric_limits<float>::quiet_NaN()}) {
     SCOPED_TRACE(far);
     nav_test::NavRig rig;
@@ -469,10 +469,10 @@ TEST(HostileNav, FarFlungGeometryGetsNoMeshAndAnError) {
 
 // Nine prefabs, each with ten instances of the next: 10^8 objects from a few
 // kilobytes, refused at the scene's one reference before any is expanded.
-class PrefabFanOut : public Hostile {
+class HostileCrashFanOut : public HostileCrash {
  protected:
   void SetUp() override {
-    Hostile::SetUp();
+    HostileCrash::SetUp();
     scene_test::registerSceneClasses();
     project.contentRoot = dir.string();
     for (int level = 1; level <= 9; ++level) {
@@ -486,7 +486,7 @@ class PrefabFanOut : public Hostile {
   ProjectSettings project;
 };
 
-TEST_F(PrefabFanOut, IsRefusedAtTheReferenceThatGoesTooFar) {
+TEST_F(HostileCrashFanOut, IsRefusedAtTheReferenceThatGoesTooFar) {
   const std::string file = write("fan.yaml",
                                  "objects:\n  - name: Ground\n  - name: Herd\n    children:\n"
                                  "      - prefab: P7.yaml\n      - prefab: P1.yaml\n");
@@ -497,7 +497,7 @@ TEST_F(PrefabFanOut, IsRefusedAtTheReferenceThatGoesTooFar) {
           "1113 before it pass the 100000 one file may hold");
 }
 
-TEST_F(PrefabFanOut, APrefabCheckedOnItsOwnPointsAtItsOwnReference) {
+TEST_F(HostileCrashFanOut, APrefabCheckedOnItsOwnPointsAtItsOwnReference) {
   // P5: its root and nine instances of P6 (11111 objects each) are exactly
   // the most; the tenth goes past.
   const std::string file = (dir / "P5.yaml").string();
@@ -509,7 +509,7 @@ TEST_F(PrefabFanOut, APrefabCheckedOnItsOwnPointsAtItsOwnReference) {
                 "the 100000 before it pass the 100000 one file may hold");
 }
 
-TEST_F(PrefabFanOut, ValidateSaysWhereAndFails) {
+TEST_F(HostileCrashFanOut, ValidateSaysWhereAndFails) {
   write("project.yaml", "buildOrder:\n  - {name: Fan, file: fan.yaml}\n");
   const std::string file = write("fan.yaml", "objects:\n  - prefab: P1.yaml\n");
   const test::BinaryResult r =
@@ -521,7 +521,7 @@ TEST_F(PrefabFanOut, ValidateSaysWhereAndFails) {
       << r.out << r.err;
 }
 
-TEST_F(Hostile, AFileOfExactlyTheMostObjectsLoadsAndOneMoreIsRefused) {
+TEST_F(HostileCrash, AFileOfExactlyTheMostObjectsLoadsAndOneMoreIsRefused) {
   scene_test::registerSceneClasses();
   ProjectSettings project;
   project.contentRoot = dir.string();
@@ -542,7 +542,7 @@ TEST_F(Hostile, AFileOfExactlyTheMostObjectsLoadsAndOneMoreIsRefused) {
 }
 
 // The limits are generous: every shipped scene stays a tenth inside each.
-TEST(HostileLimits, EveryShippedSceneIsFarInsideThem) {
+TEST(HostileCrashLimits, EveryShippedSceneIsFarInsideThem) {
   app::registerRuntimeClasses();
   Log::setEcho(false);
   ProjectSettings project;
