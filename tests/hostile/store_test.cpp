@@ -107,6 +107,7 @@ class WriteLock {
  public:
   explicit WriteLock(const fs::path& file) {
     sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db_, 5000);
     held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   ~WriteLock() {
@@ -646,6 +647,9 @@ TEST(HostileStore, FramesRunOnWhileAnotherProgramHoldsTheLockAndTheClearLandsAft
     ::close(pipeFds[0]);
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // The game may be opening its store this very moment, which takes the
+    // lock for an instant: wait that out rather than fail the test.
+    sqlite3_busy_timeout(db, 5000);
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) _exit(1);
     if (::write(pipeFds[1], "L", 1) != 1) _exit(2);
     ::sleep(2);
@@ -721,6 +725,9 @@ TEST(HostileStore, AStoreClosedWhileLockedSavesOnceTheLockIsFreedWithinItsWait) 
     ::close(pipeFds[0]);
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // The game may be opening its store this very moment, which takes the
+    // lock for an instant: wait that out rather than fail the test.
+    sqlite3_busy_timeout(db, 5000);
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) _exit(1);
     if (::write(pipeFds[1], "L", 1) != 1) _exit(2);
     ::usleep(300 * 1000);
