@@ -4,8 +4,10 @@
 #include <ostream>
 
 #include "app/game_runtime.h"
+#include "platform/anim/animation_controller.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_file.h"
+#include "platform/scene/yaml_read.h"
 
 namespace prowl::app {
 namespace {
@@ -13,6 +15,20 @@ namespace {
 namespace fs = std::filesystem;
 
 bool isProjectFile(const std::string& file) { return fs::path(file).filename() == "project.yaml"; }
+
+// A controller is a map of "parameters:" and "layers:", where a scene has
+// "objects:" and a prefab "prefab:"; a file too broken to tell is taken by
+// its folder, anim/, where controllers live.
+bool isControllerFile(const std::string& file) {
+  if (fs::path(file).parent_path().filename() == "anim") return true;
+  std::vector<SceneError> ignored;
+  yaml_read::FileErrors errors(file, ignored);
+  yaml_read::Tree tree;
+  if (!yaml_read::loadFile(file, errors, tree) || !tree.root().isMap()) return false;
+  const yaml_read::Node root = tree.root();
+  return root.find("layers").has_value() && !root.find("objects").has_value() &&
+         !root.find("prefab").has_value();
+}
 
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
@@ -24,10 +40,12 @@ bool sameFile(const std::string& a, const std::string& b) {
 void printValidateHelp(std::ostream& out) {
   out << "usage: prowl validate [--project PATH] FILE...\n"
          "\n"
-         "Checks scene files, prefab files and project files completely without\n"
-         "running them, and prints every fault as \"file:line:column: message\".\n"
-         "A FILE named project.yaml, or the one given with --project, is checked as\n"
-         "a project file; any other FILE as a scene or prefab file.\n"
+         "Checks scene files, prefab files, animation controllers and project files\n"
+         "completely without running them, and prints every fault as\n"
+         "\"file:line:column: message\". A FILE named project.yaml, or the one given\n"
+         "with --project, is checked as a project file; a FILE in a folder anim/, or\n"
+         "one with \"layers:\" and no \"objects:\", as an animation controller; any\n"
+         "other FILE as a scene or prefab file.\n"
          "\n"
          "options:\n"
          "  --project PATH  the project the scene files belong to (default: the\n"
@@ -50,6 +68,10 @@ int validateCommand(const std::vector<std::string>& args, std::ostream& out, std
       return 0;
     }
     if (a == "--project" || a.rfind("--project=", 0) == 0) {
+      if (!projectFile.empty()) {
+        err << "prowl validate: option --project is given twice\n";
+        return 2;
+      }
       if (a == "--project") {
         if (i + 1 >= args.size()) {
           err << "prowl validate: option --project needs a value\n";
@@ -118,6 +140,10 @@ int validateCommand(const std::vector<std::string>& args, std::ostream& out, std
       ProjectSettings other;
       std::vector<SceneError> errors;
       loadProject(f, other, errors);
+      report(errors);
+    } else if (isControllerFile(f)) {
+      std::vector<SceneError> errors;
+      loadControllerFile(f, errors);
       report(errors);
     } else if (projectGood) {
       report(validateSceneFile(f, project));

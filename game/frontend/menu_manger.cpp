@@ -153,7 +153,16 @@ void MenuManger::Load_Level1() {
 }
 
 void MenuManger::level1load() {
-  const int mission = engine().prefs().get("MissionSelected");
+  PreferenceStore& prefs = engine().prefs();
+  const int mission = prefs.get("MissionSelected");
+  // A locked mission is selected too (selectLevel stores it before its
+  // test), and only the closed accept panel keeps its play button away; a
+  // call by name must meet the lock panel's rule as well. Mission 1 is
+  // always open.
+  if (mission > 1 && prefs.get("levelscleared") < mission) {
+    Log::warn("mission " + std::to_string(mission) + " is locked; it is not loaded");
+    return;
+  }
   // Mission N lies at build index N + 1.
   if (mission >= 1 && mission <= kMissions) async2 = engine().loadScene(mission + 1);
 }

@@ -576,6 +576,17 @@ std::shared_ptr<const AnimationController> loadControllerFile(const std::string&
   return c;
 }
 
+namespace {
+
+std::vector<SceneError>& faults() {
+  static std::vector<SceneError> list;
+  return list;
+}
+
+}  // namespace
+
+const std::vector<SceneError>& sharedControllerFaults() { return faults(); }
+
 std::shared_ptr<const AnimationController> sharedController(const std::string& path) {
   // Process-wide: a controller is the same data in every scene that uses it.
   static std::unordered_map<std::string, std::shared_ptr<const AnimationController>> cache;
@@ -584,6 +595,7 @@ std::shared_ptr<const AnimationController> sharedController(const std::string& p
   std::vector<SceneError> errors;
   auto c = loadControllerFile(key, errors);
   for (const SceneError& e : errors) Log::error(e.text());
+  faults().insert(faults().end(), errors.begin(), errors.end());
   cache.emplace(key, c);
   return c;
 }

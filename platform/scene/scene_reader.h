@@ -97,6 +97,7 @@ struct ObjectDesc {
 
 struct PrefabFile {
   bool missing = false;  // no such file: reported at every use
+  std::string notFile;   // it exists but is a folder, a FIFO, a device...
   bool ok = false;
   ObjectDesc root;
 };
