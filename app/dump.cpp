@@ -78,9 +78,13 @@ std::string dumpJson(Engine& engine, const RunSummary& run) {
 bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error) {
   namespace fs = std::filesystem;
   const fs::path target(path);
-  const std::string tmp =
-      (target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid())))
-          .string();
+  // Appended, not prepended: GCC 12 at -O3 takes `"." + std::string` for an
+  // overlapping copy (-Wrestrict).
+  std::string name(1, '.');
+  name += target.filename().string();
+  name += ".tmp-";
+  name += std::to_string(::getpid());
+  const std::string tmp = (target.parent_path() / name).string();
   auto fail = [&](const char* what) {
     error = std::string(what) + " " + tmp + ": " + std::strerror(errno);
     return false;

@@ -96,7 +96,12 @@ std::optional<double> parseNumber(const std::string& s) {
   return v;
 }
 
-std::string quoted(const std::string& s) { return "\"" + printable(s) + "\""; }
+std::string quoted(const std::string& s) {
+  std::string out(1, '"');
+  out += printable(s);
+  out += '"';
+  return out;
+}
 
 // What a method's argument must be, for the message that asks for one.
 std::string argumentWanted(const MethodInfo& m) {

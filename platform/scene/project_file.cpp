@@ -16,6 +16,15 @@ const std::vector<std::string_view> kProjectKeys{"buildOrder",         "extraSce
                                                  "maxStepsPerFrame",   "maxFrameDelta", "quality",
                                                  "loadObjectsPerFrame"};
 
+// Built by appending: GCC 12 at -O3 takes the insert at the front that
+// `"\"" + std::string(name)` makes for an overlapping copy (-Wrestrict).
+std::string quotedName(std::string_view name) {
+  std::string out(1, '"');
+  out += name;
+  out += '"';
+  return out;
+}
+
 // Seconds are a number or a fraction such as 1/3, which no decimal writes exactly.
 std::optional<double> parseSeconds(std::string_view text) {
   if (std::size_t slash = text.find('/'); slash != std::string_view::npos) {
@@ -96,9 +105,8 @@ void readScenes(Node key, Node list, FileErrors& errors, const std::filesystem::
     bool ok = true;
     yaml_read::forEachKey(item, errors, [&](std::string_view name, Node k, Node v) {
       if (name != "name" && name != "file") {
-        errors.add(
-            k.mark(), label,
-            "\"" + std::string(name) + "\" is not a key of a scene entry; it takes \"name\" and \"file\"");
+        errors.add(k.mark(), label,
+                   quotedName(name) + " is not a key of a scene entry; it takes \"name\" and \"file\"");
         ok = false;
         return;
       }
@@ -162,9 +170,8 @@ void readQuality(Node key, Node map, FileErrors& errors, ProjectSettings& out) {
       defaultKey = k;
       defaultValue = v;
     } else {
-      errors.add(
-          k.mark(), "quality",
-          "\"" + std::string(name) + "\" is not a key of quality; it takes \"presets\" and \"default\"");
+      errors.add(k.mark(), "quality",
+                 quotedName(name) + " is not a key of quality; it takes \"presets\" and \"default\"");
     }
   });
   if (!hasDefault) return;
