@@ -178,6 +178,8 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
 
 int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   Log::setEcho(!o.quiet);
+  // Controllers load with the scenes that use them, the first one included.
+  const std::size_t controllerFaultsBefore = sharedControllerFaults().size();
   registerRuntimeClasses();
 
   std::unique_ptr<ScriptPlayer> player;
@@ -270,7 +272,6 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   std::uint64_t ran = 0;
   // A broken controller leaves its characters frozen: such a run shows
   // nothing worth its time, so it stops at the first one.
-  const std::size_t controllerFaultsBefore = sharedControllerFaults().size();
   auto controllersBroken = [&] { return sharedControllerFaults().size() != controllerFaultsBefore; };
   while (ran < frames && !engine.quitRequested() && !controllersBroken()) {
     const double now = static_cast<double>(ran) / o.fps;

@@ -14,20 +14,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isProjectFile(const std::string& file) { return fs::path(file).filename() == "project.yaml"; }
+// The keys of a file's root map, in file order; none when it is no map.
+// For files whose name does not say their kind.
+std::vector<std::string> rootKeys(const std::string& file) {
+  std::vector<SceneError> ignored;
+  yaml_read::FileErrors errors(file, ignored);
+  yaml_read::Tree tree;
+  std::vector<std::string> keys;
+  if (!yaml_read::loadFile(file, errors, tree) || !tree.root().isMap()) return keys;
+  for (const yaml_read::Entry e : tree.root().entries())
+    if (e.key.isScalar()) keys.emplace_back(e.key.scalar());
+  return keys;
+}
+
+bool has(const std::vector<std::string>& keys, std::string_view key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// project.yaml by name; any other file by its keys: a build order and no
+// objects.
+bool isProjectFile(const std::string& file) {
+  if (fs::path(file).filename() == "project.yaml") return true;
+  const auto keys = rootKeys(file);
+  return has(keys, "buildOrder") && !has(keys, "objects") && !has(keys, "prefab");
+}
 
 // A controller is a map of "parameters:" and "layers:", where a scene has
 // "objects:" and a prefab "prefab:"; a file too broken to tell is taken by
 // its folder, anim/, where controllers live.
 bool isControllerFile(const std::string& file) {
   if (fs::path(file).parent_path().filename() == "anim") return true;
-  std::vector<SceneError> ignored;
-  yaml_read::FileErrors errors(file, ignored);
-  yaml_read::Tree tree;
-  if (!yaml_read::loadFile(file, errors, tree) || !tree.root().isMap()) return false;
-  const yaml_read::Node root = tree.root();
-  return root.find("layers").has_value() && !root.find("objects").has_value() &&
-         !root.find("prefab").has_value();
+  const auto keys = rootKeys(file);
+  return has(keys, "layers") && !has(keys, "objects") && !has(keys, "prefab");
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

@@ -91,7 +91,8 @@ class Reader {
       errors_.add(root.Mark(), "layers", "a controller needs \"layers\"");
     } else if (!top[1].value.IsSequence() || top[1].value.size() == 0) {
       errors_.add(valueMark(top[1].key, top[1].value), "layers",
-                  "expected a list of layers, got " + describe(top[1].value));
+                  top[1].value.IsSequence() ? "expected at least one layer, got an empty list"
+                                            : "expected a list of layers, got " + describe(top[1].value));
     } else {
       for (const YAML::Node& l : top[1].value) readLayer(l, *c);
     }
