@@ -74,7 +74,9 @@ class HostileInput : public ::testing::Test {
         }
       }
     });
-    BinaryResult r = test::runProwl(args, dir);
+    test::BinaryEnv env;
+    env.timeoutSeconds = 30;
+    BinaryResult r = test::runProwl(args, dir, env);
     done = true;
     watchdog.join();
     EXPECT_FALSE(unblocked) << "the program waited for a writer on a FIFO";
