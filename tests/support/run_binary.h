@@ -17,6 +17,7 @@ struct BinaryEnv {
   std::vector<std::string> unset;  // names taken out of this process's environment
   std::vector<std::string> set;    // NAME=value added
   bool inScratch = false;          // start it in the scratch folder
+  std::string program;             // another copy of the program; empty: the one built
   // Above 0: a program still running after this many seconds is killed and
   // the test fails, so a hang is a failure and not a stalled suite.
   double timeoutSeconds = 0;
