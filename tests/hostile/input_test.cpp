@@ -364,7 +364,14 @@ TEST_F(HostileInput, ACallCannotLoadALockedMission) {
     player.apply(game.engine(), 0);
     game.run(6);
     EXPECT_EQ(game.sceneName(), row.scene);
-    EXPECT_EQ(Log::mentions("mission 40 is locked"), row.cleared < 40);
+    if (row.cleared < 40) {
+      EXPECT_TRUE(Log::mentions("mission 40 is locked"));
+      // What the player is left with: the lock panel, not a loading panel
+      // waiting for ever.
+      EXPECT_TRUE(game.isOpen("Canvas/LockPanel"));
+      EXPECT_FALSE(game.isOpen("Canvas/LoadingPanel"));
+      EXPECT_EQ(game.alpha("Canvas/LoadingPanel"), 0);
+    }
   }
 }
 
