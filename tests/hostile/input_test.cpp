@@ -362,7 +362,9 @@ TEST_F(HostileInput, ACallCannotLoadALockedMission) {
     ASSERT_TRUE(errors.empty());
     game.run(0.1);  // the menu's own start selects mission 1
     player.apply(game.engine(), 0);
-    game.run(6);
+    game.run(1);
+    EXPECT_EQ(game.isOpen("Canvas/LoadingPanel"), row.cleared == 40) << "loading only what it may load";
+    game.run(5);
     EXPECT_EQ(game.sceneName(), row.scene);
     if (row.cleared < 40) {
       EXPECT_TRUE(Log::mentions("mission 40 is locked"));
