@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "frontend/frontend_rig.h"
+#include "game/frontend/menu_manger.h"
 #include "platform/core/log.h"
 #include "platform/input/script.h"
 #include "platform/render/render_world.h"
@@ -343,6 +344,17 @@ TEST_F(HostileInput, ACallWithoutItsArgumentIsRefused) {
   game.click("Canvas/MainPanel/Start");
   game.run(frontend_test::kFade);
   EXPECT_FALSE(game.isOpen("Canvas/MainPanel"));
+}
+
+// 19: a method that meets its unset argument (a binding may leave it out)
+// names that argument in its error, not a "?".
+TEST_F(HostileInput, AnUnsetArgumentIsNamedInItsError) {
+  frontend_test::FrontEnd game("Menu");
+  game.run(frontend_test::kFade);
+  Log::clear();
+  EXPECT_FALSE(game.engine().callMethod(game.on<MenuManger>("MenuManager"), "othermenuopen", MethodArg{}));
+  EXPECT_TRUE(Log::mentions("field \"argument\" is not set")) << Log::lines().back().text;
+  EXPECT_FALSE(Log::mentions("\"?\""));
 }
 
 // 18: the call path meets the lock as the buttons do.
