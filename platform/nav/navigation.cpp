@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/file_writer.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
@@ -174,7 +175,8 @@ std::string readCache(const std::string& path, std::uint64_t key, std::vector<un
   return {};
 }
 
-bool writeCache(const std::string& path, std::uint64_t key, const std::vector<unsigned char>& tile) {
+// Why the cache could not be written, or empty when it was.
+std::string writeCache(const std::string& path, std::uint64_t key, const std::vector<unsigned char>& tile) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   NavMeshCacheHeader h{};
@@ -184,17 +186,12 @@ bool writeCache(const std::string& path, std::uint64_t key, const std::vector<un
   h.key = key;
   h.dataSize = tile.size();
   h.checksum = fnv(kFnvOffset, tile.data(), tile.size());
-  // Written beside and renamed, so a crash never leaves half a file under the real name.
-  const std::string temp = path + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(reinterpret_cast<const char*>(tile.data()), static_cast<std::streamsize>(tile.size()));
-    if (!out) return false;
-  }
-  std::filesystem::rename(temp, path, ec);
-  return !ec;
+  // A planted link or device under the cache's name must not be written
+  // through, and a crash must never leave half a file under the real name.
+  FileWriter out;
+  const bool ok =
+      out.open(path) && out.write(&h, sizeof h) && out.write(tile.data(), tile.size()) && out.commit();
+  return ok ? std::string() : out.error();
 }
 
 float horizontalDistance(const float* a, const float* b) {
@@ -347,8 +344,9 @@ void NavigationSystem::buildOrLoad(Scene& scene) {
     }
     ++builds_;
     source_ = MeshSource::Built;
-    if (!cacheFile_.empty() && !writeCache(cacheFile_, key, tile))
-      Log::warn("navigation mesh cache \"" + cacheFile_ + "\" could not be written");
+    if (!cacheFile_.empty())
+      if (const std::string why = writeCache(cacheFile_, key, tile); !why.empty())
+        Log::warn("navigation mesh cache \"" + cacheFile_ + "\" could not be written: " + why);
   }
 
   query_ = dtAllocNavMeshQuery();
@@ -375,7 +373,22 @@ void NavigationSystem::buildOrLoad(Scene& scene) {
   bySlot_.assign(static_cast<std::size_t>(settings_.maxAgents), nullptr);
 }
 
+// The mesh lies up to a cell height and its detail error over the ground it
+// was voxelised from, so feet on it float; where a terrain lies within that
+// band under the point, the feet go on the terrain. Anywhere else (a rock
+// top, a bridge) the mesh's height stands.
+Vec3 NavigationSystem::onGround(Vec3 p) const {
+  const float band = settings_.cellHeight * (1 + settings_.detailSampleMaxError) + settings_.agentMaxClimb;
+  for (const Ref<TerrainCollider>& ref : terrains_)
+    if (const TerrainCollider* t = ref.tryGet(); t && t->activeAndEnabled())
+      if (const std::optional<float> h = t->heightAt(p); h && std::fabs(p.y - *h) <= band)
+        return {p.x, *h, p.z};
+  return p;
+}
+
 void NavigationSystem::sceneActivated(Scene& scene) {
+  terrains_.clear();
+  for (const auto& root : scene.roots()) collectTerrains(*root);
   clearMesh();
   buildOrLoad(scene);
   active_ = true;
@@ -383,7 +396,13 @@ void NavigationSystem::sceneActivated(Scene& scene) {
     if (a->activeAndEnabled() && a->slot_ < 0) join(*a);
 }
 
+void NavigationSystem::collectTerrains(SceneObject& o) {
+  if (TerrainCollider* t = o.find<TerrainCollider>()) terrains_.emplace_back(t);
+  for (const auto& ch : o.children()) collectTerrains(*ch);
+}
+
 void NavigationSystem::sceneDeactivating(Scene&) {
+  terrains_.clear();
   active_ = false;
   for (NavigationAgent* a : agents_) a->slot_ = -1;
   clearMesh();
@@ -459,7 +478,7 @@ void NavigationSystem::join(NavigationAgent& a) {
   }
   a.slot_ = slot;
   bySlot_[static_cast<std::size_t>(slot)] = &a;
-  a.transform().setPosition(*snapped);
+  a.transform().setPosition(onGround(*snapped));
   a.version_ = a.transform().version();
   if (a.hasDestination_) moveTarget(a);
 }
@@ -540,7 +559,7 @@ void NavigationSystem::frame(double dt) {
     if (a->slot_ < 0) continue;
     const dtCrowdAgent* ag = crowd_->getAgent(a->slot_);
     Transform& t = a->transform();
-    t.setPosition({ag->npos[0], ag->npos[1], ag->npos[2]});
+    t.setPosition(onGround({ag->npos[0], ag->npos[1], ag->npos[2]}));
     const Vec3 flat{ag->vel[0], 0, ag->vel[2]};
     if (a->updateRotation && dot(flat, flat) > 0.01f) t.setRotation(Quat::lookRotation(flat));
     a->version_ = t.version();

@@ -1,12 +1,9 @@
 #include "platform/render/render_world.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "platform/core/file_writer.h"
 #include "platform/core/log.h"
 #include "platform/render/screen_capture.h"
 
@@ -76,34 +73,20 @@ void RenderWorld::write(const Request& r, const FrameImage& frame) {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   const std::filesystem::path path = freeScreenshotPath(folder_, r.fileName);
-  // A new file of our own: never through a link planted under the name, and
-  // never over anything that appeared there since the name was chosen.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    Log::warn("screen capture: cannot write " + path.string() + ": " + std::strerror(errno));
-    return;
-  }
-  int failure = 0;
-  const bool encoded = streamPng(static_cast<int>(w), static_cast<int>(h), rowAt,
-                                 [&](const std::uint8_t* data, std::size_t n) {
-                                   while (n > 0) {
-                                     const ssize_t put = ::write(fd, data, n);
-                                     if (put < 0) {
-                                       if (errno == EINTR) continue;
-                                       failure = errno;
-                                       return false;
-                                     }
-                                     data += put;
-                                     n -= static_cast<std::size_t>(put);
-                                   }
-                                   return true;
-                                 });
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (!encoded || failure != 0) {
+  // A capture never replaces anything: not an earlier picture, not a link
+  // or a device planted under the next free name.
+  FileWriteRules rules;
+  rules.replace = false;
+  FileWriter out;
+  const bool written =
+      out.open(path, rules) &&
+      streamPng(static_cast<int>(w), static_cast<int>(h), rowAt,
+                [&](const std::uint8_t* data, std::size_t n) { return out.write(data, n); }) &&
+      out.commit();
+  if (!written) {
     // A half-written picture is worse than none: it would look like a capture.
-    std::filesystem::remove(path, ec);
-    Log::warn("screen capture: cannot write " + path.string() + ": " +
-              (failure != 0 ? std::strerror(failure) : "the picture could not be encoded"));
+    out.abandon();
+    Log::warn("screen capture: " + (out.error().empty() ? "cannot write " + path.string() : out.error()));
     return;
   }
   written_.push_back(path);
