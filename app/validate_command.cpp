@@ -6,7 +6,11 @@
 #include "app/data_paths.h"
 #include "app/game_runtime.h"
 #include "platform/anim/animation_controller.h"
+#include "platform/anim/body_look.h"
+#include "platform/anim/rig_clips.h"
+#include "platform/core/file_read.h"
 #include "platform/core/log.h"
+#include "platform/render/gl/shape_rules.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/yaml_read.h"
 
@@ -49,6 +53,36 @@ bool isControllerFile(const std::string& file) {
   return has(keys, "layers") && !has(keys, "objects") && !has(keys, "prefab");
 }
 
+// A body look (looks/, or "bodyLength:") and a rig's clips (clips/): the
+// files the animation layer reads beside the controllers.
+bool isLookFile(const std::string& file) {
+  if (fs::path(file).parent_path().filename() == "looks") return true;
+  const auto keys = rootKeys(file);
+  return has(keys, "bodyLength") && !has(keys, "objects") && !has(keys, "prefab");
+}
+bool isClipsFile(const std::string& file) { return fs::path(file).parent_path().filename() == "clips"; }
+
+// The renderer's rules for objects without a look sit among the looks.
+bool isShapeRulesFile(const std::string& file) {
+  if (fs::path(file).filename() == "shapes.yaml") return true;
+  const auto keys = rootKeys(file);
+  return (has(keys, "tags") || has(keys, "groups")) && !has(keys, "bodyLength") && !has(keys, "objects");
+}
+
+std::vector<SceneError> checkLookFile(const std::string& file, bool shapeRules) {
+  std::vector<SceneError> errors;
+  std::string text, error;
+  if (!readRegularFile(file, kMaxTextFileBytes, text, error)) {
+    errors.push_back({file, 0, 0, "", error});
+    return errors;
+  }
+  if (shapeRules)
+    parseShapeRules(text, file, errors);
+  else
+    parseBodyLook(text, file, errors);
+  return errors;
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return a == b || fs::equivalent(a, b, ec);
@@ -61,10 +95,12 @@ void printValidateHelp(std::ostream& out) {
          "\n"
          "Checks scene files, prefab files, animation controllers and project files\n"
          "completely without running them, and prints every fault as\n"
-         "\"file:line:column: message\". A FILE named project.yaml, or the one given\n"
-         "with --project, is checked as a project file; a FILE in a folder anim/, or\n"
-         "one with \"layers:\" and no \"objects:\", as an animation controller; any\n"
-         "other FILE as a scene or prefab file.\n"
+         "\"file:line:column: message\". A FILE named project.yaml or with\n"
+         "\"buildOrder:\" and no \"objects:\", or the one given with --project, is\n"
+         "checked as a project file; a FILE in a folder anim/, or\n"
+         "one with \"layers:\" and no \"objects:\", as an animation controller; a\n"
+         "FILE in looks/ or clips/ as a body look or a rig's clips; any other FILE\n"
+         "as a scene or prefab file.\n"
          "\n"
          "options:\n"
          "  --project PATH  the project the scene files belong to (default: the\n"
@@ -159,6 +195,14 @@ int validateCommand(const std::vector<std::string>& args, std::ostream& out, std
       ProjectSettings other;
       std::vector<SceneError> errors;
       loadProject(f, other, errors);
+      report(errors);
+    } else if (isShapeRulesFile(f)) {
+      report(checkLookFile(f, true));
+    } else if (isLookFile(f)) {
+      report(checkLookFile(f, false));
+    } else if (isClipsFile(f)) {
+      std::vector<SceneError> errors;
+      loadRigClipsFile(f, errors);
       report(errors);
     } else if (isControllerFile(f)) {
       std::vector<SceneError> errors;

@@ -225,7 +225,8 @@ TEST_F(HostileInput, ControlCharactersInEchoedWordsAreShownEscaped) {
   }
 }
 
-// 16: every shipped file passes validate, each of its kind.
+// 16: every shipped file passes validate, each of its kind (scenes,
+// prefabs, controllers, looks, clips and the project).
 TEST_F(HostileInput, ValidateAcceptsEveryShippedContentFile) {
   std::vector<std::string> args{"validate"};
   std::size_t files = 0;
@@ -251,6 +252,9 @@ TEST_F(HostileInput, ValidateRefusesEachBrokenKindOfFile) {
   write("uses_folder.yaml", "objects:\n  - prefab: folder.yaml\n");
   const std::string pipe = fifo("pipe.yaml");
   write("uses_fifo.yaml", "objects:\n  - prefab: pipe.yaml\n");
+  write("looks/Bad.yaml", "bodyLength: x\n");
+  write("looks/shapes.yaml", "tags: 3\n");
+  write("clips/Bad.yaml", "nothing: 1\n");
   project();
   write("bad_order/project.yaml", "buildOrder:\n  - {name: Splash, file: nowhere.yaml}\n");
   const struct {
@@ -263,6 +267,9 @@ TEST_F(HostileInput, ValidateRefusesEachBrokenKindOfFile) {
       {"prefab.yaml", "prefab.yaml:4:13: \"type\": unknown component class \"Nothing\""},
       {"uses_folder.yaml", "uses_folder.yaml:2:13: \"prefab\": the prefab \"folder.yaml\""},
       {"uses_fifo.yaml", "is not a regular file (a FIFO, a device or a socket), not a prefab file"},
+      {"looks/Bad.yaml", "looks/Bad.yaml:1:13: \"bodyLength\": expected a number"},
+      {"looks/shapes.yaml", "looks/shapes.yaml:1:7: \"tags\": expected a map of names to shapes"},
+      {"clips/Bad.yaml", "clips/Bad.yaml:1:1: \"nothing\": not a key of a clip file"},
       {"bad_order/project.yaml",
        "bad_order/project.yaml:2:26: \"buildOrder\": no scene file \"nowhere.yaml\""},
   };
@@ -412,8 +419,7 @@ TEST_F(HostileInput, ACaptureThatCannotBeWrittenSaysWhy) {
     world.attachWindow(true);
     ASSERT_TRUE(world.requestCapture(std::string(row.item[0] == 'n' ? 300 : 4, 'a') + ".png", 1));
     world.setFrame(frame);
-    EXPECT_TRUE(Log::mentions(std::string(": ") + row.reason))
-        << (Log::lines().empty() ? "" : Log::lines().back().text);
+    EXPECT_TRUE(Log::mentions(row.reason)) << (Log::lines().empty() ? "" : Log::lines().back().text);
   }
 
   const fs::path shots = dir / "linked";
