@@ -184,8 +184,8 @@ std::string scriptLine(const ScriptCommand& c) {
           line += a.boolean ? " true" : " false";
           break;
         case ScriptArgument::Kind::Number:
-          line +=
-              " " + (a.integral ? std::to_string(static_cast<long long>(a.number)) : number(a.number, 17));
+          line += ' ';
+          line += a.integral ? std::to_string(static_cast<long long>(a.number)) : number(a.number, 17);
           if (!a.integral && line.find_first_of(".eE", line.rfind(' ')) == std::string::npos) line += ".0";
           break;
         case ScriptArgument::Kind::String: {

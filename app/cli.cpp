@@ -1,6 +1,8 @@
 #include "app/cli.h"
 
+#include <cstdio>
 #include <ostream>
+#include <streambuf>
 
 #include "app/play_command.h"
 #include "app/run_command.h"
@@ -8,6 +10,35 @@
 #include "app/validate_command.h"
 
 namespace prowl::app {
+namespace {
+
+// Every message may quote a word the user gave (an option, a path, a scene
+// name, a line of a file); a control character in it would reach the
+// terminal as a command, so each is shown as \xNN and only line ends pass.
+class PrintableBuffer : public std::streambuf {
+ public:
+  explicit PrintableBuffer(std::streambuf* to) : to_(to) {}
+
+ protected:
+  int_type overflow(int_type ch) override {
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+    const auto c = static_cast<unsigned char>(traits_type::to_char_type(ch));
+    if ((c < 0x20 && c != '\n') || c == 0x7f) {
+      char hex[8];
+      const int n = std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      return to_->sputn(hex, n) == n ? ch : traits_type::eof();
+    }
+    return to_->sputc(static_cast<char>(c));
+  }
+  int sync() override { return to_->pubsync(); }
+
+ private:
+  std::streambuf* to_;
+};
+
+int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace
 
 void printHelp(std::ostream& out) {
   out << "usage: prowl COMMAND [options]\n"
@@ -32,6 +63,16 @@ void printHelp(std::ostream& out) {
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  PrintableBuffer buffer(err.rdbuf());
+  std::ostream shown(&buffer);
+  const int status = dispatch(args, out, shown);
+  shown.flush();
+  return status;
+}
+
+namespace {
+
+int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
     printHelp(err);
     return 2;
@@ -85,5 +126,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   err << "prowl: unknown command \"" << command << "\" (try: prowl --help)\n";
   return 2;
 }
+
+}  // namespace
 
 }  // namespace prowl::app

@@ -1,7 +1,9 @@
 #include "app/option_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace prowl::app {
@@ -18,6 +20,12 @@ bool parseCount(const std::string& text, std::uint64_t& out) {
   return !text.empty() && ec == std::errc() && ptr == end;
 }
 
+std::string shortNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 bool OptionReader::next() {
   if (started_) ++i_;
   started_ = true;
@@ -30,16 +38,23 @@ bool OptionReader::next() {
       name_.resize(eq);
     }
   }
+  repeated_ = false;
+  if (name_.size() > 1 && name_[0] == '-') {
+    repeated_ = std::find(seen_.begin(), seen_.end(), name_) != seen_.end();
+    if (!repeated_) seen_.push_back(name_);
+  }
   return true;
 }
 
 bool OptionReader::flag(bool& dst) {
+  if (repeated_) return fail("option " + name_ + " is given twice");
   if (inline_) return fail("option " + name_ + " takes no value");
   dst = true;
   return true;
 }
 
 bool OptionReader::value(std::string& dst) {
+  if (repeated_) return fail("option " + name_ + " is given twice");
   if (inline_) {
     dst = *inline_;
     return true;
@@ -59,6 +74,23 @@ bool OptionReader::count(std::uint64_t& dst, const std::string& what) {
   std::string v;
   if (!value(v)) return false;
   if (!parseCount(v, dst)) return fail(name_ + " needs a whole number of " + what + ", got \"" + v + "\"");
+  return true;
+}
+
+bool OptionReader::seconds(double& dst) {
+  std::string v;
+  if (!value(v)) return false;
+  if (!parseNumber(v, dst) || dst < 0 || std::signbit(dst))
+    return fail(name_ + " needs a number of seconds of 0 or more, got \"" + v + "\"");
+  return true;
+}
+
+bool OptionReader::rate(double& dst) {
+  std::string v;
+  if (!value(v)) return false;
+  if (!parseNumber(v, dst) || dst <= 0 || dst > kMaxFps)
+    return fail(name_ + " needs a number of frames per second above 0 and at most " + shortNumber(kMaxFps) +
+                ", got \"" + v + "\"");
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Reads a command's words the same way for every command: an option takes
 // its value as the next word or after '=' (--width=800), a flag takes none,
-// and the first fault ends the reading with one message for the user.
+// an option given twice is refused (which of the two was meant cannot be
+// known), and the first fault ends the reading with one message for the user.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,10 @@ class OptionReader {
   bool nonEmpty(std::string& dst, const std::string& what);
   // A whole count; `what` says of what ("frames").
   bool count(std::uint64_t& dst, const std::string& what);
+  // A number of seconds of 0 or more ("-0" is refused like any sign).
+  bool seconds(double& dst);
+  // Frames per second, above 0 and at most kMaxFps.
+  bool rate(double& dst);
 
   // Sets the error and returns false, so callers can `return r.fail(...)`.
   bool fail(std::string message);
@@ -40,10 +45,18 @@ class OptionReader {
   bool started_ = false;
   std::string name_;
   std::optional<std::string> inline_;
+  std::vector<std::string> seen_;
+  bool repeated_ = false;
 };
+
+// Beyond this a frame is shorter than any clock measures and a default run
+// of seconds becomes years of frames.
+inline constexpr double kMaxFps = 10000;
 
 // Both take the whole word and nothing else, so "10s" or "1e" is a usage error.
 bool parseNumber(const std::string& text, double& out);
 bool parseCount(const std::string& text, std::uint64_t& out);
+// A number as a person reads it: "1e+20", "60", "0.5".
+std::string shortNumber(double value);
 
 }  // namespace prowl::app

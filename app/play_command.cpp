@@ -352,8 +352,13 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   if (!o.quality.empty()) {
     std::uint64_t index = 0;
     const auto& names = engine.quality().names();
-    if (parseCount(o.quality, index)) {
-      engine.quality().select(static_cast<int>(std::min<std::uint64_t>(index, 1u << 20)), true);
+    if (parseCount(o.quality, index) && index < names.size()) {
+      engine.quality().select(static_cast<int>(index), true);
+    } else if (parseCount(o.quality, index)) {
+      // Said here and not only in the log, which --quiet keeps to itself.
+      err << "prowl play: no quality preset " << index << " (the project has "
+          << plural(names.size(), "preset") << ", 0 to " << names.size() - 1 << "); keeping "
+          << engine.quality().currentName() << "\n";
     } else if (auto it = std::find(names.begin(), names.end(), o.quality); it != names.end()) {
       engine.quality().select(static_cast<int>(it - names.begin()), true);
     } else {

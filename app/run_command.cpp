@@ -14,6 +14,7 @@
 #include "app/game_runtime.h"
 #include "app/option_reader.h"
 #include "app/state_hash.h"
+#include "platform/anim/animation_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/file_writer.h"
 #include "platform/core/json.h"
@@ -26,7 +27,13 @@
 namespace prowl::app {
 namespace fs = std::filesystem;
 
-namespace {}  // namespace
+namespace {
+
+// Past this a frame count no longer fits a run anyone can wait for, and
+// the conversion to a whole count would overflow.
+constexpr double kMaxRunFrames = 1e12;
+
+}  // namespace
 
 void printRunHelp(std::ostream& out) {
   const std::string prefs = PreferenceStore::defaultPath().string();
@@ -42,7 +49,8 @@ void printRunHelp(std::ostream& out) {
          "  --seconds S         run S seconds of run time, i.e. S x fps frames\n"
          "                      (default: 10)\n"
          "  --frames N          run exactly N frames (instead of --seconds)\n"
-         "  --fps F             frames per second (default: 60)\n"
+         "  --fps F             frames per second, above 0 and at most 10000\n"
+         "                      (default: 60)\n"
          "  --prefs PATH        the preference store file, created when missing\n"
          "                      (default: "
       << (prefs.empty() ? "none found, the store is kept in memory" : prefs)
@@ -129,16 +137,14 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
       ok = r.nonEmpty(out.scene, "a scene name or a build index");
     } else if (name == "--seconds") {
       double s = 0;
-      ok = r.value(v) && ((parseNumber(v, s) && s >= 0) ||
-                          r.fail("--seconds needs a number of seconds of 0 or more, got \"" + v + "\""));
+      ok = r.seconds(s);
       if (ok) out.seconds = s;
     } else if (name == "--frames") {
       std::uint64_t n = 0;
       ok = r.count(n, "frames");
       if (ok) out.frames = n;
     } else if (name == "--fps") {
-      ok = r.value(v) && ((parseNumber(v, out.fps) && out.fps > 0) ||
-                          r.fail("--fps needs a number above 0, got \"" + v + "\""));
+      ok = r.rate(out.fps);
     } else if (name == "--prefs") {
       ok = r.nonEmpty(out.prefs, "a path");
     } else if (name == "--project") {
@@ -177,11 +183,10 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
     error = "--seconds and --frames cannot be used together";
     return false;
   }
-  // Past this a frame count no longer fits a run anyone can wait for, and
-  // the conversion to a whole count would overflow.
-  if (out.seconds && *out.seconds * out.fps > 1e15) {
-    error = "--seconds " + std::to_string(*out.seconds) + " at " + std::to_string(out.fps) +
-            " fps is too many frames";
+  if (out.seconds && *out.seconds * out.fps > kMaxRunFrames) {
+    error = "--seconds " + shortNumber(*out.seconds) + " at " + shortNumber(out.fps) + " fps is " +
+            shortNumber(*out.seconds * out.fps) + " frames, more than the " + shortNumber(kMaxRunFrames) +
+            " a run may have";
     return false;
   }
   return true;
@@ -189,6 +194,8 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
 
 int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   Log::setEcho(!o.quiet);
+  // Controllers load with the scenes that use them, the first one included.
+  const std::size_t controllerFaultsBefore = sharedControllerFaults().size();
   registerRuntimeClasses();
 
   std::unique_ptr<ScriptPlayer> player;
@@ -300,7 +307,10 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
                : static_cast<std::uint64_t>(std::llround(o.seconds.value_or(defaultSeconds) * o.fps));
   const double delta = 1.0 / o.fps;
   std::uint64_t ran = 0;
-  while (ran < frames && !engine.quitRequested()) {
+  // A broken controller leaves its characters frozen: such a run shows
+  // nothing worth its time, so it stops at the first one.
+  auto controllersBroken = [&] { return sharedControllerFaults().size() != controllerFaultsBefore; };
+  while (ran < frames && !engine.quitRequested() && !controllersBroken()) {
     const double now = static_cast<double>(ran) / o.fps;
     if (player) {
       if (!o.record.empty()) {
@@ -338,6 +348,13 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   int status = 0;
+  if (controllersBroken()) {
+    const auto& list = sharedControllerFaults();
+    for (std::size_t i = controllerFaultsBefore; i < list.size(); ++i) err << list[i].text() << "\n";
+    err << "prowl run: an animation controller has " << plural(list.size() - controllerFaultsBefore, "error")
+        << "; the run stopped after frame " << ran << "\n";
+    status = 2;
+  }
   if (!o.record.empty()) {
     std::string error;
     if (!writeWholeFile(o.record, "# recorded by prowl run\n" + recording, error, own)) {

@@ -105,7 +105,8 @@ void printSoakHelp(std::ostream& out) {
          "options:\n"
          "  --laps N               laps to play (default: 3)\n"
          "  --levels N             missions per lap, 1 to N (default: 40)\n"
-         "  --fps F                frames per second of run time (default: 60)\n"
+         "  --fps F                frames per second of run time, above 0 and at most\n"
+         "                         10000 (default: 60)\n"
          "  --memory-tolerance P   growth of memory from the first lap to the last\n"
          "                         that still passes, in percent (default: 10)\n"
          "  --step-tolerance P     the same for the mean step time (default: 25);\n"
@@ -152,9 +153,7 @@ bool parseSoakOptions(const std::vector<std::string>& args, SoakOptions& out, st
     } else if (name == "--levels") {
       ok = count(out.levels, 1, 40);
     } else if (name == "--fps") {
-      std::string v;
-      ok = r.value(v) && ((parseNumber(v, out.fps) && out.fps > 0) ||
-                          r.fail("--fps needs a number above 0, got \"" + v + "\""));
+      ok = r.rate(out.fps);
     } else if (name == "--memory-tolerance") {
       ok = percent(out.memoryTolerance);
     } else if (name == "--step-tolerance") {

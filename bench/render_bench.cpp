@@ -64,7 +64,8 @@ void BM_DrawHeaviestLevel(benchmark::State& state) {
   static const std::string level = std::getenv("PROWL_BENCH_LEVEL")
                                        ? std::string(std::getenv("PROWL_BENCH_LEVEL"))
                                        : heaviestLevel(project);
-  app::GameRuntime runtime(project, {});
+  const app::RuntimeOptions runtimeOptions;
+  app::GameRuntime runtime(project, runtimeOptions);
   if (!runtime.start(level, errors)) {
     state.SkipWithError(("cannot start " + level).c_str());
     return;

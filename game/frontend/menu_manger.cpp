@@ -148,12 +148,30 @@ void MenuManger::level_38_selected() { selectLevel(38); }
 void MenuManger::level_39_selected() { selectLevel(39); }
 void MenuManger::level_40_selected() { selectLevel(40); }
 
+// A locked mission is selected too (selectLevel stores it before its
+// test), and only the closed accept panel keeps its play button away; a
+// call by name meets the lock panel's rule as well, before the loading
+// panel opens, so that no loading screen waits for a load that never comes.
+// Mission 1 is always open.
+bool MenuManger::refuseLocked() {
+  PreferenceStore& prefs = engine().prefs();
+  const int mission = prefs.get("MissionSelected");
+  if (mission <= 1 || prefs.get("levelscleared") >= mission) return false;
+  Log::warn("mission " + std::to_string(mission) + " is locked; it is not loaded");
+  loading->setIsOpen(false);
+  Lock_Menu_Open();
+  return true;
+}
+
 void MenuManger::Load_Level1() {
+  if (refuseLocked()) return;
   loading->setIsOpen(true);
   invoke("level1load", 3);
 }
 
 void MenuManger::level1load() {
+  // The selection may have changed during the wait.
+  if (refuseLocked()) return;
   const int mission = engine().prefs().get("MissionSelected");
   // Mission N lies at build index N + 1.
   if (mission >= 1 && mission <= kMissions) async2 = engine().loadScene(mission + 1);

@@ -199,6 +199,8 @@ class MenuManger : public Component {
 
  private:
   void selectLevel(int mission);
+  // True, with the lock panel opened, when the selected mission is locked.
+  bool refuseLocked();
 };
 
 }  // namespace prowl

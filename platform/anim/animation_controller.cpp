@@ -91,7 +91,8 @@ class Reader {
       errors_.add(root.Mark(), "layers", "a controller needs \"layers\"");
     } else if (!top[1].value.IsSequence() || top[1].value.size() == 0) {
       errors_.add(valueMark(top[1].key, top[1].value), "layers",
-                  "expected a list of layers, got " + describe(top[1].value));
+                  top[1].value.IsSequence() ? "expected at least one layer, got an empty list"
+                                            : "expected a list of layers, got " + describe(top[1].value));
     } else {
       for (const YAML::Node& l : top[1].value) readLayer(l, *c);
     }
@@ -576,6 +577,17 @@ std::shared_ptr<const AnimationController> loadControllerFile(const std::string&
   return c;
 }
 
+namespace {
+
+std::vector<SceneError>& faults() {
+  static std::vector<SceneError> list;
+  return list;
+}
+
+}  // namespace
+
+const std::vector<SceneError>& sharedControllerFaults() { return faults(); }
+
 std::shared_ptr<const AnimationController> sharedController(const std::string& path) {
   // Process-wide: a controller is the same data in every scene that uses it.
   static std::unordered_map<std::string, std::shared_ptr<const AnimationController>> cache;
@@ -584,6 +596,7 @@ std::shared_ptr<const AnimationController> sharedController(const std::string& p
   std::vector<SceneError> errors;
   auto c = loadControllerFile(key, errors);
   for (const SceneError& e : errors) Log::error(e.text());
+  faults().insert(faults().end(), errors.begin(), errors.end());
   cache.emplace(key, c);
   return c;
 }

@@ -105,5 +105,9 @@ std::shared_ptr<const AnimationController> loadControllerFile(const std::string&
 // The controller of a file, parsed on first use and shared afterwards. A file
 // with faults has them logged as errors once and gives null from then on.
 std::shared_ptr<const AnimationController> sharedController(const std::string& path);
+// Every fault of the controllers sharedController could not load, oldest
+// first, so that a host can stop instead of playing characters that stand
+// still.
+const std::vector<SceneError>& sharedControllerFaults();
 
 }  // namespace prowl

@@ -179,8 +179,10 @@ class ClassBuilder {
   template <class T>
   ClassBuilder& method(const char* name, void (C::*m)(Ref<T>)) {
     return addMethod(name, ArgKind::Ref, refTypeOf<T>(), [m](Component& c, const MethodArg& a) {
-      Ref<T> r;
-      if (auto* t = std::get_if<Tracked*>(&a); t && *t) r = dynamic_cast<T*>(*t);
+      // Named, so that a method that meets an unset argument says which
+      // reference was missing instead of "?".
+      Ref<T> r{"argument"};
+      if (auto* t = std::get_if<Tracked*>(&a); t && *t) r.assign(dynamic_cast<T*>(*t));
       (static_cast<C&>(c).*m)(r);
     });
   }

@@ -112,7 +112,14 @@ bool FileWriter::open(const fs::path& target, const FileWriteRules& rules) {
   }
   const fs::path folder = folderOf(target);
   for (int attempt = 0; attempt < 16; ++attempt) {
-    fs::path temp = folder / ("." + target.filename().string().substr(0, 40) + "." + randomHex() + ".tmp");
+    // Appended, not prepended: GCC 12 at -O3 takes `"." + std::string` for an
+    // overlapping copy (-Wrestrict).
+    std::string name(1, '.');
+    name += target.filename().string().substr(0, 40);
+    name += '.';
+    name += randomHex();
+    name += ".tmp";
+    fs::path temp = folder / name;
     fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd_ >= 0) {
       temp_ = std::move(temp);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/core/text.h"
+
 namespace prowl {
 namespace {
 
@@ -30,6 +32,13 @@ void Log::write(LogLevel level, std::string_view text) {
   s.lines.push_back({level, std::string(text)});
   if (!s.echo) return;
   const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+  // A name from a script or a file may hold terminal controls; the kept
+  // line stays as it was, for the tests and the dump.
+  if (hasControlCharacters(text)) {
+    const std::string shown = printable(text);
+    std::fprintf(stderr, "%s%s\n", prefix, shown.c_str());
+    return;
+  }
   std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
 }
 

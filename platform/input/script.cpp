@@ -9,12 +9,18 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/core/class_registry.h"
 #include "platform/core/engine.h"
+#include "platform/core/file_read.h"
 #include "platform/core/log.h"
+#include "platform/core/text.h"
 #include "platform/input/clickable.h"
 
 namespace prowl {
 namespace {
+
+// A script is typed or recorded; a recorded campaign is a few MiB.
+constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20;
 
 // Matches frame run times computed as index / fps against decimal script times.
 constexpr double kTimeEpsilon = 1e-9;
@@ -90,7 +96,38 @@ std::optional<double> parseNumber(const std::string& s) {
   return v;
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) {
+  std::string out(1, '"');
+  out += printable(s);
+  out += '"';
+  return out;
+}
+
+// What a method's argument must be, for the message that asks for one.
+std::string argumentWanted(const MethodInfo& m) {
+  switch (m.arg) {
+    case ArgKind::None:
+      return "none";
+    case ArgKind::Bool:
+      return "true or false";
+    case ArgKind::Int:
+      return "a whole number";
+    case ArgKind::Float:
+      return "a number";
+    case ArgKind::String:
+      return "a quoted string";
+    case ArgKind::Ref:
+      return m.ref.name() == "object" ? "@PATH of an object" : "@PATH of an object with a " + m.ref.name();
+  }
+  return "an argument";
+}
+
+// A method that takes an argument, called without one, would act on
+// nothing: a panel switch would close the current panel and open none,
+// leaving no button to press. Such a call is refused, not made.
+std::string missingArgument(const std::string& className, const MethodInfo& m) {
+  return className + "." + m.name + " takes an argument (" + argumentWanted(m) + ")";
+}
 
 // A picture's name becomes a file name in the capture folder, so it may not
 // name a folder, climb out of it or hide.
@@ -157,7 +194,13 @@ std::string parseCommand(const std::vector<Token>& t, ScriptCommand& c) {
       return "expected CLASS.METHOD, got " + quoted(target);
     c.className = target.substr(0, dot);
     c.method = target.substr(dot + 1);
-    if (args == 2) return "";
+    if (args == 2) {
+      // Known when the classes are registered, as they are before a run.
+      const ComponentClass* cls = ClassRegistry::byName(c.className);
+      const MethodInfo* m = cls ? cls->method(c.method) : nullptr;
+      if (m && m->arg != ArgKind::None) return missingArgument(c.className, *m);
+      return "";
+    }
     const Token& a = t[4];
     ScriptArgument& arg = c.argument;
     if (a.ref) {
@@ -192,9 +235,12 @@ Script parseScript(std::string_view text, const std::string& file, std::vector<S
   int lineNo = 0;
   while (!text.empty() || lineNo == 0) {
     ++lineNo;
-    const std::size_t nl = text.find('\n');
+    // A line ends in LF, CR LF or, from old editors, CR alone.
+    const std::size_t nl = text.find_first_of("\r\n");
     std::string_view line = text.substr(0, nl);
-    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    std::size_t next = nl == std::string_view::npos ? text.size() : nl + 1;
+    if (nl != std::string_view::npos && text[nl] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text = text.substr(next);
 
     std::vector<Token> tokens;
     std::string message;
@@ -225,14 +271,12 @@ Script parseScript(std::string_view text, const std::string& file, std::vector<S
 }
 
 Script loadScript(const std::string& file, std::vector<ScriptError>& errors) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    errors.push_back({file, 0, "cannot read the script file"});
+  std::string text, error;
+  if (!readRegularFile(file, kMaxScriptBytes, text, error)) {
+    errors.push_back({file, 0, "cannot read the script file: " + error});
     return Script{file, {}};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseScript(text.str(), file, errors);
+  return parseScript(text, file, errors);
 }
 
 // ---- playing
@@ -321,6 +365,10 @@ void ScriptPlayer::call(Engine& engine, const ScriptCommand& c) {
   }
   const MethodInfo* m = target->componentClass()->method(c.method);
   const ArgKind wanted = m ? m->arg : ArgKind::None;
+  if (m && wanted != ArgKind::None && c.argument.kind == ScriptArgument::Kind::None) {
+    Log::error(where(c) + "call: " + missingArgument(c.className, *m) + "; the call is not made");
+    return;
+  }
   const ScriptArgument& a = c.argument;
   MethodArg arg;
   switch (a.kind) {

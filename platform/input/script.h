@@ -20,7 +20,7 @@
 // double quotes ("A B", @"A B/C"), with \" and \\ inside. A call's argument is
 // a number, true or false, a quoted string, or @path for a method that takes
 // a reference (the method decides whether the object or its component is
-// meant); no argument calls a reference method with an unset reference.
+// meant). A method that takes an argument is never called without one.
 //
 // Parsing checks the whole file and reports every bad line. Playing never
 // stops a run: a missing object, a refused click or a failed call is logged

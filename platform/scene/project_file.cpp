@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/scene/scene_file.h"
@@ -15,6 +16,15 @@ const std::vector<std::string_view> kProjectKeys{"buildOrder",         "extraSce
                                                  "maxStepsPerFrame",   "maxFrameDelta", "quality",
                                                  "loadObjectsPerFrame"};
 
+// Built by appending: GCC 12 at -O3 takes the insert at the front that
+// `"\"" + std::string(name)` makes for an overlapping copy (-Wrestrict).
+std::string quotedName(std::string_view name) {
+  std::string out(1, '"');
+  out += name;
+  out += '"';
+  return out;
+}
+
 // Seconds are a number or a fraction such as 1/3, which no decimal writes exactly.
 std::optional<double> parseSeconds(std::string_view text) {
   if (std::size_t slash = text.find('/'); slash != std::string_view::npos) {
@@ -26,28 +36,59 @@ std::optional<double> parseSeconds(std::string_view text) {
   return yaml_read::parseNumber(text);
 }
 
-void readSeconds(Node key, Node value, FileErrors& errors, double& out) {
+// Bounds that keep a frame's fixed steps few: a tiny step or a huge step
+// cap lets one frame run millions of physics steps.
+constexpr double kMinStepSeconds = 0.001;
+constexpr double kMaxStepSeconds = 1;
+constexpr double kMaxFrameDeltaSeconds = 10;
+constexpr int kMaxStepsPerFrameLimit = 100;
+constexpr int kMaxLoadObjectsPerFrame = 1000000;
+
+void readSeconds(Node key, Node value, FileErrors& errors, double low, double high, double& out) {
   auto s = value.isScalar() ? parseSeconds(value.scalar()) : std::nullopt;
   if (!s || *s <= 0) {
     errors.add(valueMark(key, value), key.scalar(),
                "expected a positive number of seconds (such as 0.02 or 1/3), got " + describe(value));
     return;
   }
+  if (*s < low || *s > high) {
+    char range[64];
+    std::snprintf(range, sizeof range, "from %g to %g", low, high);
+    errors.add(valueMark(key, value), key.scalar(),
+               std::string("expected a number of seconds ") + range + ", got " + describe(value));
+    return;
+  }
   out = *s;
 }
 
-void readCount(Node key, Node value, FileErrors& errors, int min, int& out) {
+void readCount(Node key, Node value, FileErrors& errors, int min, int max, int& out) {
   auto i = value.isScalar() ? yaml_read::parseInt(value.scalar()) : std::nullopt;
-  if (!i || *i < min) {
+  if (!i || *i < min || *i > max) {
     errors.add(valueMark(key, value), key.scalar(),
-               "expected a whole number of at least " + std::to_string(min) + ", got " + describe(value));
+               "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                   ", got " + describe(value));
     return;
   }
   out = *i;
 }
 
-void readScenes(Node key, Node list, FileErrors& errors, std::vector<SceneEntry>& out,
-                std::vector<std::pair<std::string, YAML::Mark>>& names) {
+// A scene that is listed but cannot be read would only fail when the game
+// first loads it, which may be an hour into play.
+void checkSceneFile(const std::filesystem::path& folder, const std::string& file, Node at, FileErrors& errors,
+                    const std::string& label) {
+  std::filesystem::path p(file);
+  if (!p.is_absolute()) p = folder / p;
+  std::error_code ec;
+  const auto status = std::filesystem::status(p, ec);
+  if (!std::filesystem::exists(status))
+    errors.add(at.mark(), label, "no scene file \"" + file + "\" (looked for " + p.string() + ")");
+  else if (!std::filesystem::is_regular_file(status))
+    errors.add(at.mark(), label,
+               "the scene file \"" + file + "\" (" + p.string() + ") is not a regular file");
+}
+
+void readScenes(Node key, Node list, FileErrors& errors, const std::filesystem::path& folder,
+                std::vector<SceneEntry>& out, std::vector<std::pair<std::string, YAML::Mark>>& names) {
   const std::string label(key.scalar());
   if (!list.isSequence() && !list.isNull()) {
     errors.add(valueMark(key, list), label,
@@ -64,9 +105,8 @@ void readScenes(Node key, Node list, FileErrors& errors, std::vector<SceneEntry>
     bool ok = true;
     yaml_read::forEachKey(item, errors, [&](std::string_view name, Node k, Node v) {
       if (name != "name" && name != "file") {
-        errors.add(
-            k.mark(), label,
-            "\"" + std::string(name) + "\" is not a key of a scene entry; it takes \"name\" and \"file\"");
+        errors.add(k.mark(), label,
+                   quotedName(name) + " is not a key of a scene entry; it takes \"name\" and \"file\"");
         ok = false;
         return;
       }
@@ -92,6 +132,7 @@ void readScenes(Node key, Node list, FileErrors& errors, std::vector<SceneEntry>
         duplicate = true;
       }
     if (duplicate) continue;
+    checkSceneFile(folder, entry.file, item.find("file").value_or(Node()), errors, label);
     names.emplace_back(entry.name, item.find("name").value_or(Node()).mark());
     out.push_back(std::move(entry));
   }
@@ -107,8 +148,13 @@ void readQuality(Node key, Node map, FileErrors& errors, ProjectSettings& out) {
   bool hasDefault = false;
   yaml_read::forEachKey(map, errors, [&](std::string_view name, Node k, Node v) {
     if (name == "presets") {
-      if (!v.isSequence() || v.size() == 0) {
+      if (!v.isSequence()) {
         errors.add(valueMark(k, v), "quality", "expected a list of preset names, got " + describe(v));
+        return;
+      }
+      if (v.size() == 0) {
+        errors.add(valueMark(k, v), "quality",
+                   "presets: expected at least one preset name, got an empty list");
         return;
       }
       out.qualityPresets.clear();
@@ -124,9 +170,8 @@ void readQuality(Node key, Node map, FileErrors& errors, ProjectSettings& out) {
       defaultKey = k;
       defaultValue = v;
     } else {
-      errors.add(
-          k.mark(), "quality",
-          "\"" + std::string(name) + "\" is not a key of quality; it takes \"presets\" and \"default\"");
+      errors.add(k.mark(), "quality",
+                 quotedName(name) + " is not a key of quality; it takes \"presets\" and \"default\"");
     }
   });
   if (!hasDefault) return;
@@ -156,20 +201,26 @@ bool loadProject(const std::string& path, ProjectSettings& out, std::vector<Scen
     return false;
   }
   ProjectSettings p;
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path().lexically_normal();
   std::vector<std::pair<std::string, YAML::Mark>> names;
+  Node buildOrderKey;
+  bool hasBuildOrder = false;
   yaml_read::forEachKey(root, fileErrors, [&](std::string_view name, Node k, Node v) {
     if (name == "buildOrder") {
-      readScenes(k, v, fileErrors, p.buildOrder, names);
+      hasBuildOrder = true;
+      buildOrderKey = k;
+      readScenes(k, v, fileErrors, folder, p.buildOrder, names);
     } else if (name == "extraScenes") {
-      readScenes(k, v, fileErrors, p.extraScenes, names);
+      readScenes(k, v, fileErrors, folder, p.extraScenes, names);
     } else if (name == "stepSeconds") {
-      readSeconds(k, v, fileErrors, p.stepSeconds);
+      readSeconds(k, v, fileErrors, kMinStepSeconds, kMaxStepSeconds, p.stepSeconds);
     } else if (name == "maxFrameDelta") {
-      readSeconds(k, v, fileErrors, p.maxFrameDelta);
+      readSeconds(k, v, fileErrors, kMinStepSeconds, kMaxFrameDeltaSeconds, p.maxFrameDelta);
     } else if (name == "maxStepsPerFrame") {
-      readCount(k, v, fileErrors, 1, p.maxStepsPerFrame);
+      readCount(k, v, fileErrors, 1, kMaxStepsPerFrameLimit, p.maxStepsPerFrame);
     } else if (name == "loadObjectsPerFrame") {
-      readCount(k, v, fileErrors, 1, p.loadObjectsPerFrame);
+      readCount(k, v, fileErrors, 1, kMaxLoadObjectsPerFrame, p.loadObjectsPerFrame);
     } else if (name == "quality") {
       readQuality(k, v, fileErrors, p);
     } else {
@@ -178,10 +229,15 @@ bool loadProject(const std::string& path, ProjectSettings& out, std::vector<Scen
       fileErrors.add(k.mark(), name, "not a key of a project file" + hint);
     }
   });
+  // The game starts at build index 0; with nothing there it has no start.
+  if (!hasBuildOrder)
+    fileErrors.add(root.mark(), "buildOrder",
+                   "a project file needs a build order (buildOrder:) of its scenes");
+  else if (p.buildOrder.empty() && errors.size() == before)
+    fileErrors.add(buildOrderKey.mark(), "buildOrder",
+                   "the build order lists no scene; it needs at least one");
   if (errors.size() != before) return false;
-  std::error_code ec;
-  std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
-  p.contentRoot = folder.lexically_normal().string();
+  p.contentRoot = folder.string();
   out = std::move(p);
   return true;
 }

@@ -720,8 +720,13 @@ const PrefabFile* SceneReader::usePrefab(std::string_view written, const YAML::M
     PrefabFile& prefab = *entry;
     prefabs_.emplace(resolved, std::move(entry));
     std::error_code ec;
-    if (!fs::is_regular_file(resolved, ec)) {
+    const fs::file_status status = fs::status(resolved, ec);
+    if (!fs::exists(status)) {
       prefab.missing = true;
+    } else if (!fs::is_regular_file(status)) {
+      prefab.missing = true;
+      prefab.notFile =
+          fs::is_directory(status) ? "a folder" : "not a regular file (a FIFO, a device or a socket)";
     } else {
       const std::size_t before = errors_.size();
       FileErrors& errors = openFile(resolved);
@@ -737,7 +742,11 @@ const PrefabFile* SceneReader::usePrefab(std::string_view written, const YAML::M
     found = prefabs_.find(resolved);
   }
   const PrefabFile& prefab = *found->second;
-  if (prefab.missing)
+  if (prefab.missing && !prefab.notFile.empty())
+    ctx.errors->add(at, "prefab",
+                    "the prefab \"" + std::string(written) + "\" (" + resolved + ") is " + prefab.notFile +
+                        ", not a prefab file");
+  else if (prefab.missing)
     ctx.errors->add(at, "prefab",
                     "no prefab file \"" + std::string(written) + "\" (looked for " + resolved + ")");
   return prefab.ok ? &prefab : nullptr;

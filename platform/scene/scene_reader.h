@@ -98,6 +98,7 @@ struct ObjectDesc {
 
 struct PrefabFile {
   bool missing = false;  // no such file: reported at every use
+  std::string notFile;   // it exists but is a folder, a FIFO, a device...
   bool ok = false;
   ObjectDesc root;
   // Objects one instance expands to, its nested prefabs included; counted

@@ -11,6 +11,8 @@
 
 #include <yaml-cpp/depthguard.h>
 
+#include "platform/core/file_read.h"
+
 namespace prowl {
 
 namespace yaml_read {
@@ -85,31 +87,16 @@ bool checkText(std::string_view text, FileErrors& errors) {
 // The whole file in memory (the parser reads from a buffer);
 // false, with the fault reported, when it is missing or cannot be read.
 bool readText(const std::string& path, FileErrors& errors, std::string& text) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    errors.addFile("no such file");
+  std::string error;
+  if (!readRegularFile(path, kMaxTextFileBytes, text, error)) {
+    errors.addFile(error);
     return false;
   }
-  if (std::filesystem::is_directory(path, ec)) {
-    errors.addFile("this is a folder, not a file");
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in || !std::filesystem::is_regular_file(path, ec)) {
-    errors.addFile("cannot open the file");
-    return false;
-  }
-  const auto size = std::filesystem::file_size(path, ec);
-  // One byte over the size it should have, so that the first read meets the end.
-  text.assign(ec ? 4096 : static_cast<std::size_t>(size) + 1, '\0');
-  std::size_t used = 0;
-  for (;;) {
-    in.read(text.data() + used, static_cast<std::streamsize>(text.size() - used));
-    used += static_cast<std::size_t>(in.gcount());
-    if (used < text.size()) break;
-    text.resize(text.size() * 2);
-  }
-  text.resize(used);
+  // Old editors end lines with a carriage return alone, which the YAML
+  // reader takes for one long line (a whole file then reads as one comment,
+  // "empty"); as line ends they mean what a line feed means.
+  for (std::size_t r = text.find('\r'); r != std::string::npos; r = text.find('\r', r + 1))
+    if (r + 1 == text.size() || text[r + 1] != '\n') text[r] = '\n';
   return checkText(text, errors);
 }
 

@@ -188,8 +188,9 @@ TEST_F(ProwlBinary, BadInputStopsTheRunBeforeItStarts) {
   const Case cases[] = {
       {{"run", "--bogus"}, {"unknown option --bogus"}},
       {{"run", "extra"}, {"unexpected argument extra"}},
-      {{"run", "--fps", "abc"}, {"--fps needs a number above 0, got \"abc\""}},
-      {{"run", "--fps=0"}, {"--fps needs a number above 0"}},
+      {{"run", "--fps", "abc"},
+       {"--fps needs a number of frames per second above 0 and at most 10000, got \"abc\""}},
+      {{"run", "--fps=0"}, {"--fps needs a number of frames per second above 0"}},
       {{"run", "--seconds", "2s"}, {"--seconds needs a number"}},
       {{"run", "--frames", "-3"}, {"--frames needs a whole number"}},
       {{"run", "--seconds", "1", "--frames", "3"}, {"cannot be used together"}},

@@ -203,7 +203,7 @@ TEST_F(RunScriptPlay, ClicksAndCallsReachTheirTargetsAndFaultsAreLogged) {
               "0.1 call Target ScriptRecorder.flag false\n"
               "0.1 call Target ScriptRecorder.aim @Canvas/Plain\n"
               "0.1 call Target ScriptRecorder.press @Canvas/Button\n"
-              "0.1 call Target ScriptRecorder.press\n"
+              "# a call without its argument is refused when the script is read\n"
               // Faults from here on: each is logged and the script goes on.
               "0.2 click Canvas/Locked\n"
               "0.2 click Canvas/Hidden\n"
@@ -220,8 +220,8 @@ TEST_F(RunScriptPlay, ClicksAndCallsReachTheirTargetsAndFaultsAreLogged) {
   EXPECT_EQ(button->clickedInFrame, (std::vector<std::uint64_t>{3, 18}));
   EXPECT_TRUE(hiddenButton->clickedInFrame.empty());
   const std::vector<std::string> calls{
-      "ping",       "count 3",          "scale 2.000000",      "name two words",
-      "flag false", "aim Canvas/Plain", "press Canvas/Button", "press unset"};
+      "ping",       "count 3",          "scale 2.000000",     "name two words",
+      "flag false", "aim Canvas/Plain", "press Canvas/Button"};
   EXPECT_EQ(recorder->calls, calls);
 
   const char* faults[] = {

@@ -182,7 +182,7 @@ TEST(MainMenu, PanelSwitchingKeepsOrDropsTheCurrentPanel) {
     0.1 call MenuManager MenuManger.Showothermenu @Canvas/LevelSelect
     0.2 call MenuManager MenuManger.ShowMenu @Canvas/AcceptPanel
     0.3 call MenuManager MenuManger.OtherMenu @Canvas/AcceptPanel
-    0.4 call MenuManager MenuManger.OtherMenu
+    0.4 call MenuManager MenuManger.OtherMenu @Canvas/AcceptPanel
     0.5 call MenuManager MenuManger.ShowMenu @Canvas/LockPanel
     0.6 call MenuManager MenuManger.othermenuopen @Canvas/LoadingPanel
   )",

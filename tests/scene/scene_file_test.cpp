@@ -261,10 +261,12 @@ TEST(ProjectFile, ReportsEveryFaultAndKeepsTheSettings) {
   const std::string f = fixture("bad_project.yaml");
   EXPECT_EQ(texts(errors),
             (std::vector<std::string>{
+                f + ":2:24: \"buildOrder\": no scene file \"scenes/Menu.yaml\" (looked for " +
+                    fixture("scenes/Menu.yaml") + ")",
                 f + ":3:12: \"buildOrder\": the scene name \"Menu\" is used twice (first on line 2)",
                 f + ":5:14: \"stepSeconds\": expected a positive number of seconds (such as 0.02 or "
                     "1/3), got \"0\"",
-                f + ":6:19: \"maxStepsPerFrame\": expected a whole number of at least 1, got \"2.5\"",
+                f + ":6:19: \"maxStepsPerFrame\": expected a whole number from 1 to 100, got \"2.5\"",
                 f + ":9:12: \"quality\": default: expected a preset index from 0 to 1, got \"2\"",
             }));
 }

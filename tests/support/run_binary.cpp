@@ -5,9 +5,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <csignal>
+
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string_view>
+#include <thread>
 
 extern char** environ;
 
@@ -58,7 +62,21 @@ BinaryResult runProwl(const std::vector<std::string>& args, const std::filesyste
     return r;
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  if (env.timeoutSeconds > 0) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(env.timeoutSeconds);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "prowl was still running after " << env.timeoutSeconds << " s and was killed";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  } else {
+    ::waitpid(pid, &status, 0);
+  }
   r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.out = readWholeFile(outFile);
   r.err = readWholeFile(errFile);

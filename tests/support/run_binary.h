@@ -18,6 +18,9 @@ struct BinaryEnv {
   std::vector<std::string> set;    // NAME=value added
   bool inScratch = false;          // start it in the scratch folder
   std::string program;             // another copy of the program; empty: the one built
+  // Above 0: a program still running after this many seconds is killed and
+  // the test fails, so a hang is a failure and not a stalled suite.
+  double timeoutSeconds = 0;
 };
 
 // Runs `prowl args...` with standard input from /dev/null and both outputs
