@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ActionCase>& i) { return std::string(i.param.button); });
 
 // Running with the stick forward carries the animal at the run's pace, with
-// a footstep in every half cycle.
+// a heavy footfall in every half cycle; walking treads softly, twice a second.
 TEST(Actions, RunningCoversGround) {
   Game g("den");
   g.at("Prey").setActive(false);
@@ -82,7 +82,16 @@ TEST(Actions, RunningCoversGround) {
   ears.listen(1.2);
   EXPECT_EQ(g.anim().currentStateName(), "Run");
   EXPECT_NEAR(g.at("Player").transform().position().z - z, (5 + 0.3f) * 1.2f, 0.01f);
-  EXPECT_EQ(ears.heard("sounds/player_footstep.wav"), 4) << "two in each 0.6 s cycle";
+  EXPECT_EQ(ears.heard("sounds/player_run_step.wav"), 4) << "two in each 0.6 s cycle";
+  EXPECT_EQ(ears.heard("sounds/player_footstep.wav"), 0) << "the walk's tread is not the run's";
+
+  g.press("Player/HUD/Buttons/StopRun");
+  g.seconds(0.5);
+  Ears walking(g);
+  walking.listen(2);
+  EXPECT_EQ(g.anim().currentStateName(), "Walk");
+  EXPECT_EQ(walking.heard("sounds/player_footstep.wav"), 4) << "two in each 1 s cycle";
+  EXPECT_EQ(walking.heard("sounds/player_run_step.wav"), 0);
 }
 
 // Sleeping breathes with the source's own clip, started again a second on.
@@ -149,7 +158,8 @@ TEST(Actions, StrikesReachThePrey) {
 
 // A scene binding of levelClear clears the level as a mission objective does.
 // Every clip the game ships is one readable, audible mono clip of a couple
-// of seconds at most, as tools/make-sounds.py writes them.
+// of seconds at most (the ambient loops a few more), as tools/make-sounds.py
+// writes them.
 TEST(Sounds, EveryClipIsAudible) {
   int clips = 0;
   for (const auto& entry : std::filesystem::directory_iterator(std::string(PROWL_CONTENT_DIR) + "/sounds")) {
@@ -161,7 +171,9 @@ TEST(Sounds, EveryClipIsAudible) {
     ASSERT_TRUE(readWav(entry.path().string(), clip, error)) << error;
     EXPECT_EQ(clip.channels, 1);
     EXPECT_GT(clip.length(), 0.05);
-    EXPECT_LE(clip.length(), 2.0);
+    // The beds under a level loop for longer; every one-shot is short.
+    const bool bed = entry.path().filename().string().starts_with("ambient_");
+    EXPECT_LE(clip.length(), bed ? 10.0 : 2.0);
     int peak = 0;
     for (std::int16_t v : clip.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
     EXPECT_GT(peak, 32767 / 3);
