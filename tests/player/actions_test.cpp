@@ -94,6 +94,70 @@ TEST(Actions, RunningCoversGround) {
   EXPECT_EQ(walking.heard("sounds/player_run_step.wav"), 0);
 }
 
+struct LeaveCase {
+  const char* button;
+  const char* state;
+  const char* parameter;
+  float stick;            // pushed this way once the state has begun
+  const char* walkState;  // where the stick takes the animal
+};
+
+inline void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.button << " " << c.stick; }
+
+class LeaveByStick : public ::testing::TestWithParam<LeaveCase> {};
+
+// Resting, sleeping or roaring, the animal gets going as soon as the stick
+// is pushed, with no button to guess: the state's parameter is lowered, so
+// letting the stick go leaves it standing instead of lying down again.
+TEST_P(LeaveByStick, PushingTheStickGetsTheAnimalGoing) {
+  const LeaveCase& c = GetParam();
+  Game g("den");
+  g.at("Prey").setActive(false);
+  g.steps(1);
+  g.press(std::string("Player/HUD/Buttons/") + c.button);
+  g.seconds(0.6);
+  ASSERT_EQ(g.anim().currentStateName(), c.state);
+  const float z = g.at("Player").transform().position().z;
+
+  g.stick(0, c.stick);
+  g.seconds(1.2);
+  EXPECT_EQ(g.anim().currentStateName(), c.walkState);
+  EXPECT_FALSE(g.anim().getBool(c.parameter));
+  EXPECT_TRUE(g.anim().rootMotion);
+  EXPECT_GT((g.at("Player").transform().position().z - z) * c.stick, 0.3f) << "it walks off";
+
+  g.stick(0, 0);
+  g.seconds(1.5);
+  EXPECT_EQ(g.anim().currentStateName(), "Idle");
+  EXPECT_EQ(errorLines(), 0) << errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(States, LeaveByStick,
+                         ::testing::Values(LeaveCase{"Rest", "Rest", "restBool", 1, "Walk"},
+                                           LeaveCase{"Rest", "Rest", "restBool", -1, "WalkBack"},
+                                           LeaveCase{"Sleep", "Sleep", "sleepBool", 1, "Walk"},
+                                           LeaveCase{"Sleep", "Sleep", "sleepBool", -1, "WalkBack"},
+                                           LeaveCase{"Roar", "Roar", "roarBool", 1, "Walk"},
+                                           LeaveCase{"Roar", "Roar", "roarBool", -1, "WalkBack"}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& i) {
+                           return std::string(i.param.button) + (i.param.stick > 0 ? "Forward" : "Back");
+                         });
+
+// The stick held while the roar begins lets it be heard before it is cut.
+TEST(LeaveByStick, ARoarIsHeardBeforeTheStickCutsIt) {
+  Game g("den");
+  g.at("Prey").setActive(false);
+  g.stick(0, 1);
+  g.seconds(0.5);
+  ASSERT_EQ(g.anim().currentStateName(), "Walk");
+  g.press("Player/HUD/Buttons/Roar");
+  Ears ears(g);
+  ears.listen(1.5);
+  EXPECT_EQ(ears.heard("sounds/player_roar.wav"), 1);
+  EXPECT_EQ(g.anim().currentStateName(), "Walk");
+  EXPECT_FALSE(g.anim().getBool("roarBool"));
+}
+
 // Sleeping breathes with the source's own clip, started again a second on.
 TEST(Actions, SleepBreathesLate) {
   Game g("den");
