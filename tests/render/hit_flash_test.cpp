@@ -38,7 +38,8 @@ class StrikeGround {
     p.extraScenes.push_back({"Strike", std::string(PROWL_TEST_FIXTURES) + "/animals/strike.yaml"});
     app::registerRuntimeClasses();
     app::RuntimeOptions o;
-    o.navMeshCache = (std::filesystem::temp_directory_path() / ("prowl-flash-" + std::to_string(::getpid()))).string();
+    o.navMeshCache =
+        (std::filesystem::temp_directory_path() / ("prowl-flash-" + std::to_string(::getpid()))).string();
     cache_ = o.navMeshCache;
     runtime_ = std::make_unique<app::GameRuntime>(p, o);
     Log::setEcho(false);
@@ -123,7 +124,8 @@ TEST(HitFlash, ThePreyLightsUpOnTheFrameOfTheHit) {
   stag.setActive(true);
   std::vector<bool> mask(before.rgba.size() / 4);
   int covered = 0;
-  for (std::size_t i = 0; i < mask.size(); ++i) covered += mask[i] = std::abs(luma(before, i) - luma(empty, i)) > 12;
+  for (std::size_t i = 0; i < mask.size(); ++i)
+    covered += mask[i] = std::abs(luma(before, i) - luma(empty, i)) > 12;
   ASSERT_GT(covered, 150) << "the stag must stand in view";
 
   auto& feel = g.get<StrikeFeedback>("Player");
