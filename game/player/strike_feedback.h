@@ -4,7 +4,7 @@
 // crocodile's bite (a crunch, a red flash round the screen's edge, a jolt).
 //
 // The wild animals report hits and bites; the attack clips call
-// `strikeBegin` and `strikeEnd` (the swing is past its reach), so a swing
+// `strikeBegin` and `strikeEnd` (the paws are home again), so a swing
 // that landed nothing by then sounds like a miss. The run clip calls
 // `pRunStepSound`, a heavier footfall than the walk's.
 #pragma once
