@@ -1,7 +1,9 @@
 // The follow camera: behind and above its target along the target's heading,
-// looking at it, easing after it when it moves.
+// looking at it, easing after it when it moves, jolting when asked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -58,6 +60,46 @@ TEST(FollowCamera, SitsBehindAndAboveAndEasesAfterTheTarget) {
   test::objectAt(engine, "Post").transform().setPosition({5, 0, 20});
   engine.frame(0.02);
   expectNear(fixed.position(), {5, 2, 16}, 1e-3f, "snapped");
+}
+
+// A jolt rattles the view within its amplitude, dies away in its time, and
+// leaves the camera exactly where it would have been without it, eased or not.
+TEST(FollowCamera, AShakeRattlesAndLeavesNoTrace) {
+  ProjectSettings p;
+  std::vector<SceneError> errors;
+  ASSERT_TRUE(loadProject(std::string(PROWL_CONTENT_DIR) + "/project.yaml", p, errors));
+  p.extraScenes.push_back({"Fixture", std::string(PROWL_TEST_FIXTURES) + "/render/follow.yaml"});
+  app::registerRuntimeClasses();
+  // Two runs of the same scene side by side, one of them shaken.
+  app::GameRuntime calm(p, {}), shaken(p, {});
+  Log::setEcho(false);
+  ASSERT_TRUE(calm.start("Fixture", errors));
+  ASSERT_TRUE(shaken.start("Fixture", errors));
+  for (app::GameRuntime* rt : {&calm, &shaken}) {
+    rt->engine().frame(0.02);
+    // The hunter moves off, so the easing is under way while it shakes.
+    test::objectAt(rt->engine(), "Hunter").transform().setPosition({10, 0, 6});
+  }
+  auto& camera = test::componentAt<FollowCamera>(shaken.engine(), "Chase");
+  camera.shake(0.05f, 0.2f);
+  camera.shake(0.01f, 1.0f);  // weaker than the jolt under way: ignored
+  float most = 0;
+  int moved = 0;
+  for (int i = 0; i < 15; ++i) {
+    calm.engine().frame(0.02);
+    shaken.engine().frame(0.02);
+    const Vec3 off = test::objectAt(shaken.engine(), "Chase").transform().position() -
+                     test::objectAt(calm.engine(), "Chase").transform().position();
+    expectNear(off, camera.shakeOffset(), 1e-4f, "the only difference is the jolt");
+    most = std::max(most, off.length());
+    moved += off.length() > 0.005f;
+    if (i >= 10) {
+      EXPECT_EQ(camera.shakeOffset().length(), 0.0f) << "over after 0.2 s, frame " << i;
+    }
+  }
+  EXPECT_GE(moved, 5) << "it rattles for several frames";
+  EXPECT_LE(most, 0.05f * std::sqrt(3.0f) + 1e-4f);
+  EXPECT_GT(most, 0.02f);
 }
 
 }  // namespace
