@@ -124,6 +124,27 @@ INSTANTIATE_TEST_SUITE_P(Strikes, StrikeReach,
                            return std::string(i.param.button) + (i.param.dies ? "Near" : "Far");
                          });
 
+// A stag standing at the predator's right shoulder, flank to flank: the
+// swipe starts out there and fells it, the lunge goes straight past it.
+TEST(StrikeReach, TheSwipeCatchesPreyAtTheShoulder) {
+  for (const char* button : {"PawAttack", "Attack"}) {
+    SCOPED_TRACE(button);
+    Hunt h("Strike");
+    const Vec3 stag = h.where("Stag");
+    // Facing +x (the stag's own heading), so its right hand is -z; the gap
+    // between the bodies is a hand's breadth.
+    const float apart =
+        h.get<CapsuleCollider>("Player").radius + h.get<CapsuleCollider>("Stag").radius + 0.15f;
+    h.placePlayer({stag.x, stag.y + 0.4f, stag.z + apart}, 90);
+    h.frames(2);
+    h.click("Player/HUD/Buttons/" + std::string(button));
+    h.seconds(1);
+    const bool swipe = std::string(button) == "PawAttack";
+    EXPECT_EQ(h.get<AnimationStateMachine>("Stag").getBool("dieBool"), swipe);
+    EXPECT_EQ(h.get<StrikeFeedback>("Player").hits(), swipe ? 1 : 0);
+  }
+}
+
 // A crocodile closing on the predator in the water bites: a crunch, the
 // screen's edge red at once and clear again half a second on, a jolt; its
 // lunge snaps and hisses on its own source.
