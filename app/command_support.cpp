@@ -7,8 +7,6 @@
 
 namespace prowl::app {
 
-std::string defaultProject() { return PROWL_CONTENT_DIR "/project.yaml"; }
-
 std::string plural(std::size_t n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }

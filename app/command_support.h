@@ -7,11 +7,10 @@
 #include <iosfwd>
 #include <string>
 
+#include "app/data_paths.h"
 #include "platform/scene/scene_file.h"
 
 namespace prowl::app {
-
-std::string defaultProject();
 
 // "1 error", "3 errors".
 std::string plural(std::size_t n, const char* word);

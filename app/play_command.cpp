@@ -395,7 +395,8 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   {
     std::string error;
     // Without text the game is still playable; say why the labels are empty.
-    if (!font->load(PROWL_FONT_FILE, kFontPixelHeight, error)) err << "prowl play: " << error << "\n";
+    if (!font->load(fontFile("DejaVuSans.ttf"), kFontPixelHeight, error))
+      err << "prowl play: " << error << "\n";
   }
   std::unique_ptr<FrameDrawer> drawer;
   try {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/data_paths.h"
 #include "app/game_runtime.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_file.h"
@@ -32,7 +33,7 @@ void printValidateHelp(std::ostream& out) {
          "options:\n"
          "  --project PATH  the project the scene files belong to (default: the\n"
          "                  first FILE named project.yaml, else "
-      << PROWL_CONTENT_DIR "/project.yaml"
+      << defaultProject()
       << ")\n"
          "  -h, --help      show this help\n"
          "\n"
@@ -82,7 +83,7 @@ int validateCommand(const std::vector<std::string>& args, std::ostream& out, std
         break;
       }
   }
-  if (projectFile.empty()) projectFile = PROWL_CONTENT_DIR "/project.yaml";
+  if (projectFile.empty()) projectFile = defaultProject();
 
   // Scene files name component classes, which are only known once registered;
   // any log lines say nothing the fault list does not.

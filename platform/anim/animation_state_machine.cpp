@@ -68,8 +68,7 @@ std::string AnimationStateMachine::resolvedPath() const {
   std::filesystem::path p(controllerFile_);
   if (p.is_absolute()) return controllerFile_;
   Engine* e = object().engine();
-  if (e && !e->project().contentRoot.empty()) return e->project().resolve(controllerFile_);
-  return (std::filesystem::path(PROWL_CONTENT_DIR) / p).string();
+  return e ? e->project().resolve(controllerFile_) : controllerFile_;
 }
 
 bool AnimationStateMachine::ensureBound() const {

@@ -330,9 +330,10 @@ TEST(AnimationStateMachine, PanelOpensOnlyAfterItsFadeAndClosesWhenToldTo) {
   };
   for (const PanelCase& c : cases) {
     SCOPED_TRACE(c.name);
-    AnimRig r;
-    ProjectSettings project;
+    // Controller paths are the content folder's, as in a loaded project.
+    ProjectSettings project = anim_test::longFrames();
     project.contentRoot = PROWL_CONTENT_DIR;
+    AnimRig r(project);
     std::vector<SceneError> errors;
     auto scene = loadSceneFile(anim_test::fixture("panel_scene.yaml"), "Panel", -1, project, errors);
     ASSERT_TRUE(scene) << (errors.empty() ? "" : errors[0].text());

@@ -20,7 +20,7 @@ std::string readWholeFile(const std::filesystem::path& file) {
 
 BinaryResult runProwl(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                       const BinaryEnv& env) {
-  std::vector<std::string> words{PROWL_BINARY};
+  std::vector<std::string> words{env.program.empty() ? std::string(PROWL_BINARY) : env.program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());

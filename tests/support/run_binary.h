@@ -17,6 +17,7 @@ struct BinaryEnv {
   std::vector<std::string> unset;  // names taken out of this process's environment
   std::vector<std::string> set;    // NAME=value added
   bool inScratch = false;          // start it in the scratch folder
+  std::string program;             // another copy of the program; empty: the one built
 };
 
 // Runs `prowl args...` with standard input from /dev/null and both outputs
