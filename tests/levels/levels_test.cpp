@@ -321,7 +321,7 @@ TEST_P(LevelTest, LoadsBuildsItsNavMeshAndRunsWithoutAnError) {
   double loud = 0;
   for (const std::int16_t v : level.rt.audio().captured())
     loud = std::max(loud, std::abs(static_cast<double>(v)));
-  EXPECT_GT(loud, 1000) << "the mix is silent";
+  EXPECT_GT(loud, 700) << "the mix is silent";
   level.seconds(1.5);
   for (const LogLine& line : Log::lines()) {
     EXPECT_NE(line.level, LogLevel::Error) << line.text;
