@@ -93,6 +93,14 @@ float luma(const FrameImage& f, std::size_t pixel) {
   return (static_cast<float>(p[0]) + p[1] + p[2]) / 3;
 }
 
+// Pixels of a blood red: strong red, next to no green or blue.
+int bloodPixels(const FrameImage& f) {
+  int n = 0;
+  for (std::size_t i = 0; i < f.rgba.size(); i += 4)
+    n += f.rgba[i] > 70 && f.rgba[i + 1] < 30 && f.rgba[i + 2] < 30;
+  return n;
+}
+
 // Mean brightness of the pixels the mask marks.
 float meanOver(const FrameImage& f, const std::vector<bool>& mask) {
   double sum = 0;
@@ -103,7 +111,7 @@ float meanOver(const FrameImage& f, const std::vector<bool>& mask) {
 }
 
 // The frame of the hit shows the stag lit up, and a few frames on it is
-// itself again.
+// itself again, with its blood sprayed round it.
 TEST(HitFlash, ThePreyLightsUpOnTheFrameOfTheHit) {
   if (const std::string why = GlWindow::displayProblem(); !why.empty())
     GTEST_SKIP() << "no window can be opened here (" << why << ")";
@@ -139,6 +147,8 @@ TEST(HitFlash, ThePreyLightsUpOnTheFrameOfTheHit) {
   const float was = meanOver(before, mask), lit = meanOver(hit, mask), back = meanOver(after, mask);
   EXPECT_GT(lit, was + 60) << "the stag flashes bright on the hit frame";
   EXPECT_LT(back, lit - 50) << "and the flash is gone 0.2 s on";
+  EXPECT_EQ(bloodPixels(before), 0);
+  EXPECT_GT(bloodPixels(after), 40) << "the spray and the spill show";
 }
 
 }  // namespace
