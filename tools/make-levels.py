@@ -542,6 +542,8 @@ def render(scene, cfg, plan, terrain):
             "      FogSettings.enabled: true",
             f"      FogSettings.color: {vec(r, g, b, 1)}",
             f"      FogSettings.density: {f(density, 4)}",
+            # Fog hushes the birds: the land's bed gives way to a muffled one.
+            '      "Main Camera/Ambience:AudioSource.clip": sounds/ambient_mist.wav',
         ]
     lines += [
         "",

@@ -165,6 +165,21 @@ def land_bed():
     return seamless(bed, fade)
 
 
+def mist_bed():
+    """Fog swallows the birds: a muffled, slower wind and now and then a
+    far-off, low call."""
+    length, fade = 8.0, 0.5
+    raw = lowpass(lowpass(lowpass(breath_free(length + fade, 71), 260), 260), 260)
+    bed = []
+    for i, x in enumerate(raw):
+        t = i / RATE
+        bed.append(x * (0.6 + 0.4 * math.sin(2 * math.pi * t / length) ** 2))
+    bed = normalise(bed, 0.35)
+    mix_in(bed, voiced(0.7, glide(330, 290, 0.7), 0.05, 72, attack=0.15, release=0.4, bright=900), 2.4, 0.05)
+    mix_in(bed, voiced(0.7, glide(310, 270, 0.7), 0.05, 73, attack=0.15, release=0.4, bright=900), 3.3, 0.04)
+    return seamless(bed, fade)
+
+
 def shore_bed():
     length, fade = 6.0, 0.5
     return seamless(normalise(lapping(length + fade, 61, 4), 0.5), fade)
@@ -203,9 +218,11 @@ CLIPS = {
         [a + b for a, b in zip(burst(0.3, 33, 0.008, 3000, high=True), burst(0.3, 34, 0.07, 900, thump=0.9, thump_hz=70))],
         0.95,
     ),
-    # Loops under a level: wind and birds over the land, water at the shores.
+    # Loops under a level: wind and birds over the land (muffled, birdless in
+    # fog), water at the shores.
     "ambient_land": land_bed,
     "ambient_shore": shore_bed,
+    "ambient_mist": mist_bed,
 }
 
 

@@ -361,13 +361,17 @@ TEST_P(LevelTest, AnimalsCanMeetTheObjectiveAndAreWiredIn) {
   }
   EXPECT_FALSE(inAny(water, player)) << "the player starts in the water";
 
-  // The level is heard: wind and birds ride with the listener, and water
-  // laps at every drinking place, each a loop that plays from the start.
+  // The level is heard: wind and birds ride with the listener (muffled and
+  // birdless in fog), and water laps at every drinking place, each a loop
+  // that plays from the start.
   const auto playsLoop = [](const SceneObject* o, const char* clip) {
     const AudioSource* a = o ? o->find<AudioSource>() : nullptr;
     return a && a->loop && a->isPlaying() && a->clip == clip;
   };
-  EXPECT_TRUE(playsLoop(level.scene().findPath("World/Main Camera/Ambience"), "sounds/ambient_land.wav"));
+  bool foggy = false;
+  for (const SceneryRow& r : sceneryTable()) foggy = foggy || (r.mission == GetParam() && r.fog > 0);
+  const char* bed = foggy ? "sounds/ambient_mist.wav" : "sounds/ambient_land.wav";
+  EXPECT_TRUE(playsLoop(level.scene().findPath("World/Main Camera/Ambience"), bed)) << bed;
   for (SceneObject* shore : level.scene().findAllWithTag("Thirst"))
     EXPECT_TRUE(playsLoop(shore, "sounds/ambient_shore.wav")) << shore->path();
 
