@@ -40,6 +40,10 @@ void StrikeFeedback::onFrame() {
     flashLeft_ -= dt;
     if (flashLeft_ <= 0) endFlash();
   }
+  if (holdLeft_ > 0) {
+    holdLeft_ -= dt;
+    if (holdLeft_ <= 0) release();
+  }
   if (biteLeft_ > 0) {
     biteLeft_ = std::max(0.0f, biteLeft_ - dt);
     if (GroupSwitches* g = biteFlash_.tryGet()) g->setAlpha(biteLeft_ / biteFlashSeconds);
@@ -60,6 +64,7 @@ void StrikeFeedback::landed(SceneObject& prey) {
     ++hits_;
     play(hitClip_);
     shakeView(shakeAmplitude);
+    hold(prey);
   }
   Surface* surface = prey.find<Surface>();
   if (!surface) return;
@@ -83,6 +88,30 @@ void StrikeFeedback::endFlash() {
   MaterialData& m = surface->ownMaterial();
   m.setColor(kEmissionColor, shownEmission_);
   if (!shownKeyword_) m.disableKeyword(kEmission);
+}
+
+void StrikeFeedback::hold(SceneObject& prey) {
+  if (hitStopSeconds <= 0) return;
+  release();
+  if (auto* own = object().find<AnimationStateMachine>()) {
+    heldOwn_ = own;
+    ownSpeed_ = own->playbackSpeed;
+    own->playbackSpeed = 0;
+  }
+  if (auto* theirs = prey.find<AnimationStateMachine>()) {
+    heldPrey_ = theirs;
+    preySpeed_ = theirs->playbackSpeed;
+    theirs->playbackSpeed = 0;
+  }
+  holdLeft_ = hitStopSeconds;
+}
+
+void StrikeFeedback::release() {
+  holdLeft_ = 0;
+  if (AnimationStateMachine* own = heldOwn_.tryGet()) own->playbackSpeed = ownSpeed_;
+  if (AnimationStateMachine* theirs = heldPrey_.tryGet()) theirs->playbackSpeed = preySpeed_;
+  heldOwn_ = nullptr;
+  heldPrey_ = nullptr;
 }
 
 void StrikeFeedback::bitten() {
@@ -116,6 +145,7 @@ void StrikeFeedback::describe(ClassBuilder<StrikeFeedback>& c) {
       .field("flashSeconds", &StrikeFeedback::flashSeconds)
       .field("shakeAmplitude", &StrikeFeedback::shakeAmplitude)
       .field("shakeSeconds", &StrikeFeedback::shakeSeconds)
+      .field("hitStopSeconds", &StrikeFeedback::hitStopSeconds)
       .field("biteFlash", &StrikeFeedback::biteFlash)
       .field("biteFlashSeconds", &StrikeFeedback::biteFlashSeconds)
       .method("strikeBegin", &StrikeFeedback::strikeBegin)

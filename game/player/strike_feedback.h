@@ -1,6 +1,7 @@
 // What a player feels of a fight, beside the rules that decide it: on the
 // predator's object, it answers a landed strike (a thud, a flash on the
-// prey, a jolt of the view), a swing that found nothing (a swish), and a
+// prey, a jolt of the view, and both animals held still for a blink, so the
+// blow lands with weight), a swing that found nothing (a swish), and a
 // crocodile's bite (a crunch, a red flash round the screen's edge, a jolt).
 //
 // The wild animals report hits and bites; the attack clips call
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/anim/animation_state_machine.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/class_registry.h"
@@ -38,6 +40,8 @@ class StrikeFeedback : public Component {
   // The view's jolt on a hit (a bite jolts it half again as hard).
   float shakeAmplitude = 0.05f;
   float shakeSeconds = 0.2f;
+  // How long a landed strike holds the predator's and the prey's clips.
+  float hitStopSeconds = 0.06f;
   // The screen-edge flash of a bite: a scene path from a root object, the
   // object's group switches fade from full to nothing over `biteFlashSeconds`.
   std::string biteFlash = "Canvas/BiteFlash";
@@ -58,6 +62,7 @@ class StrikeFeedback : public Component {
   [[nodiscard]] int misses() const { return misses_; }
   [[nodiscard]] int bites() const { return bites_; }
   [[nodiscard]] bool flashing() const { return flashLeft_ > 0; }
+  [[nodiscard]] bool holding() const { return holdLeft_ > 0; }
 
   void onStart() override;
   void onFrame() override;
@@ -68,11 +73,17 @@ class StrikeFeedback : public Component {
   void play(const std::shared_ptr<const AudioClip>& clip);
   void endFlash();
   void shakeView(float amplitude);
+  void hold(SceneObject& prey);
+  void release();
 
   Ref<AudioSource> sound_{"sound"};
   Ref<FollowCamera> camera_{"camera"};
   Ref<GroupSwitches> biteFlash_{"biteFlash"};
   Ref<Surface> flashed_{"flashed"};
+  // The clips a hit holds, with the speeds they had.
+  Ref<AnimationStateMachine> heldOwn_{"heldOwn"}, heldPrey_{"heldPrey"};
+  float ownSpeed_ = 1, preySpeed_ = 1;
+  float holdLeft_ = 0;
   std::shared_ptr<const AudioClip> hitClip_, missClip_, biteClip_, runStepClip_;
   // What the flashed prey's material showed before, given back afterwards.
   Color shownEmission_;

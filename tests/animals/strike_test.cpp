@@ -88,6 +88,13 @@ TEST_P(StrikeReach, LandsWithinABodyLength) {
       EXPECT_EQ(h.bloodCopies(), 1);
       EXPECT_TRUE(heardFrom(voice, pressed).contains("sounds/player_hit.wav"));
       EXPECT_TRUE(h.get<AnimationStateMachine>("Stag").getBool("dieBool"));
+      // The blow holds both animals for a blink.
+      EXPECT_EQ(h.get<AnimationStateMachine>("Player").playbackSpeed, 0.0f);
+      EXPECT_EQ(h.get<AnimationStateMachine>("Stag").playbackSpeed, 0.0f);
+    }
+    if (hitFrame >= 0 && i == hitFrame + 4) {
+      EXPECT_EQ(h.get<AnimationStateMachine>("Player").playbackSpeed, 1.0f) << "held 40 to 80 ms, no more";
+      EXPECT_EQ(h.get<AnimationStateMachine>("Stag").playbackSpeed, 1.0f);
     }
     // The flash is a blink, the jolt dies away inside a quarter second.
     if (hitFrame >= 0 && i == hitFrame + 10) {
