@@ -1,9 +1,12 @@
 #include "game/player/strike_feedback.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "game/player/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
+#include "platform/render/color.h"
 #include "platform/render/follow_camera.h"
 #include "platform/ui/group_switches.h"
 
@@ -43,6 +46,18 @@ void StrikeFeedback::onFrame() {
   if (holdLeft_ > 0) {
     holdLeft_ -= dt;
     if (holdLeft_ <= 0) release();
+  }
+  if (blinkLeft_ > 0) {
+    blinkLeft_ -= dt;
+    Image* bar = blinking_.tryGet();
+    if (blinkLeft_ <= 0 || !bar) {
+      endBlink();
+    } else {
+      // Two blinks: white at a quarter and at three quarters of the time.
+      const float phase = 1 - blinkLeft_ / barBlinkSeconds;
+      const float white = std::fabs(std::sin(phase * 2 * kPi));
+      bar->color = lerp(barColor_, Color{1, 1, 1, barColor_.a}, white);
+    }
   }
   if (biteLeft_ > 0) {
     biteLeft_ = std::max(0.0f, biteLeft_ - dt);
@@ -120,6 +135,21 @@ void StrikeFeedback::bitten() {
   shakeView(shakeAmplitude * kBiteShake);
   biteLeft_ = biteFlashSeconds;
   if (GroupSwitches* g = biteFlash_.tryGet()) g->setAlpha(1);
+  const auto* pc = object().find<PlayerController>();
+  Image* bar = pc ? pc->playerHealth.tryGet() : nullptr;
+  if (!bar || barBlinkSeconds <= 0) return;
+  if (blinking_.tryGet() != bar) {
+    endBlink();
+    barColor_ = bar->color;
+    blinking_ = bar;
+  }
+  blinkLeft_ = barBlinkSeconds;
+}
+
+void StrikeFeedback::endBlink() {
+  blinkLeft_ = 0;
+  if (Image* bar = blinking_.tryGet()) bar->color = barColor_;
+  blinking_ = nullptr;
 }
 
 void StrikeFeedback::strikeBegin() { landedThisSwing_ = false; }
@@ -148,6 +178,7 @@ void StrikeFeedback::describe(ClassBuilder<StrikeFeedback>& c) {
       .field("hitStopSeconds", &StrikeFeedback::hitStopSeconds)
       .field("biteFlash", &StrikeFeedback::biteFlash)
       .field("biteFlashSeconds", &StrikeFeedback::biteFlashSeconds)
+      .field("barBlinkSeconds", &StrikeFeedback::barBlinkSeconds)
       .method("strikeBegin", &StrikeFeedback::strikeBegin)
       .method("strikeEnd", &StrikeFeedback::strikeEnd)
       .method("pRunStepSound", &StrikeFeedback::pRunStepSound);

@@ -2,7 +2,8 @@
 // predator's object, it answers a landed strike (a thud, a flash on the
 // prey, a jolt of the view, and both animals held still for a blink, so the
 // blow lands with weight), a swing that found nothing (a swish), and a
-// crocodile's bite (a crunch, a red flash round the screen's edge, a jolt).
+// crocodile's bite (a crunch, a red flash round the screen's edge, a jolt,
+// and the health bar blinking white).
 //
 // The wild animals report hits and bites; the attack clips call
 // `strikeBegin` and `strikeEnd` (the paws are home again), so a swing
@@ -19,6 +20,7 @@
 #include "platform/core/class_registry.h"
 #include "platform/core/object.h"
 #include "platform/render/material.h"
+#include "platform/ui/image.h"
 
 namespace prowl {
 
@@ -46,6 +48,8 @@ class StrikeFeedback : public Component {
   // object's group switches fade from full to nothing over `biteFlashSeconds`.
   std::string biteFlash = "Canvas/BiteFlash";
   float biteFlashSeconds = 0.5f;
+  // The health bar (the predator's own) blinks twice in this time on a bite.
+  float barBlinkSeconds = 0.4f;
 
   // A paw landed on `prey` during an attack; every contact counts, the thud
   // only once a swing.
@@ -75,6 +79,7 @@ class StrikeFeedback : public Component {
   void shakeView(float amplitude);
   void hold(SceneObject& prey);
   void release();
+  void endBlink();
 
   Ref<AudioSource> sound_{"sound"};
   Ref<FollowCamera> camera_{"camera"};
@@ -84,6 +89,9 @@ class StrikeFeedback : public Component {
   Ref<AnimationStateMachine> heldOwn_{"heldOwn"}, heldPrey_{"heldPrey"};
   float ownSpeed_ = 1, preySpeed_ = 1;
   float holdLeft_ = 0;
+  Ref<Image> blinking_{"blinking"};
+  Color barColor_;
+  float blinkLeft_ = 0;
   std::shared_ptr<const AudioClip> hitClip_, missClip_, biteClip_, runStepClip_;
   // What the flashed prey's material showed before, given back afterwards.
   Color shownEmission_;

@@ -153,8 +153,8 @@ TEST(StrikeReach, TheSwipeCatchesPreyAtTheShoulder) {
 }
 
 // A crocodile closing on the predator in the water bites: a crunch, the
-// screen's edge red at once and clear again half a second on, a jolt; its
-// lunge snaps and hisses on its own source.
+// screen's edge red at once and clear again half a second on, a jolt, the
+// health bar blinking; its lunge snaps and hisses on its own source.
 TEST(Bite, ShowsAtTheScreensEdge) {
   Hunt h("Strike");
   const char* croc = "Den/Crocodile";
@@ -163,6 +163,8 @@ TEST(Bite, ShowsAtTheScreensEdge) {
   auto& edge = h.get<GroupSwitches>("Canvas/BiteFlash");
   auto& camera = h.get<FollowCamera>("World/Main Camera");
   ASSERT_EQ(edge.alpha(), 0.0f);
+  Image& health = h.get<Image>("Player/HUD/Bars/Health");
+  const Color barColor = health.color;
   const double start = h.engine().clock().unscaledSinceStart();
   const Vec3 c = h.where(croc);
   h.placePlayer({c.x, c.y + 0.4f, c.z - 3}, 180);
@@ -171,16 +173,24 @@ TEST(Bite, ShowsAtTheScreensEdge) {
   EXPECT_GT(edge.alpha(), 0.9f);
   EXPECT_GT(camera.shakeOffset().length(), 0.0f);
   EXPECT_TRUE(heardFrom(h.get<AudioSource>("Player"), start).contains("sounds/croc_bite.wav"));
+  // The bar that dropped blinks white, then is its own colour again.
+  float whitest = 0;
+  for (int i = 0; i < 10; ++i) {
+    h.frames(1);
+    whitest = std::max(whitest, health.color.g - barColor.g);
+  }
+  EXPECT_GT(whitest, 0.5f);
 
   // Its lunge goes on while the predator stays close.
   auto lunge = listen(h, {croc}, 50)[croc];
   EXPECT_TRUE(lunge.contains("sounds/croc_attack.wav"));
   EXPECT_TRUE(lunge.contains("sounds/croc_roar.wav"));
 
-  // Out of its reach again, the edge stays clear.
+  // Out of its reach again, the edge stays clear and the bar is itself.
   h.placePlayer({c.x, c.y + 0.4f, c.z - 30});
   h.seconds(0.6);
   EXPECT_EQ(edge.alpha(), 0.0f);
+  EXPECT_EQ(health.color, barColor);
 }
 
 // Every species in the herd calls while it grazes, at its own pitch, and a
