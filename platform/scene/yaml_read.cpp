@@ -82,7 +82,7 @@ bool checkText(std::string_view text, FileErrors& errors) {
   return true;
 }
 
-// The whole file in memory (so that a large file can be parsed in parts);
+// The whole file in memory (the parser reads from a buffer);
 // false, with the fault reported, when it is missing or cannot be read.
 bool readText(const std::string& path, FileErrors& errors, std::string& text) {
   std::error_code ec;
@@ -121,7 +121,6 @@ bool loadFile(const std::string& path, FileErrors& errors, Tree& out) {
   try {
     out.parse(text);
   } catch (const YAML::DeepRecursion& e) {
-    // yaml-cpp says only "bad file" here.
     errors.add(e.mark, "",
                "not valid YAML: nested more than " + std::to_string(e.depth() - 1) + " levels deep");
     return false;
@@ -150,13 +149,13 @@ bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out) {
 
 YAML::Node loadNodes(const std::string& text) {
   Tree check;
-  check.parse(text, 1);
+  check.parse(text);
   return YAML::Load(text);
 }
 
 YAML::Mark valueMark(Node key, Node value) {
   YAML::Mark v = value.mark();
-  if (value.isNull() && (v.line < 0 || v.line > key.mark().line)) return key.mark();
+  if (value.isBlank() || (value.isNull() && (v.line < 0 || v.line > key.mark().line))) return key.mark();
   return v;
 }
 

@@ -1,11 +1,13 @@
-// A parsed YAML document in a few flat arrays, built from yaml-cpp's event
+// A parsed YAML document in a few flat arrays, built from libyaml's event
 // parser. yaml-cpp's own node tree costs a shared_ptr'd allocation per node
 // and copies on every step of a walk, which for a level file is more than the
 // parse itself; this one is read through small handles and never copied.
 //
 // It reads like yaml-cpp's nodes do after YAML::Load: the same kinds, marks,
 // scalar texts and entry order (a key given twice is kept twice), and an
-// alias is the node its anchor names.
+// alias is the node its anchor names. Only a blank value's mark differs:
+// yaml-cpp marks it at whatever follows, this parser just past its key or
+// dash; readers point at the key for both.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +40,9 @@ class Node {
   [[nodiscard]] bool isScalar() const { return kind() == NodeKind::Scalar; }
   [[nodiscard]] bool isSequence() const { return kind() == NodeKind::Sequence; }
   [[nodiscard]] bool isMap() const { return kind() == NodeKind::Map; }
+  // A null written as nothing at all ("speed:" with no value, a lone "-"),
+  // whose mark is just past what stands before it.
+  [[nodiscard]] bool isBlank() const;
   // The text of a scalar; empty for every other kind.
   [[nodiscard]] std::string_view scalar() const;
   [[nodiscard]] YAML::Mark mark() const;
@@ -69,20 +74,14 @@ struct Entry {
 
 class Tree {
  public:
-  // Parses the first document of `text`, as YAML::Load does; throws what
-  // yaml-cpp's parser throws (YAML::ParserException) on a syntax error, and
-  // one of its own for an alias inside the node it names, which yaml-cpp
-  // would build into a loop. The tree is left empty after a throw.
-  //
-  // A large scene file (over 64 KB, a map whose last key is an `objects:`
-  // list) is cut at that list's items and the parts parsed side by side on up
-  // to `threads` threads (0: one per core the process may run on, at most 4),
-  // since the parser is most of a level's load time and uses one core. The
-  // tree is the one a parse in one piece builds; on any doubt about a cut,
-  // or any part failing, the text is parsed again in one piece, so errors are
-  // the parser's own. Returns how many parts the tree was read in: 1 when it
-  // was read in one piece.
-  std::size_t parse(std::string_view text, unsigned threads = 0);
+  // Parses the first document of `text`, as YAML::Load does, with the
+  // parser of libyaml, several times faster than yaml-cpp's; throws
+  // YAML::ParserException on a syntax error (the parser's mark and words),
+  // and one of its own past 500 levels of nesting, for an alias inside the
+  // node it names (which would make a loop) and for aliases that repeat too
+  // much. The tree is left empty after a
+  // throw.
+  void parse(std::string_view text);
   // The document's root: null, with the null mark, for an empty document.
   [[nodiscard]] Node root() const { return slots_.empty() ? Node() : Node(this, 0); }
   // Equal when built from texts that read the same, node for node: kinds,
@@ -99,23 +98,13 @@ class Tree {
     NodeKind kind = NodeKind::Null;
     int pos = -1, line = -1, column = -1;
     // A scalar's text in text_, or a collection's children in kids_ (a map's
-    // as key, value, key, value...).
+    // as key, value, key, value...); for a null, count is 1 when it is
+    // written out ("~", "null") and 0 when blank.
     std::uint32_t begin = 0, count = 0;
     bool operator==(const Slot&) const = default;
   };
-  struct PartPlan;
 
   void clear();
-  void parseWhole(std::string_view text);
-  // Where a large scene file may be cut; nothing when it is not one.
-  static std::optional<PartPlan> planParts(std::string_view text, unsigned parts);
-  // One part on its own, followed by a stand-in for the next part's first
-  // item when `standInIndent` is not negative; false when it fails or holds
-  // more than one document.
-  bool parsePart(std::string_view part, int standInIndent) noexcept;
-  // The parts in one tree, as one parse of the whole text builds it; false
-  // when they do not fit together that way.
-  bool stitch(std::vector<Tree>& parts, const PartPlan& plan);
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> kids_;
@@ -179,6 +168,10 @@ class EntryRange {
 // ---- inline definitions: these run once per node read, so they stay visible
 
 inline NodeKind Node::kind() const { return tree_ ? tree_->slots_[index_].kind : NodeKind::Null; }
+
+inline bool Node::isBlank() const {
+  return tree_ && tree_->slots_[index_].kind == NodeKind::Null && tree_->slots_[index_].count == 0;
+}
 
 inline std::string_view Node::scalar() const {
   if (!tree_) return {};

@@ -63,7 +63,10 @@ TEST(AnimationController, ReportsFaultsOfTheWholeText) {
     Fault fault;
   };
   const std::vector<Case> cases = {
-      {"layers: [{states: []}\nparameters: {}", {2, 1, "", "not valid YAML: end of sequence flow not found"}},
+      {"layers: [{states: []}\nparameters: {}",
+       {2, 1, "",
+        "not valid YAML: did not find expected ',' or ']' (while parsing a flow sequence at line 1, column "
+        "9)"}},
       {"parameters: {}", {1, 1, "layers", "a controller needs \"layers\""}},
       {"layers:\n  - states: []", {2, 5, "states", "a layer needs at least one state"}},
       {"layers: [{states: [{name: A}, {name: A}]}]",

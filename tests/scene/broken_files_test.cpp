@@ -78,10 +78,12 @@ TEST(BrokenSceneFiles, HugeDeepAndLoopingFilesAreRefusedWithoutRunningOutOfStack
       {"huge_array.yaml", "objects:\n  - name: Player\n    rotation: [" + repeated("0, ", 99999) + "0]\n", 3,
        15, "\"rotation\": expected [x, y, z], got a list of 100000"},
       // Far past the parser's depth limit: it must stop, not recurse on.
+      // The fault is where the nesting goes one level too deep.
       {"deep_brackets.yaml",
        "objects:\n  - name: Player\n    position: " + repeated("[", 100000) + repeated("]", 100000) + "\n", 3,
-       200015, "not valid YAML: nested more than 499 levels deep"},
-      {"deep_children.yaml", nestedObjects(5000), 3, 1, "not valid YAML: nested more than 499 levels deep"},
+       512, "not valid YAML: nested more than 499 levels deep"},
+      {"deep_children.yaml", nestedObjects(5000), 2, 5483,
+       "not valid YAML: nested more than 499 levels deep"},
       // An object that holds itself, which yaml-cpp would build into a loop.
       {"alias_loop.yaml", "objects:\n  - &self\n    name: Player\n    children: [*self]\n", 4, 16,
        "not valid YAML: an alias cannot stand inside the node it names"},
@@ -119,12 +121,17 @@ TEST(BrokenSceneFiles, EachIsRefusedWithOneErrorAtItsPlace) {
       {"wrong_scene_name.yaml", nullptr, 1, 8,
        "\"scene\": the file names the scene \"Elsewhere\", but the project loads it as \"Broken\""},
       // Bytes and syntax.
+      // A value left blank is pointed at by its key.
+      {"blank_value.yaml", nullptr, 3, 5, "\"position\": expected [x, y, z], got nothing"},
       {"not_utf8.yaml", nullptr, 2, 13, "not UTF-8 text: the byte 0xFF cannot stand here"},
       {"control_char.yaml", nullptr, 3, 12, "a control character (0x01) is not allowed in a YAML file"},
-      {"tab_indent.yaml", nullptr, 3, 1, "not valid YAML: illegal tab when looking for indentation"},
-      {"bad_indent.yaml", nullptr, 3, 9, "not valid YAML: illegal map value"},
-      {"unclosed_map.yaml", nullptr, 4, 9, "not valid YAML: end of map flow not found"},
-      {"stray_bracket.yaml", nullptr, 4, 37, "not valid YAML: illegal flow end"},
+      {"tab_indent.yaml", nullptr, 3, 1, "not valid YAML: found a tab character that violates indentation"},
+      {"bad_indent.yaml", nullptr, 3, 9, "not valid YAML: mapping values are not allowed in this context"},
+      {"unclosed_map.yaml", nullptr, 4, 9,
+       "not valid YAML: did not find expected ',' or '}' (while parsing a flow mapping at line 3, column "
+       "15)"},
+      {"stray_bracket.yaml", nullptr, 4, 37,
+       "not valid YAML: did not find expected key (while parsing a block mapping at line 2, column 5)"},
       // Names that must be unique or well formed.
       {"duplicate_key.yaml", nullptr, 4, 5, "\"name\": given twice (first on line 2)"},
       {"duplicate_field.yaml", nullptr, 6, 9, "\"speed\": given twice (first on line 5)"},

@@ -161,7 +161,9 @@ TEST(SceneFile, ValidatesScenesAndPrefabsAsWholeFiles) {
       {"prefabs/Deer.yaml", {}},
       {"prefabs/BadLeg.yaml", {badLeg}},
       {"twice.yaml", {badLeg}},  // once, however often the prefab is used
-      {"syntax.yaml", {"syntax.yaml:4:9: not valid YAML: end of sequence flow not found"}},
+      {"syntax.yaml",
+       {"syntax.yaml:4:9: not valid YAML: did not find expected ',' or ']' (while parsing a flow sequence at "
+        "line 3, column 15)"}},
       {"nowhere.yaml", {"nowhere.yaml: no such file"}},
   };
   for (const Case& c : cases) {

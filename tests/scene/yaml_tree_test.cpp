@@ -28,7 +28,9 @@ std::string differs(Node ours, const YAML::Node& theirs, const std::string& at) 
   const int theirKind = theirs.IsScalar() ? 1 : theirs.IsSequence() ? 2 : theirs.IsMap() ? 3 : 0;
   if (static_cast<int>(ours.kind()) != theirKind)
     return at + ": " + kinds[static_cast<int>(ours.kind())] + " against " + kinds[theirKind];
-  if (where(ours.mark()) != where(theirs.Mark()))
+  // A blank value is marked where each parser meets it: yaml-cpp at what
+  // follows, ours just past its key or dash.
+  if (!ours.isBlank() && where(ours.mark()) != where(theirs.Mark()))
     return at + ": mark " + where(ours.mark()) + " against " + where(theirs.Mark());
   if (ours.scalar() != theirs.Scalar())
     return at + ": \"" + std::string(ours.scalar()) + "\" against \"" + theirs.Scalar() + "\"";
@@ -79,7 +81,6 @@ TEST(YamlTree, ReadsEveryTextAsYamlCppsNodesDo) {
       "~",
       "a: 1\nb: [x, 'y', \"z\"]\nc: {d: e, f: }\n",
       "scene: Woods\nobjects:\n  - name: A\n    position: [0, 1, 2]\n    children:\n      - name: B\n",
-      // Empty values take the mark of what follows them.
       "speed:\nnext: 1\n",
       "list:\n  -\n  - \n  - ~\n  - null\n  - Null\nend:",
       "empty: []\nnone: {}\nquoted: ''\ntagged: !!str\n",
@@ -108,27 +109,35 @@ TEST(YamlTree, ReadsEveryFixtureAndContentFileAsYamlCppsNodesDo) {
   std::size_t files = 0;
   for (const char* folder : {PROWL_TEST_FIXTURES, PROWL_CONTENT_DIR})
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-      if (entry.path().extension() != ".yaml") continue;
+      if (entry.path().extension() != ".yaml" || !entry.is_regular_file()) continue;
       SCOPED_TRACE(entry.path().string());
       std::ifstream in(entry.path(), std::ios::binary);
       std::stringstream text;
       text << in.rdbuf();
-      std::string expected;
+      bool theyRefuse = false, weRefuse = false;
+      std::string ourError;
       try {
         YAML::Load(text.str());
-      } catch (const YAML::Exception& e) {
-        expected = e.what();
+      } catch (const YAML::Exception&) {
+        theyRefuse = true;
       }
-      if (!expected.empty()) {
-        Tree tree;
-        try {
-          tree.parse(text.str());
-          ADD_FAILURE() << "read a file yaml-cpp refuses: " << expected;
-        } catch (const YAML::Exception& e) {
-          EXPECT_EQ(e.what(), expected);
-        }
-        continue;
+      Tree tree;
+      try {
+        tree.parse(text.str());
+      } catch (const YAML::ParserException& e) {
+        weRefuse = true;
+        ourError = e.msg;
       }
+      // What one parser refuses the other does too, but for bytes that are
+      // not UTF-8 and control characters, which yaml-cpp reads as they come
+      // (the readers refuse both before either parser sees them).
+      if (weRefuse && !theyRefuse)
+        EXPECT_TRUE(ourError == "invalid leading UTF-8 octet" ||
+                    ourError == "control characters are not allowed")
+            << ourError;
+      else
+        EXPECT_EQ(weRefuse, theyRefuse) << ourError;
+      if (weRefuse || theyRefuse) continue;
       EXPECT_EQ(differsOnText(text.str()), "");
       ++files;
     }
@@ -142,10 +151,12 @@ TEST(YamlTree, RefusesWhatCannotBeReadWithTheParsersMarks) {
     const char* message;
   };
   const Case cases[] = {
-      {"a: [1, 2\nb: 3\n", 1, 1, "end of sequence flow not found"},
+      {"a: [1, 2\nb: 3\n", 1, 1,
+       "did not find expected ',' or ']' (while parsing a flow sequence at line 1, column 4)"},
       {"a: *nowhere\n", 0, 3, "the referenced anchor is not defined"},
-      {"a: b: c\n", 0, 4, "illegal map value"},
-      {"a:\n  - x\n y: 2\n", 2, 1, "end of map not found"},
+      {"a: b: c\n", 0, 4, "mapping values are not allowed in this context"},
+      {"a:\n  - x\n y: 2\n", 2, 1,
+       "did not find expected key (while parsing a block mapping at line 1, column 1)"},
       // yaml-cpp would build the loop, and a reader walking it would never end.
       {"loop: &l [1, *l]\n", 0, 13, "an alias cannot stand inside the node it names"},
       {"loop: &l {self: *l}\n", 0, 16, "an alias cannot stand inside the node it names"},
@@ -163,31 +174,6 @@ TEST(YamlTree, RefusesWhatCannotBeReadWithTheParsersMarks) {
     }
     EXPECT_TRUE(tree.root().isNull()) << "nothing is kept of a text that failed";
   }
-}
-
-// The first difference between two trees, as a path into the document; empty
-// when there is none.
-std::string differsFrom(Node ours, Node theirs, const std::string& at) {
-  if (ours.kind() != theirs.kind()) return at + ": another kind";
-  if (where(ours.mark()) != where(theirs.mark()))
-    return at + ": mark " + where(ours.mark()) + " against " + where(theirs.mark());
-  if (ours.scalar() != theirs.scalar())
-    return at + ": \"" + std::string(ours.scalar()) + "\" against \"" + std::string(theirs.scalar()) + "\"";
-  if (ours.size() != theirs.size())
-    return at + ": " + std::to_string(ours.size()) + " children against " + std::to_string(theirs.size());
-  for (std::size_t i = 0; ours.isSequence() && i < ours.size(); ++i)
-    if (std::string d = differsFrom(ours[i], theirs[i], at + "[" + std::to_string(i) + "]"); !d.empty())
-      return d;
-  if (ours.isMap()) {
-    auto it = theirs.entries().begin();
-    for (const yaml_read::Entry& e : ours.entries()) {
-      const std::string name = at + "." + std::string(e.key.scalar());
-      if (std::string d = differsFrom(e.key, (*it).key, name + "(key)"); !d.empty()) return d;
-      if (std::string d = differsFrom(e.value, (*it).value, name); !d.empty()) return d;
-      ++it;
-    }
-  }
-  return "";
 }
 
 // A large scene file, written the ways designers and their tools write them:
@@ -242,130 +228,50 @@ std::string sceneText(const Layout& l) {
   return t;
 }
 
-struct Parsed {
-  Tree tree;
-  std::size_t parts = 0;
-  std::string error;
-  YAML::Mark mark;
-};
-
-void parseOn(const std::string& text, unsigned threads, Parsed& out) {
-  try {
-    out.parts = out.tree.parse(text, threads);
-  } catch (const YAML::Exception& e) {
-    out.error = e.what();
-    out.mark = e.mark;
-  }
-}
-
-enum class Read { InParts, InOnePiece, Refused };
-
-// Reads `text` on 2, 3 and 4 threads, each of which must give what reading
-// it in one piece gave, tree or error; `mostParts` is what its items allow.
-void expectSameInParts(const std::string& text, const Parsed& whole, Read read, std::size_t mostParts) {
-  if (read == Read::Refused)
-    EXPECT_NE(whole.error, "");
-  else
-    EXPECT_EQ(whole.error, "");
-  for (unsigned threads : {2u, 3u, 4u}) {
-    SCOPED_TRACE(std::to_string(threads) + " threads");
-    Parsed split;
-    parseOn(text, threads, split);
-    EXPECT_EQ(split.error, whole.error);
-    EXPECT_EQ(where(split.mark), where(whole.mark));
-    EXPECT_EQ(differsFrom(split.tree.root(), whole.tree.root(), "root"), "");
-    EXPECT_TRUE(split.tree == whole.tree) << "the same nodes in the same order";
-    const std::size_t parts = read == Read::InParts      ? std::min<std::size_t>(threads, mostParts)
-                              : read == Read::InOnePiece ? 1
-                                                         : 0;
-    EXPECT_EQ(split.parts, parts);
-  }
-}
-
-TEST(YamlTree, ReadsALargeSceneFileInPartsAsInOnePiece) {
+// Large files read node for node as yaml-cpp reads them, in every way they
+// are written, and a fault near the end is found there.
+TEST(YamlTree, ReadsLargeSceneFilesAsYamlCppsNodesDo) {
   struct Case {
     const char* name;
     Layout layout;
-    Read read;
   };
   const Case cases[] = {
-      {"as written", {}, Read::InParts},
-      {"list at the map's indentation", {.indent = 0}, Read::InParts},
-      {"windows line ends", {.crlf = true}, Read::InParts},
-      {"byte order mark", {.bom = true}, Read::InParts},
-      {"empty item after every item",
-       {.tail = [](const std::string& in, int, int) { return in + "-\n"; }},
-       Read::InParts},
+      {"as written", {}},
+      {"list at the map's indentation", {.indent = 0}},
+      {"windows line ends", {.crlf = true}},
+      {"byte order mark", {.bom = true}},
+      {"empty item after every item", {.tail = [](const std::string& in, int, int) { return in + "-\n"; }}},
       {"kept trailing lines of a block text",
-       {.tail = [](const std::string& in, int, int) { return in + "  kept: |+\n" + in + "    text\n\n\n"; }},
-       Read::InParts},
-      // Every item a quoted text whose lines look like items: a cut lands
-      // on one of those, and leaves the part before it unclosed.
+       {.tail = [](const std::string& in, int, int) { return in + "  kept: |+\n" + in + "    text\n\n\n"; }}},
       {"quoted text with items' lines in it",
        {.item =
             [](const std::string& in, int i) {
               std::string item = in + "- \"one";
               for (int line = 0; line < 50 + i % 9 * 10; ++line) item += "\n" + in + "- two";
               return item + "\"\n";
-            }},
-       Read::InOnePiece},
+            }}},
       {"flow list going on at the list's indentation",
-       {.tail = [](const std::string& in, int, int) { return in + "  path: [1,\n" + in + "2]\n"; }},
-       Read::InOnePiece},
-      {"alias to an earlier part",
+       {.tail = [](const std::string& in, int, int) { return in + "  path: [1,\n" + in + "2]\n"; }}},
+      {"alias to an earlier item",
        {.tail = [](const std::string& in, int i,
-                   int) { return in + (i == 0 ? "  home: &home [0, 0, 0]\n" : "  back: *home\n"); }},
-       Read::InOnePiece},
-      {"keys after the list", {.after = "end: true\n"}, Read::InOnePiece},
-      {"syntax error in the last part",
-       {.tail = [](const std::string& in, int i,
-                   int last) { return i == last ? in + "  bad: a: b\n" : std::string(); }},
-       Read::Refused},
+                   int) { return in + (i == 0 ? "  home: &home [0, 0, 0]\n" : "  back: *home\n"); }}},
+      {"keys after the list", {.after = "end: true\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string text = sceneText(c.layout);
     ASSERT_GT(text.size(), 64u * 1024);
-    Parsed whole;
-    parseOn(text, 1, whole);
-    if (c.read == Read::Refused) {
-      EXPECT_GT(whole.mark.pos, static_cast<int>(text.size() * 9 / 10)) << "the fault is in the last part";
-    }
-    expectSameInParts(text, whole, c.read, kItems);
+    EXPECT_EQ(differsOnText(text), "");
   }
-}
-
-// With two items, the one cut is before the second: the end of the first
-// item and the start of the second are read together in one piece, and
-// apart in parts.
-TEST(YamlTree, ReadsWhatMeetsAtACutAsInOnePiece) {
-  struct Case {
-    const char* end;   // of the first item
-    const char* next;  // the second item
-    Read read;
-  };
-  const Case cases[] = {
-      {"    note: a\n", "name: B", Read::InParts},
-      {"    note:\n  # B\n\n", "name: B", Read::InParts},
-      // The parser takes "b" as a key, and then the next item's key is one
-      // too many.
-      {"    note: a\n    b\n", "name: B", Read::Refused},
-      {"    note: a\n    b\n", "B", Read::InOnePiece},
-      {"    note: \"a\n", "name: B\"", Read::InOnePiece},
-      {"    note: [a,\n", "b]", Read::Refused},
-  };
-  for (const Case& c : cases) {
-    std::string text = "objects:\n  - name: A\n    children:\n";
-    for (int i = 0; text.size() <= 64 * 1024; ++i)
-      text += "      - name: Child" + std::to_string(i) + "\n        size: [1, 2, 3]\n";
-    text += std::string(c.end) + "  - " + c.next + "\n";
-    SCOPED_TRACE(text.substr(text.size() - 80));
-    Parsed whole;
-    parseOn(text, 1, whole);
-    if (c.read == Read::Refused) {
-      EXPECT_EQ(whole.mark.line, std::count(text.begin(), text.end(), '\n') - 1) << "on the second item";
-    }
-    expectSameInParts(text, whole, c.read, 2);
+  const std::string broken = sceneText({.tail = [](const std::string& in, int i, int last) {
+    return i == last ? in + "  bad: a: b\n" : std::string();
+  }});
+  Tree tree;
+  try {
+    tree.parse(broken);
+    ADD_FAILURE() << "no error";
+  } catch (const YAML::ParserException& e) {
+    EXPECT_GT(e.mark.pos, static_cast<int>(broken.size() * 9 / 10)) << "the fault is where it is";
   }
 }
 
