@@ -143,6 +143,25 @@ INSTANTIATE_TEST_SUITE_P(States, LeaveByStick,
                            return std::string(i.param.button) + (i.param.stick > 0 ? "Forward" : "Back");
                          });
 
+// The buttons that end rest and sleep get the animal up the same way.
+TEST(LeaveByStick, TheButtonsGetUpThroughTheSamePose) {
+  for (const char* button : {"Rest", "Sleep"}) {
+    SCOPED_TRACE(button);
+    Game g("den");
+    g.press(std::string("Player/HUD/Buttons/") + button);
+    g.seconds(1);
+    g.press(std::string("Player/HUD/Buttons/") + (std::string(button) == "Rest" ? "StopRest" : "StopSleep"));
+    bool gotUp = false;
+    for (int i = 0; i < 25; ++i) {
+      g.steps(1);
+      gotUp = gotUp || g.anim().currentStateName() == "GetUp";
+    }
+    EXPECT_TRUE(gotUp);
+    g.seconds(0.5);
+    EXPECT_EQ(g.anim().currentStateName(), "Idle");
+  }
+}
+
 // The stick held while the roar begins lets it be heard before it is cut.
 TEST(LeaveByStick, ARoarIsHeardBeforeTheStickCutsIt) {
   Game g("den");
