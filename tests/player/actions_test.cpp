@@ -257,6 +257,15 @@ TEST(Sounds, EveryClipIsAudible) {
     // The beds under a level loop for longer; every one-shot is short.
     const bool bed = entry.path().filename().string().starts_with("ambient_");
     EXPECT_LE(clip.length(), bed ? 10.0 : 2.0);
+    if (bed) {
+      // A loop must not click where it wraps: the step from its last sample
+      // to its first is no bigger than its steps usually are.
+      double steps = 0;
+      for (std::size_t i = 1; i < clip.samples.size(); ++i)
+        steps += std::abs(clip.samples[i] - clip.samples[i - 1]);
+      const double usual = steps / static_cast<double>(clip.samples.size() - 1);
+      EXPECT_LE(std::abs(clip.samples.back() - clip.samples.front()), 3 * usual);
+    }
     int peak = 0;
     for (std::int16_t v : clip.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
     EXPECT_GT(peak, 32767 / 3);
