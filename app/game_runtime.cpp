@@ -30,6 +30,15 @@ void registerRuntimeClasses() {
   registerAppClasses();
 }
 
+AdvertSettings houseAdverts() {
+  AdvertSettings s;
+  s.readiness = {AdvertReadiness::Kind::Every, kAdvertGapSeconds};
+  s.title = "The hunt goes on";
+  s.message = "Forty missions, from the stag to the elephant.\nCome back for the next one!";
+  s.icon = "\uF1B0";  // the paw of the menu and the splash
+  return s;
+}
+
 GameRuntime::GameRuntime(ProjectSettings project, RuntimeOptions options)
     : engine_(std::make_unique<Engine>(std::move(project))) {
   registerRuntimeClasses();

@@ -26,10 +26,16 @@ class RenderWorld;
 
 namespace prowl::app {
 
+// The game's house advert: a paw on the card, and ready at most once in
+// three minutes of the player's time, so a player who pauses often is not
+// met by an advert each time.
+inline constexpr double kAdvertGapSeconds = 180;
+[[nodiscard]] AdvertSettings houseAdverts();
+
 struct RuntimeOptions {
   // The preference store file; empty keeps the store in memory.
   std::filesystem::path prefsFile;
-  AdvertSettings adverts;
+  AdvertSettings adverts = houseAdverts();
   // Where built navigation meshes are kept; empty for the default cache folder.
   std::string navMeshCache;
   // Loopback renders the mix into memory (headless runs, tests); a window run

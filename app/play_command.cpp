@@ -394,9 +394,14 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   const auto font = std::make_unique<Font>();
   {
     std::string error;
-    // Without text the game is still playable; say why the labels are empty.
-    if (!font->load(fontFile("DejaVuSans.ttf"), kFontPixelHeight, error))
+    // Without icons the buttons still read as words, and without text the
+    // game is still playable; say what is missing.
+    if (!font->load(fontFile("DejaVuSans.ttf"), kFontPixelHeight, error,
+                    fontFile("forkawesome-webfont.ttf"))) {
       err << "prowl play: " << error << "\n";
+      if (!font->load(fontFile("DejaVuSans.ttf"), kFontPixelHeight, error))
+        err << "prowl play: " << error << "\n";
+    }
   }
   std::unique_ptr<FrameDrawer> drawer;
   try {

@@ -51,7 +51,7 @@ void printRunHelp(std::ostream& out) {
          "  --dump FILE         write the state at the end of the run to FILE as JSON\n"
          "                      (layout: docs/run-dump.md); written atomically\n"
          "  --adverts WHEN      when a house advert is ready: always, never, or\n"
-         "                      \"every N\" seconds (default: every 60)\n"
+         "                      \"every N\" seconds (default: every 180)\n"
          "  --bot               a bot plays the level: it moves the joystick and presses\n"
          "                      the on-screen buttons, and stops the run a second after\n"
          "                      the level-cleared panel opens (default run: up to 900 s)\n"

@@ -14,15 +14,15 @@ struct RunOptions {
   std::optional<double> seconds;
   std::optional<std::uint64_t> frames;
   double fps = 60;
-  std::string prefs;                 // empty: the preference store's default file
-  std::string project;               // empty: the content folder's project file
-  std::string input;                 // run script, none when empty
-  std::string dump;                  // dump file, none when empty
-  std::string adverts = "every 60";  // house-advert readiness: always, never, every N
-  std::string record;                // where to write the run's inputs as a run script
-  bool hash = false;                 // print the end state's hash
-  bool bot = false;                  // a bot plays
-  bool campaign = false;             // the bot plays every mission from the splash on
+  std::string prefs;                  // empty: the preference store's default file
+  std::string project;                // empty: the content folder's project file
+  std::string input;                  // run script, none when empty
+  std::string dump;                   // dump file, none when empty
+  std::string adverts = "every 180";  // house-advert readiness: always, never, every N
+  std::string record;                 // where to write the run's inputs as a run script
+  bool hash = false;                  // print the end state's hash
+  bool bot = false;                   // a bot plays
+  bool campaign = false;              // the bot plays every mission from the splash on
   bool quiet = false;
   bool help = false;
 };

@@ -1,6 +1,7 @@
 #include "game/flow/flow_classes.h"
 
 #include "game/flow/game_manager.h"
+#include "game/flow/game_over_cause.h"
 #include "game/flow/gamplaymanager.h"
 #include "game/flow/menu.h"
 #include "platform/anim/anim_classes.h"
@@ -42,6 +43,7 @@ void registerFlowClasses() {
   ClassRegistry::add<Menu>("Menu");
   ClassRegistry::add<gamplaymanager>("gamplaymanager");
   ClassRegistry::add<GameManager>("GameManager");
+  ClassRegistry::add<GameOverCause>("GameOverCause");
   StaticState::add("GameManager.GameOver", &GameManager::GameOver);
   StaticState::add("GameManager.LevelCleared", &GameManager::LevelCleared);
   StaticState::add("GameManager.GamePaused", &GameManager::GamePaused);

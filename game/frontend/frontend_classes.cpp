@@ -1,10 +1,16 @@
 #include "game/frontend/frontend_classes.h"
 
 #include "game/animals/mission_objective_text.h"
+#include "game/frontend/level_tile.h"
 #include "game/frontend/loading_percentage.h"
 #include "game/frontend/loading_percentage1.h"
 #include "game/frontend/loading_percentage2.h"
+#include "game/frontend/loading_sweep.h"
 #include "game/frontend/menu_manger.h"
+#include "game/frontend/mission_briefing.h"
+#include "game/frontend/quality_presets.h"
+#include "game/frontend/sound_icon.h"
+#include "game/frontend/splash_progress.h"
 #include "game/frontend/splash_scene.h"
 #include "game/frontend/tapto_continue.h"
 #include "platform/core/class_registry.h"
@@ -23,6 +29,12 @@ void registerFrontendClasses() {
   ClassRegistry::add<LoadingPercentage1>("LoadingPercentage1");
   ClassRegistry::add<LoadingPercentage2>("LoadingPercentage2");
   ClassRegistry::add<MissionObjectiveText>("MissionObjectiveText");
+  ClassRegistry::add<LevelTile>("LevelTile");
+  ClassRegistry::add<MissionBriefing>("MissionBriefing");
+  ClassRegistry::add<SoundIcon>("SoundIcon");
+  ClassRegistry::add<QualityPresets>("QualityPresets");
+  ClassRegistry::add<SplashProgress>("SplashProgress");
+  ClassRegistry::add<LoadingSweep>("LoadingSweep");
 }
 
 }  // namespace prowl

@@ -19,6 +19,10 @@ namespace {
 constexpr double kTimeEpsilon = 1e-9;
 constexpr int kAdvertSortOrder = 1000;
 constexpr const char* kPanelName = "HouseAdvert";
+constexpr float kCardHalfWidth = 380;
+constexpr float kCardHalfHeight = 220;
+constexpr Color kCardColour{0.1f, 0.12f, 0.08f, 1};
+constexpr Color kButtonColour{0.55f, 0.38f, 0.2f, 1};
 
 std::string secondsText(double s) {
   char buf[32];
@@ -89,25 +93,65 @@ void AdvertService::show() {
     return;
   }
   Scene& scene = engine_.scene();
+  // A card over a dim: the dim swallows every press that misses Close, so
+  // nothing under the advert is pressed by accident.
   SceneObject& root = scene.create(kPanelName);
   root.add<Canvas>().sortOrder = kAdvertSortOrder;
   root.add<UiRect>().stretch();
   root.add<GroupSwitches>();
-  root.add<Image>().color = {0.04f, 0.06f, 0.04f, 0.94f};
+  root.add<Image>().color = {0, 0, 0, 0.72f};
   HouseAdvert& self = root.add<HouseAdvert>();
 
+  const Vec3 mid{0.5f, 0.5f, 0};
+  SceneObject& card = scene.create("Card", &root);
+  placed(card, mid, mid, {-kCardHalfWidth, -kCardHalfHeight, 0}, {kCardHalfWidth, kCardHalfHeight, 0});
+  card.add<Image>().color = kCardColour;
+  SceneObject& stripe = scene.create("Stripe", &root);
+  placed(stripe, mid, mid, {-kCardHalfWidth, kCardHalfHeight - 6, 0}, {kCardHalfWidth, kCardHalfHeight, 0});
+  stripe.add<Image>().color = settings_.accent;
+
+  SceneObject& tag = scene.create("Tag", &root);
+  placed(tag, mid, mid, {-kCardHalfWidth + 16, kCardHalfHeight - 44, 0},
+         {-kCardHalfWidth + 136, kCardHalfHeight - 14, 0});
+  TextLabel& tagText = tag.add<TextLabel>();
+  tagText.text = "Advert";
+  tagText.size = 18;
+  tagText.align = "left";
+  tagText.color = {0.7f, 0.72f, 0.66f, 1};
+
   SceneObject& picture = scene.create("Picture", &root);
-  placed(picture, {0.1f, 0.3f, 0}, {0.9f, 0.85f, 0});
+  placed(picture, mid, mid, {-330, -60, 0}, {-130, 140, 0});
   picture.add<Image>().color = {0.2f, 0.36f, 0.18f, 1};
+  if (!settings_.icon.empty()) {
+    TextLabel& glyph = picture.add<TextLabel>();
+    glyph.text = settings_.icon;
+    glyph.size = 110;
+    glyph.color = settings_.accent;
+    glyph.autoContrast = false;
+  }
+
+  SceneObject& title = scene.create("Title", &root);
+  placed(title, mid, mid, {-100, 70, 0}, {340, 130, 0});
+  TextLabel& titleText = title.add<TextLabel>();
+  titleText.text = settings_.title;
+  titleText.size = 44;
+  titleText.align = "left";
 
   SceneObject& message = scene.create("Message", &root);
-  placed(message, {0.1f, 0.1f, 0}, {0.9f, 0.26f, 0});
-  message.add<TextLabel>().text = settings_.message;
+  placed(message, mid, mid, {-100, -50, 0}, {340, 60, 0});
+  TextLabel& messageText = message.add<TextLabel>();
+  messageText.text = settings_.message;
+  messageText.size = 26;
+  messageText.align = "left";
+  messageText.color = {0.85f, 0.86f, 0.8f, 1};
 
   SceneObject& close = scene.create("Close", &root);
-  placed(close, {1, 1, 0}, {1, 1, 0}, {-112, -112, 0}, {-16, -16, 0});
-  close.add<Image>().color = {0.9f, 0.9f, 0.88f, 1};
-  close.add<TextLabel>().text = "Close";
+  placed(close, mid, mid, {kCardHalfWidth - 250, -kCardHalfHeight + 30, 0},
+         {kCardHalfWidth - 30, -kCardHalfHeight + 120, 0});
+  close.add<Image>().color = kButtonColour;
+  TextLabel& closeText = close.add<TextLabel>();
+  closeText.text = "Close";
+  closeText.size = 34;
   Binding onClose;
   onClose.target = &self;
   onClose.method = "close";

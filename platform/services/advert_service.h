@@ -1,12 +1,16 @@
 // Adverts between rounds, without a network: a local "house" advert.
 //
-// show() builds a full-screen advert panel in the running scene:
+// show() builds the advert in the running scene: a card in the middle of
+// the screen over a dim that covers everything else and swallows presses.
 //
-//   HouseAdvert            Canvas (above the game's own), UiRect, GroupSwitches, Image (backdrop),
+//   HouseAdvert            Canvas (above the game's own), UiRect, GroupSwitches, Image (the dim),
 //   HouseAdvert
-//     Picture              UiRect, Image
+//     Card, Stripe         UiRect, Image: the card and the accent along its top
+//     Tag                  UiRect, TextLabel "Advert", so it never passes for the game's own
+//     Picture              UiRect, Image, TextLabel (the icon glyph, when one is set)
+//     Title                UiRect, TextLabel
 //     Message              UiRect, TextLabel
-//     Close                UiRect, Image, Button (runs HouseAdvert.close)
+//     Close                UiRect, Image, TextLabel, Button (runs HouseAdvert.close)
 //
 // The panel closes itself after `closeAfterSeconds` of unscaled time, or when
 // its close button is pressed ("click HouseAdvert/Close" in a run script). A
@@ -28,6 +32,7 @@
 #include "platform/core/class_registry.h"
 #include "platform/core/engine.h"
 #include "platform/core/handle.h"
+#include "platform/core/math.h"
 
 namespace prowl {
 
@@ -48,7 +53,10 @@ struct AdvertReadiness {
 struct AdvertSettings {
   AdvertReadiness readiness;
   double closeAfterSeconds = 5;
+  std::string title = "Thanks for playing";
   std::string message = "Prowl: the hunt goes on. Come back for the next one!";
+  std::string icon;  // a glyph of the UI's icon font (UTF-8) for the picture; none when empty
+  Color accent{0.86f, 0.62f, 0.24f, 1};
 };
 
 class AdvertService final : public EngineSystem {

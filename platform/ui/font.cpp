@@ -2,6 +2,7 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -64,30 +65,65 @@ bool looksLikeAFont(const std::vector<unsigned char>& d) {
 
 }  // namespace
 
-bool Font::load(const std::filesystem::path& ttf, float pixelHeight, std::string& error) {
-  atlas_.clear();
+namespace {
+
+// Where icon fonts and the common symbols live: arrows, geometric shapes,
+// miscellaneous symbols and dingbats (a tick, a cross, a star), and the
+// private use area icon fonts put their glyphs in.
+constexpr std::pair<int, int> kSymbolBlocks[] = {
+    {0x2190, 0x21FF}, {0x25A0, 0x25FF}, {0x2600, 0x27BF}, {0xE000, 0xF8FF}};
+
+bool readFont(const std::filesystem::path& ttf, std::vector<unsigned char>& data, stbtt_fontinfo& info,
+              std::string& error) {
   std::ifstream in(ttf, std::ios::binary);
   if (!in) {
     error = ttf.string() + ": cannot open the font file";
     return false;
   }
-  const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  stbtt_fontinfo info;
+  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (!looksLikeAFont(data) || !stbtt_InitFont(&info, data.data(), 0)) {
     error = ttf.string() + ": not a TrueType font";
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool Font::load(const std::filesystem::path& ttf, float pixelHeight, std::string& error,
+                const std::filesystem::path& fallback) {
+  atlas_.clear();
+  symbols_.clear();
+  std::vector<unsigned char> data, fallbackData;
+  stbtt_fontinfo info, fallbackInfo;
+  if (!readFont(ttf, data, info, error)) return false;
+  if (!fallback.empty() && !readFont(fallback, fallbackData, fallbackInfo, error)) return false;
   if (!(pixelHeight >= 4 && pixelHeight <= 256)) {
     error = ttf.string() + ": pixel height " + std::to_string(pixelHeight) + " is outside 4..256";
     return false;
   }
 
+  // Each symbol comes from the first font that has it.
+  std::vector<int> ownSymbols, fallbackSymbols;
+  for (const auto& [first, last] : kSymbolBlocks)
+    for (int c = first; c <= last; ++c) {
+      if (stbtt_FindGlyphIndex(&info, c) != 0)
+        ownSymbols.push_back(c);
+      else if (!fallback.empty() && stbtt_FindGlyphIndex(&fallbackInfo, c) != 0)
+        fallbackSymbols.push_back(c);
+    }
+
   // Printable ASCII, then the printable half of Latin-1; 127..159 are controls.
   std::array<stbtt_packedchar, 95> ascii{};
   std::array<stbtt_packedchar, 96> latin{};
-  std::array<stbtt_pack_range, 2> ranges{};
+  std::vector<stbtt_packedchar> own(ownSymbols.size()), borrowed(fallbackSymbols.size());
+  std::array<stbtt_pack_range, 3> ranges{};
   ranges[0] = {pixelHeight, 32, nullptr, static_cast<int>(ascii.size()), ascii.data(), 0, 0};
   ranges[1] = {pixelHeight, 160, nullptr, static_cast<int>(latin.size()), latin.data(), 0, 0};
+  ranges[2] = {pixelHeight, 0, ownSymbols.data(), static_cast<int>(own.size()), own.data(), 0, 0};
+  stbtt_pack_range borrowedRange{
+      pixelHeight, 0, fallbackSymbols.data(), static_cast<int>(borrowed.size()), borrowed.data(), 0, 0};
+  const int rangeCount = own.empty() ? 2 : 3;
   std::vector<std::uint8_t> pixels;
   int w = 256, h = 256;
   for (;; w *= 2, h *= 2) {
@@ -99,7 +135,8 @@ bool Font::load(const std::filesystem::path& ttf, float pixelHeight, std::string
     pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, pixels.data(), w, h, 0, 1, nullptr)) continue;
-    const int ok = stbtt_PackFontRanges(&pc, data.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
+    int ok = stbtt_PackFontRanges(&pc, data.data(), 0, ranges.data(), rangeCount);
+    if (ok && !borrowed.empty()) ok = stbtt_PackFontRanges(&pc, fallbackData.data(), 0, &borrowedRange, 1);
     stbtt_PackEnd(&pc);
     if (ok) break;
   }
@@ -120,9 +157,8 @@ bool Font::load(const std::filesystem::path& ttf, float pixelHeight, std::string
   descent_ = static_cast<float>(descent) * scale;
   lineGap_ = static_cast<float>(gap) * scale;
 
-  glyphs_ = {};
-  auto take = [&](int codepoint, const stbtt_packedchar& p) {
-    Glyph& g = glyphs_[static_cast<std::size_t>(codepoint - kFirst)];
+  auto toGlyph = [&](const stbtt_packedchar& p) {
+    Glyph g;
     g.x0 = p.xoff;
     g.x1 = p.xoff2;
     g.y0 = -p.yoff2;
@@ -134,17 +170,39 @@ bool Font::load(const std::filesystem::path& ttf, float pixelHeight, std::string
     g.v1 = 1 - static_cast<float>(p.y0) / fh;
     g.advance = p.xadvance;
     g.visible = p.x1 > p.x0 && p.y1 > p.y0;
+    return g;
   };
-  for (int i = 0; i < static_cast<int>(ascii.size()); ++i) take(32 + i, ascii[static_cast<std::size_t>(i)]);
-  for (int i = 0; i < static_cast<int>(latin.size()); ++i) take(160 + i, latin[static_cast<std::size_t>(i)]);
+  glyphs_ = {};
+  for (std::size_t i = 0; i < ascii.size(); ++i) glyphs_[32 + i - kFirst] = toGlyph(ascii[i]);
+  for (std::size_t i = 0; i < latin.size(); ++i) glyphs_[160 + i - kFirst] = toGlyph(latin[i]);
   // Controls draw as the stand-in too.
   for (int c = 127; c < 160; ++c) glyphs_[static_cast<std::size_t>(c - kFirst)] = glyphs_['?' - kFirst];
+  symbols_.reserve(own.size() + borrowed.size());
+  for (std::size_t i = 0; i < own.size(); ++i)
+    symbols_.emplace_back(static_cast<std::uint32_t>(ownSymbols[i]), toGlyph(own[i]));
+  for (std::size_t i = 0; i < borrowed.size(); ++i)
+    symbols_.emplace_back(static_cast<std::uint32_t>(fallbackSymbols[i]), toGlyph(borrowed[i]));
+  std::sort(symbols_.begin(), symbols_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return true;
 }
 
 const Font::Glyph& Font::glyph(std::uint32_t codepoint) const {
+  if (codepoint >= kFirst + kCount) {
+    const auto it = std::lower_bound(symbols_.begin(), symbols_.end(), codepoint,
+                                     [](const auto& s, std::uint32_t c) { return s.first < c; });
+    if (it != symbols_.end() && it->first == codepoint) return it->second;
+  }
   if (codepoint < kFirst || codepoint >= kFirst + kCount) codepoint = '?';
   return glyphs_[codepoint - kFirst];
+}
+
+bool Font::has(std::uint32_t codepoint) const {
+  if (!loaded()) return false;
+  if (codepoint >= kFirst + kCount)
+    return std::binary_search(symbols_.begin(), symbols_.end(),
+                              std::pair<std::uint32_t, Glyph>{codepoint, {}},
+                              [](const auto& a, const auto& b) { return a.first < b.first; });
+  return codepoint >= kFirst && (codepoint < 127 || codepoint >= 160);
 }
 
 float Font::lineWidth(std::string_view line, float scale) const {

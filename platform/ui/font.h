@@ -2,9 +2,11 @@
 // once at start, then laid out into glyph quads of the UI draw list.
 //
 // The atlas holds printable ASCII and Latin-1 at one pixel height; other
-// sizes scale those glyphs. Text is UTF-8; a character outside the baked set
-// is drawn as '?'. Lines break at '\n' only. Laying out allocates nothing once
-// the draw list has grown to its steady size.
+// sizes scale those glyphs. An optional second font (an icon font) fills the
+// symbol blocks glyph by glyph wherever the first has none, so a label can
+// mix words and icons ("\uF06E 3"). Text is UTF-8; a character outside the
+// baked set is drawn as '?'. Lines break at '\n' only. Laying out allocates
+// nothing once the draw list has grown to its steady size.
 #pragma once
 
 #include <array>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -24,9 +27,11 @@ enum class TextAlign { Left, Center, Right };
 
 class Font {
  public:
-  // Bakes the font at `pixelHeight`; false with `error` naming the file and
-  // what went wrong. A font that failed to load lays out nothing.
-  bool load(const std::filesystem::path& ttf, float pixelHeight, std::string& error);
+  // Bakes the font at `pixelHeight`, with the symbols `fallback` has that
+  // `ttf` lacks (none when `fallback` is empty); false with `error` naming
+  // the file and what went wrong. A font that failed to load lays out nothing.
+  bool load(const std::filesystem::path& ttf, float pixelHeight, std::string& error,
+            const std::filesystem::path& fallback = {});
   [[nodiscard]] bool loaded() const { return !atlas_.empty(); }
 
   [[nodiscard]] int atlasWidth() const { return atlasWidth_; }
@@ -43,6 +48,8 @@ class Font {
   [[nodiscard]] float measure(std::string_view utf8, float size) const;
   // Height of one line at `size` pixels (ascent to descent plus the line gap).
   [[nodiscard]] float lineHeight(float size) const;
+  // Whether `codepoint` has a glyph of its own (not the '?' stand-in).
+  [[nodiscard]] bool has(std::uint32_t codepoint) const;
 
  private:
   struct Glyph {
@@ -57,6 +64,8 @@ class Font {
   [[nodiscard]] float lineWidth(std::string_view line, float scale) const;
 
   std::array<Glyph, kCount> glyphs_{};
+  // Symbols beyond Latin-1, sorted by code point for a binary search.
+  std::vector<std::pair<std::uint32_t, Glyph>> symbols_;
   std::vector<std::uint8_t> atlas_;
   int atlasWidth_ = 0, atlasHeight_ = 0;
   float pixelHeight_ = 0;

@@ -52,6 +52,9 @@ inline ProjectSettings project() {
     if (e.name == "Menu") e.file = fixture("menu.yaml");
   p.extraScenes.push_back({"Panels", fixture("panels.yaml")});
   p.extraScenes.push_back({"NoManager", fixture("no_manager.yaml")});
+  p.extraScenes.push_back({"Lost", fixture("lost.yaml")});
+  p.extraScenes.push_back({"Bitten", fixture("bitten.yaml")});
+  p.extraScenes.push_back({"Pauses", fixture("pauses.yaml")});
   return p;
 }
 

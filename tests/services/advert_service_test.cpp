@@ -116,9 +116,10 @@ TEST(AdvertService, ClosesItselfAfterItsSecondsOfUnscaledTimeWhileTheGameIsFroze
   rig.adverts.show();
   rig.frames(11);
   EXPECT_TRUE(rig.adverts.showing());
-  EXPECT_EQ(section("labels", rig.engine), R"([{"path":"HouseAdvert/Message","text":")" +
-                                               rig.adverts.settings().message +
-                                               R"("},{"path":"HouseAdvert/Close","text":"Close"}])");
+  EXPECT_EQ(section("labels", rig.engine),
+            R"([{"path":"HouseAdvert/Tag","text":"Advert"},{"path":"HouseAdvert/Title","text":")" +
+                rig.adverts.settings().title + R"("},{"path":"HouseAdvert/Message","text":")" +
+                rig.adverts.settings().message + R"("},{"path":"HouseAdvert/Close","text":"Close"}])");
   rig.frames(1);
   EXPECT_FALSE(rig.adverts.showing());
   EXPECT_EQ(rig.engine.scene().findPath("HouseAdvert"), nullptr);

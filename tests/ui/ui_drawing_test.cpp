@@ -331,6 +331,65 @@ TEST(Font, TheAtlasIsStoredBottomRowFirstSoAGlyphsTopIsAtItsHighV) {
   EXPECT_GT(inkAcross(q.v1 - 3 * pixel), 2 * inkAcross(q.v0 + 3 * pixel));
 }
 
+TEST(Font, IconsComeFromTheIconFontGlyphByGlyphBesideTheWordsOfTheTextFont) {
+  Font plain, icons;
+  std::string error;
+  ASSERT_TRUE(plain.load(PROWL_FONT_FILE, 32, error)) << error;
+  ASSERT_TRUE(icons.load(PROWL_FONT_FILE, 32, error, PROWL_ICON_FONT_FILE)) << error;
+  // Ink in the atlas under a quad: a real glyph has plenty, the stand-in's
+  // box is a different place in the atlas.
+  auto ink = [](const Font& f, const UiQuad& q) {
+    int n = 0;
+    const int w = f.atlasWidth(), h = f.atlasHeight();
+    for (int y = static_cast<int>(q.v0 * static_cast<float>(h));
+         y < static_cast<int>(q.v1 * static_cast<float>(h)); ++y)
+      for (int x = static_cast<int>(q.u0 * static_cast<float>(w));
+           x < static_cast<int>(q.u1 * static_cast<float>(w)); ++x)
+        n += f.atlas()[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                       static_cast<std::size_t>(x)] > 128;
+    return n;
+  };
+  auto quadsOf = [](const Font& f, std::string_view text) {
+    UiDrawList l;
+    f.layout(text, {0, 0, 400, 100}, 32, TextAlign::Left, {}, l);
+    return l.quads;
+  };
+  const UiQuad standIn = quadsOf(icons, "?").at(0);
+  const struct {
+    const char* text;
+    std::uint32_t codepoint;
+    bool plainHasIt, iconsHaveIt;
+  } cases[] = {{"\uF1B0", 0xF1B0, false, true},    // paw: only the icon font has it
+               {"\uF004", 0xF004, false, true},    // heart
+               {"\u2713", 0x2713, true, true},     // tick: the text font's own
+               {"\uF8FE", 0xF8FE, false, false},   // in the icon block, but no one draws it
+               {"\u4E00", 0x4E00, false, false}};  // outside every baked block
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(plain.has(c.codepoint), c.plainHasIt);
+    EXPECT_EQ(icons.has(c.codepoint), c.iconsHaveIt);
+    const auto quads = quadsOf(icons, c.text);
+    ASSERT_EQ(quads.size(), 1u);
+    const bool drawnAsStandIn = quads[0].u0 == standIn.u0 && quads[0].v0 == standIn.v0;
+    EXPECT_EQ(drawnAsStandIn, !c.iconsHaveIt);
+    if (c.iconsHaveIt) {
+      EXPECT_GT(ink(icons, quads[0]), 40);
+    }
+  }
+  // Words and icons mix in one label: icon, space (no quad), digit.
+  const auto mixed = quadsOf(icons, "\uF1B0 3");
+  ASSERT_EQ(mixed.size(), 2u);
+  EXPECT_LT(mixed[0].rect.right, mixed[1].rect.left);
+  EXPECT_GT(icons.measure("\uF1B0 3", 32), plain.measure("3", 32) * 2);
+
+  // A broken icon font is refused by name, like the text font.
+  Font broken;
+  EXPECT_FALSE(broken.load(PROWL_FONT_FILE, 32, error, PROWL_TEST_FIXTURES "/ui/drawing.yaml"));
+  EXPECT_NE(error.find("drawing.yaml"), std::string::npos) << error;
+  EXPECT_NE(error.find("not a TrueType font"), std::string::npos) << error;
+  EXPECT_FALSE(broken.loaded());
+}
+
 TEST(Font, AMissingBrokenOrTruncatedFileOrABadSizeIsRefusedNamingTheFile) {
   // The first kilobyte of the real font: its table directory points past the end.
   const std::string truncated =

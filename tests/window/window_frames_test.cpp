@@ -16,6 +16,7 @@
 #include "app/game_runtime.h"
 #include "app/play_command.h"
 #include "platform/core/engine.h"
+#include "platform/prefs/preference_store.h"
 #include "platform/render/render_world.h"
 #include "platform/render/screen_capture.h"
 #include "platform/scene/scene_file.h"
@@ -202,24 +203,63 @@ TEST_F(WindowFrames, MenuThenLevelNineOpensTheLockPanel) {
   const Rgb button{0.55f, 0.38f, 0.2f};
   EXPECT_GT(share(rectOf("Canvas/MainPanel/Start"), button), 0.6);
 
-  // Clicked as a player clicks: Start, then the locked ninth mission.
+  // Clicked as a player clicks: Start, then the locked ninth mission. On a
+  // first run only mission 1 is open: its tile is lit, the others dark.
   click("Canvas/MainPanel/Start");
   frames(90);
   shoot("level_select");
-  EXPECT_GT(share(rectOf("Canvas/LevelSelect/Mission9"), button), 0.6);
+  const Rgb locked{0.19f, 0.21f, 0.16f};
+  EXPECT_GT(share(rectOf("Canvas/LevelSelect/Mission9"), locked, 0.06f, 3,
+                  {rectOf("Canvas/LevelSelect/Mission9/Number"), rectOf("Canvas/LevelSelect/Mission9/Icon")}),
+            0.9);
+  const Rgb next{0.9f, 0.66f, 0.26f};
+  EXPECT_GT(share(rectOf("Canvas/LevelSelect/Mission1"), next, 0.1f, 3,
+                  {rectOf("Canvas/LevelSelect/Mission1/Number"), rectOf("Canvas/LevelSelect/Mission1/Icon")}),
+            0.9);
   click("Canvas/LevelSelect/Mission9");
   frames(90);
   shoot("lock_panel");
-  // The dialog's card hides the missions around its OK button; the button
-  // and the message's white letters are drawn on it.
+  // The dialog's card hides the missions it lies over; the button and the
+  // message's white letters are drawn on it.
   const Rgb card{0.1f, 0.12f, 0.08f};
-  for (const char* hidden : {"Mission28", "Mission29", "Mission36", "Mission37"})
-    EXPECT_GT(share(rectOf((std::string("Canvas/LevelSelect/") + hidden).c_str()), card, 0.06f, 3,
-                    {rectOf("Canvas/LockPanel/Ok")}),
+  std::vector<ScreenRect> onCard;
+  for (const char* part : {"Ok", "Message", "Hint", "Padlock"})
+    onCard.push_back(rectOf((std::string("Canvas/LockPanel/") + part).c_str()));
+  for (const char* hidden : {"Mission11", "Mission14", "Mission26", "Mission31"})
+    EXPECT_GT(share(rectOf((std::string("Canvas/LevelSelect/") + hidden).c_str()), card, 0.06f, 3, onCard),
               0.95)
         << hidden << " shows through the lock dialog";
   EXPECT_GT(share(rectOf("Canvas/LockPanel/Ok"), button), 0.8);
   EXPECT_GT(letters(rectOf("Canvas/LockPanel/Message")), 500) << "the lock message is not drawn";
+}
+
+TEST_F(WindowFrames, LevelSelectDrawsTicksOnClearedTilesAndPadlocksOnLockedOnes) {
+  // The icons come from the icon font, as play draws them.
+  std::string error;
+  ASSERT_TRUE(font_.load(PROWL_FONT_FILE, 48, error, PROWL_ICON_FONT_FILE)) << error;
+  drawer_ = std::make_unique<app::FrameDrawer>(font_);
+  engine().prefs().set("levelscleared", 4);  // missions 1 to 3 cleared, 4 next
+  start("Menu");
+  frames(40);
+  click("Canvas/MainPanel/Start");
+  frames(40);
+  shoot("level_select_progress");
+  // A tick is green, a padlock pale, the play mark white: count each colour
+  // under each tile's icon.
+  const Rgb tick{0.62f, 0.95f, 0.45f};
+  const Rgb padlock{0.78f, 0.75f, 0.64f};
+  const auto inked = [&](int n, Rgb c) {
+    const ScreenRect r = rectOf(("Canvas/LevelSelect/Mission" + std::to_string(n) + "/Icon").c_str());
+    return share(r, c, 0.08f, 0) * r.width() * r.height();
+  };
+  for (int n = 1; n <= 12; ++n) {
+    SCOPED_TRACE("mission " + std::to_string(n));
+    EXPECT_EQ(inked(n, tick) > 40, n <= 3);
+    EXPECT_EQ(inked(n, padlock) > 40, n >= 5);
+  }
+  // The next mission's play mark is drawn dark on its bright tile.
+  EXPECT_GT(inked(4, {0, 0, 0}) + inked(4, {0.1f, 0.1f, 0.1f}), 40) << "the next mission's mark is not drawn";
+  EXPECT_LT(inked(5, {0, 0, 0}) + inked(5, {0.1f, 0.1f, 0.1f}), 5);
 }
 
 TEST_F(WindowFrames, LevelShowsTheThreeBarsAndTheStickThenPausesOnEscape) {
