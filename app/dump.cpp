@@ -1,11 +1,5 @@
 #include "app/dump.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <variant>
 
 #include "platform/core/engine.h"
@@ -73,50 +67,6 @@ std::string dumpJson(Engine& engine, const RunSummary& run) {
   w.endArray();
   w.endObject();
   return w.str() + "\n";
-}
-
-bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  const std::string tmp =
-      (target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid())))
-          .string();
-  auto fail = [&](const char* what) {
-    error = std::string(what) + " " + tmp + ": " + std::strerror(errno);
-    return false;
-  };
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("cannot create");
-  std::size_t done = 0;
-  while (done < contents.size()) {
-    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("cannot write");
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // Flushed before the rename, or a crash could leave the new name on empty data.
-  if (::fsync(fd) != 0) {
-    fail("cannot flush");
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (::close(fd) != 0) {
-    fail("cannot close");
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    error = "cannot rename " + tmp + " to " + path + ": " + std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace prowl::app

@@ -19,9 +19,4 @@ struct RunSummary {
 
 [[nodiscard]] std::string dumpJson(Engine& engine, const RunSummary& run);
 
-// Writes through a temporary file beside `path` and a rename, so a reader
-// sees the old file or the whole new one, never a torn one. False with
-// `error` set when it cannot.
-bool writeFileAtomically(const std::string& path, std::string_view contents, std::string& error);
-
 }  // namespace prowl::app

@@ -1,12 +1,10 @@
 #include "app/play_command.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <exception>
@@ -20,6 +18,7 @@
 #include "app/option_reader.h"
 #include "app/run_command.h"
 #include "platform/core/engine.h"
+#include "platform/core/file_writer.h"
 #include "platform/core/log.h"
 #include "platform/input/script.h"
 #include "platform/prefs/preference_store.h"
@@ -257,52 +256,24 @@ bool FrameDrawer::captureIfAsked(Engine& engine, RenderWorld& render, int width,
 namespace {
 
 // Writes a scripted picture as `folder/name.png`, replacing an earlier one of
-// ours: the picture goes to a fresh file beside it first, so a failed write
-// leaves the old one whole, and nothing but a regular file is ever replaced.
+// ours: a failed write leaves the old one whole, and nothing but a regular
+// file of our own is ever replaced.
 bool writeCapture(const std::filesystem::path& folder, const std::string& name, const FrameImage& frame,
                   std::string& error) {
-  namespace fs = std::filesystem;
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  const fs::path target = folder / (name + ".png");
-  const fs::file_status st = fs::symlink_status(target, ec);
-  if (fs::exists(st) && !fs::is_regular_file(st)) {
-    error = target.string() + " exists and is not a regular file; it is left alone";
-    return false;
-  }
-  const fs::path temp = folder / ("." + name + ".png." + std::to_string(::getpid()) + ".part");
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = temp.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = streamPng(
-      frame.width, frame.height,
-      [&](int y) { return frame.rgba.data() + static_cast<std::size_t>(y) * frame.width * 4; },
-      [&](const std::uint8_t* data, std::size_t size) {
-        while (size > 0) {
-          const ssize_t n = ::write(fd, data, size);
-          if (n < 0) {
-            if (errno == EINTR) continue;
-            error = temp.string() + ": " + std::strerror(errno);
-            return false;
-          }
-          data += n;
-          size -= static_cast<std::size_t>(n);
-        }
-        return true;
-      });
-  if (::close(fd) != 0 && ok) {
-    error = temp.string() + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
-    error = target.string() + ": " + std::strerror(errno);
-    ok = false;
-  }
+  std::filesystem::create_directories(folder, ec);
+  const std::filesystem::path target = folder / (name + ".png");
+  FileWriter out;
+  const bool ok =
+      out.open(target) &&
+      streamPng(
+          frame.width, frame.height,
+          [&](int y) { return frame.rgba.data() + static_cast<std::size_t>(y) * frame.width * 4; },
+          [&](const std::uint8_t* data, std::size_t size) { return out.write(data, size); }) &&
+      out.commit();
   if (!ok) {
-    if (error.empty()) error = target.string() + ": the picture could not be encoded";
-    fs::remove(temp, ec);
+    error = out.error().empty() ? target.string() + ": the picture could not be encoded" : out.error();
+    out.abandon();
   }
   return ok;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -14,6 +15,7 @@
 #include "app/option_reader.h"
 #include "app/state_hash.h"
 #include "platform/core/engine.h"
+#include "platform/core/file_writer.h"
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/core/report.h"
@@ -22,6 +24,7 @@
 #include "platform/scene/scene_file.h"
 
 namespace prowl::app {
+namespace fs = std::filesystem;
 
 namespace {}  // namespace
 
@@ -49,14 +52,16 @@ void printRunHelp(std::ostream& out) {
       << ")\n"
          "  --input FILE        a run script to play (below)\n"
          "  --dump FILE         write the state at the end of the run to FILE as JSON\n"
-         "                      (layout: docs/run-dump.md); written atomically\n"
+         "                      (layout: docs/run-dump.md); written atomically, and\n"
+         "                      only over a regular file of one's own, never the store\n"
          "  --adverts WHEN      when a house advert is ready: always, never, or\n"
          "                      \"every N\" seconds (default: every 180)\n"
          "  --bot               a bot plays the level: it moves the joystick and presses\n"
          "                      the on-screen buttons, and stops the run a second after\n"
          "                      the level-cleared panel opens (default run: up to 900 s)\n"
          "  --campaign          with --bot: start at the splash with an empty store (the\n"
-         "                      --prefs file is emptied, or the store is kept in memory),\n"
+         "                      --prefs file is emptied, refused while another program\n"
+         "                      holds it locked; or the store is kept in memory),\n"
          "                      play missions 1 to 40 through the menu and Next, then go\n"
          "                      back to the main menu; --seconds bounds it (default: 36000)\n"
          "  --record FILE       write every joystick change, click and key of the run\n"
@@ -91,8 +96,9 @@ void printRunHelp(std::ostream& out) {
          "game time until its level-cleared panel opened and the lowest bar seen.\n"
          "\n"
          "exit status: 0 after the run; 1 when the dump or the recording cannot be\n"
-         "written; 2 on a usage error or a bad project file, scene file or run script\n"
-         "(every fault is printed).\n";
+         "written (a target that may not be written is refused before the run); 2 on\n"
+         "a usage error, a bad project file, scene file or run script, or a campaign\n"
+         "store that cannot be emptied (every fault is printed).\n";
 }
 
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std::string& error) {
@@ -221,21 +227,42 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   RuntimeOptions runtimeOptions;
-  if (o.campaign) {
-    // A campaign starts from nothing unlocked.
-    if (!o.prefs.empty()) {
-      std::error_code ec;
-      for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        std::filesystem::remove(o.prefs + suffix, ec);
-    }
+  if (o.campaign)
     runtimeOptions.prefsFile = o.prefs.empty() ? std::filesystem::path() : std::filesystem::path(o.prefs);
-  } else {
+  else
     runtimeOptions.prefsFile =
         o.prefs.empty() ? PreferenceStore::defaultPath() : std::filesystem::path(o.prefs);
+  // Refused before the run rather than after it, so a wrong path costs nothing.
+  FileWriteRules own;
+  own.protect.push_back(runtimeOptions.prefsFile);
+  auto same = [](const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return !a.empty() && !b.empty() &&
+           (fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec) || fs::equivalent(a, b, ec));
+  };
+  for (const auto& [what, path] : {std::pair{"dump", &o.dump}, std::pair{"recording", &o.record}}) {
+    if (path->empty()) continue;
+    std::string why = refuseTarget(*path, own);
+    // The run's own inputs would be gone after it.
+    if (why.empty() && same(*path, o.input)) why = "is the run script this run plays";
+    if (why.empty() && what == std::string("dump") && same(*path, o.record)) why = "is also the recording";
+    if (!why.empty()) {
+      err << "prowl run: will not write the " << what << " to " << *path << ": it " << why << "\n";
+      return 1;
+    }
   }
   runtimeOptions.adverts.readiness = *AdvertReadiness::parse(o.adverts);
   GameRuntime runtime(project, std::move(runtimeOptions));
   Engine& engine = runtime.engine();
+  if (o.campaign) {
+    // A campaign starts from nothing unlocked. The file is emptied through
+    // the store, never deleted: another copy of the game may have it open.
+    std::string error;
+    if (!engine.prefs().clear(error)) {
+      err << "prowl run: the campaign needs an empty store: " << error << "\n";
+      return 2;
+    }
+  }
   engine.activate(std::move(first));
 
   std::unique_ptr<Bot> bot;
@@ -303,7 +330,7 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   int status = 0;
   if (!o.record.empty()) {
     std::string error;
-    if (!writeFileAtomically(o.record, "# recorded by prowl run\n" + recording, error)) {
+    if (!writeWholeFile(o.record, "# recorded by prowl run\n" + recording, error, own)) {
       err << "prowl run: cannot write the recording: " << error << "\n";
       status = 1;
     }
@@ -317,7 +344,7 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
       out << line;
     }
     std::string error;
-    if (!o.dump.empty() && !writeFileAtomically(o.dump, dump, error)) {
+    if (!o.dump.empty() && !writeWholeFile(o.dump, dump, error, own)) {
       err << "prowl run: cannot write the dump: " << error << "\n";
       return 1;
     }

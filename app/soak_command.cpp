@@ -75,7 +75,21 @@ bool isLevel(std::string_view scene) {
 
 double growthPercent(double first, double last) { return first > 0 ? (last - first) / first * 100 : 0; }
 
+LapFigures figuresOf(const Lap& lap) { return {lap.levels, lap.memoryKiB, lap.stepMean()}; }
+
 }  // namespace
+
+SoakVerdict judgeSoak(const LapFigures& first, const LapFigures& last, const SoakOptions& o) {
+  SoakVerdict v;
+  v.memoryGrowth = growthPercent(static_cast<double>(first.memoryKiB), static_cast<double>(last.memoryKiB));
+  v.stepGrowth = growthPercent(first.stepMean, last.stepMean);
+  auto add = [&v](const std::string& what) { v.failed += (v.failed.empty() ? "" : ", ") + what; };
+  if (v.memoryGrowth > o.memoryTolerance) add(format("memory grew %.1f%%", v.memoryGrowth));
+  if (o.judgeStepTime && v.stepGrowth > o.stepTolerance)
+    add(format("the mean step time grew %.1f%%", v.stepGrowth));
+  if (first.levels != o.levels || last.levels != o.levels) add("a lap did not play every mission");
+  return v;
+}
 
 void printSoakHelp(std::ostream& out) {
   out << "usage: prowl soak [options]\n"
@@ -94,7 +108,8 @@ void printSoakHelp(std::ostream& out) {
          "  --fps F                frames per second of run time (default: 60)\n"
          "  --memory-tolerance P   growth of memory from the first lap to the last\n"
          "                         that still passes, in percent (default: 10)\n"
-         "  --step-tolerance P     the same for the mean step time (default: 25)\n"
+         "  --step-tolerance P     the same for the mean step time (default: 25);\n"
+         "                         off prints the step times without judging them\n"
          "  --project PATH         the project file (default: "
       << defaultProject()
       << ")\n"
@@ -143,7 +158,12 @@ bool parseSoakOptions(const std::vector<std::string>& args, SoakOptions& out, st
     } else if (name == "--memory-tolerance") {
       ok = percent(out.memoryTolerance);
     } else if (name == "--step-tolerance") {
-      ok = percent(out.stepTolerance);
+      std::string v;
+      ok = r.value(v);
+      out.judgeStepTime = v != "off";
+      if (ok && out.judgeStepTime)
+        ok = (parseNumber(v, out.stepTolerance) && out.stepTolerance >= 0) ||
+             r.fail(name + " needs a percentage of 0 or more, or off, got \"" + v + "\"");
     } else if (name == "--project") {
       ok = r.nonEmpty(out.project, "a path");
     } else {
@@ -251,24 +271,18 @@ int soakGame(const SoakOptions& o, std::ostream& out, std::ostream& err) {
 
   const Lap& first = laps.front();
   const Lap& last = laps.back();
-  const double memoryGrowth =
-      growthPercent(static_cast<double>(first.memoryKiB), static_cast<double>(last.memoryKiB));
-  const double stepGrowth = growthPercent(first.stepMean(), last.stepMean());
+  const SoakVerdict verdict = judgeSoak(figuresOf(first), figuresOf(last), o);
   out << "first lap vs last: memory "
-      << format("%.1f -> %.1f MiB (%+.1f%%", first.memoryKiB / 1024.0, last.memoryKiB / 1024.0, memoryGrowth)
+      << format("%.1f -> %.1f MiB (%+.1f%%", first.memoryKiB / 1024.0, last.memoryKiB / 1024.0,
+                verdict.memoryGrowth)
       << format(", tolerance %.0f%%); mean step time ", o.memoryTolerance)
-      << format("%.3f -> %.3f ms (%+.1f%%", first.stepMean() * 1e3, last.stepMean() * 1e3, stepGrowth)
-      << format(", tolerance %.0f%%); max step time ", o.stepTolerance)
+      << format("%.3f -> %.3f ms (%+.1f%%", first.stepMean() * 1e3, last.stepMean() * 1e3, verdict.stepGrowth)
+      << (o.judgeStepTime ? format(", tolerance %.0f%%); max step time ", o.stepTolerance)
+                          : std::string(", not judged); max step time "))
       << format("%.3f -> %.3f ms\n", first.stepMax * 1e3, last.stepMax * 1e3);
 
-  std::string failed;
-  if (memoryGrowth > o.memoryTolerance) failed += format("memory grew %.1f%%", memoryGrowth);
-  if (stepGrowth > o.stepTolerance)
-    failed += (failed.empty() ? "" : ", ") + format("the mean step time grew %.1f%%", stepGrowth);
-  if (first.levels != o.levels || last.levels != o.levels)
-    failed += (failed.empty() ? "" : ", ") + std::string("a lap did not play every mission");
-  if (!failed.empty()) {
-    out << "soak: failed: " << failed << "\n";
+  if (!verdict.passed()) {
+    out << "soak: failed: " << verdict.failed << "\n";
     return 1;
   }
   out << "soak: passed\n";

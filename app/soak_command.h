@@ -21,10 +21,31 @@ struct SoakOptions {
   // Growth from the first lap to the last that still passes, in percent.
   double memoryTolerance = 10;
   double stepTolerance = 25;
+  // Off ("--step-tolerance off"): the step times are printed but not judged,
+  // for runs on a machine whose load says nothing about the game.
+  bool judgeStepTime = true;
   std::string project;  // empty: the content folder's project file
   bool quiet = true;    // log lines are not echoed unless --verbose
   bool help = false;
 };
+
+// What the comparison of the first and the last lap looks at.
+struct LapFigures {
+  int levels = 0;       // missions played
+  long memoryKiB = 0;   // resident memory at the end of the lap
+  double stepMean = 0;  // mean fixed-step time per frame, in seconds
+};
+
+struct SoakVerdict {
+  double memoryGrowth = 0, stepGrowth = 0;  // percent, first lap to last
+  // What grew beyond its tolerance or fell short, comma-separated; empty
+  // when the soak passes.
+  std::string failed;
+  [[nodiscard]] bool passed() const { return failed.empty(); }
+};
+
+// The judgement of a soak from its first and last laps' figures.
+SoakVerdict judgeSoak(const LapFigures& first, const LapFigures& last, const SoakOptions& options);
 
 // Reads the words after "soak". False, with a message in `error`, on a usage error.
 bool parseSoakOptions(const std::vector<std::string>& args, SoakOptions& out, std::string& error);

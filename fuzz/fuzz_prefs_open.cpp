@@ -26,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (store.get(key) != value || !store.has(key)) std::abort();
     (void)store.get("levelscleared");
     store.set("levelscleared", 3);
+    // Progress only rises, whatever the file held.
+    store.raise("levelscleared", 2);
+    if (store.persistent() && store.get("levelscleared") != 3) std::abort();
     store.set("fuzz", 7);
     if (store.get("fuzz") != 7) std::abort();
     if (store.persistent()) {

@@ -73,12 +73,10 @@ void GameManager::levelClearedFrame() {
   showAdvertIfReady();
   e.listener().setMasterVolume(0);
   Log::info("Inside level cleared");
-  // Progress only ever grows: replaying an earlier mission stores nothing.
-  const int buildIndex = e.scene().buildIndex();
-  if (e.prefs().get("levelscleared") < buildIndex) {
-    e.prefs().set("levelscleared", buildIndex);
-    e.prefs().set("LevelClear", 1);
-  }
+  // Progress only ever grows: replaying an earlier mission stores nothing,
+  // and the stored value is the one compared, so another copy of the game
+  // that went further meanwhile keeps its progress.
+  if (e.prefs().raise("levelscleared", e.scene().buildIndex())) e.prefs().set("LevelClear", 1);
   e.input().setPointerVisible(true);
   e.input().setPointerLocked(false);
   Manager->OtherMenuopen(Levelclear_menu);

@@ -45,7 +45,8 @@ void MenuManger::onStart() {
   PreferenceStore& prefs = engine().prefs();
   prefs.set("MissionSelected", 1);
   async2.reset();
-  if (prefs.get("levelscleared") <= 1) prefs.set("levelscleared", 1);
+  // A raise, not a set: the copy in memory may be older than the file.
+  prefs.raise("levelscleared", 1);
   engine().clock().setScale(1);
   ShowMenu(CurrentMenu);
 }

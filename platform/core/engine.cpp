@@ -248,6 +248,9 @@ void Engine::frame(double realDelta) {
 
   // 6. End of frame.
   endOfFrame();
+  // Sets that met another program's lock are tried again here rather than
+  // waited for inside a frame.
+  prefs_->retryPending();
 }
 
 void Engine::runSteps() {

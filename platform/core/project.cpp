@@ -1,8 +1,24 @@
 #include "platform/core/project.h"
 
 #include <filesystem>
+#include <iterator>
 
 namespace prowl {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool inside(const fs::path& file, const fs::path& root) {
+  auto f = file.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++f) {
+    // A trailing separator leaves an empty last element.
+    if (r->empty() && std::next(r) == root.end()) break;
+    if (f == file.end() || *f != *r) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int ProjectSettings::buildIndexOf(std::string_view name) const {
   for (std::size_t i = 0; i < buildOrder.size(); ++i)
@@ -22,6 +38,30 @@ std::string ProjectSettings::resolve(const std::string& file) const {
   std::filesystem::path p(file);
   if (p.is_absolute() || contentRoot.empty()) return p.string();
   return (std::filesystem::path(contentRoot) / p).string();
+}
+
+std::string ProjectSettings::contentFile(const std::string& written, std::string& why) const {
+  const fs::path path(written);
+  if (path.is_absolute()) {
+    why = "is an absolute path; content paths are relative to the content folder";
+    return {};
+  }
+  const fs::path root = contentRoot.empty() ? fs::path(".") : fs::path(contentRoot);
+  std::error_code ec;
+  const fs::path rootAbsolute = fs::absolute(root, ec).lexically_normal();
+  const fs::path joined = (rootAbsolute / path).lexically_normal();
+  if (ec || !inside(joined, rootAbsolute)) {
+    why = "leads out of the content folder";
+    return {};
+  }
+  // Links are followed as far as the file exists; where they lead counts.
+  const fs::path rootReal = fs::weakly_canonical(rootAbsolute, ec);
+  const fs::path real = ec ? fs::path() : fs::weakly_canonical(joined, ec);
+  if (ec || !inside(real, rootReal)) {
+    why = "leads out of the content folder through a link";
+    return {};
+  }
+  return (root / path).string();
 }
 
 }  // namespace prowl

@@ -33,6 +33,12 @@ struct ProjectSettings {
   // The entry for a name in the build order or the extras, or null.
   [[nodiscard]] const SceneEntry* find(std::string_view name) const;
   [[nodiscard]] std::string resolve(const std::string& file) const;
+  // The file that a path written in a scene or prefab names, joined to
+  // contentRoot (the working folder when there is none). Empty, with `why`
+  // set, when the path is absolute or leads out of that folder, by ".."
+  // segments or through a link: a scene must not make the game read (and
+  // echo in its errors) files that are not its content.
+  [[nodiscard]] std::string contentFile(const std::string& written, std::string& why) const;
 };
 
 }  // namespace prowl

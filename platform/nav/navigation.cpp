@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/file_writer.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
@@ -174,7 +175,8 @@ std::string readCache(const std::string& path, std::uint64_t key, std::vector<un
   return {};
 }
 
-bool writeCache(const std::string& path, std::uint64_t key, const std::vector<unsigned char>& tile) {
+// Why the cache could not be written, or empty when it was.
+std::string writeCache(const std::string& path, std::uint64_t key, const std::vector<unsigned char>& tile) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   NavMeshCacheHeader h{};
@@ -184,17 +186,12 @@ bool writeCache(const std::string& path, std::uint64_t key, const std::vector<un
   h.key = key;
   h.dataSize = tile.size();
   h.checksum = fnv(kFnvOffset, tile.data(), tile.size());
-  // Written beside and renamed, so a crash never leaves half a file under the real name.
-  const std::string temp = path + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(reinterpret_cast<const char*>(tile.data()), static_cast<std::streamsize>(tile.size()));
-    if (!out) return false;
-  }
-  std::filesystem::rename(temp, path, ec);
-  return !ec;
+  // A planted link or device under the cache's name must not be written
+  // through, and a crash must never leave half a file under the real name.
+  FileWriter out;
+  const bool ok =
+      out.open(path) && out.write(&h, sizeof h) && out.write(tile.data(), tile.size()) && out.commit();
+  return ok ? std::string() : out.error();
 }
 
 float horizontalDistance(const float* a, const float* b) {
@@ -347,8 +344,9 @@ void NavigationSystem::buildOrLoad(Scene& scene) {
     }
     ++builds_;
     source_ = MeshSource::Built;
-    if (!cacheFile_.empty() && !writeCache(cacheFile_, key, tile))
-      Log::warn("navigation mesh cache \"" + cacheFile_ + "\" could not be written");
+    if (!cacheFile_.empty())
+      if (const std::string why = writeCache(cacheFile_, key, tile); !why.empty())
+        Log::warn("navigation mesh cache \"" + cacheFile_ + "\" could not be written: " + why);
   }
 
   query_ = dtAllocNavMeshQuery();

@@ -331,7 +331,12 @@ void TerrainCollider::resolveHeights() const {
   }
   if (!heightsFile.empty()) {
     Engine* e = object().engine();
-    std::string path = e ? e->project().resolve(heightsFile) : heightsFile;
+    std::string why;
+    const std::string path = e ? e->project().contentFile(heightsFile, why) : heightsFile;
+    if (path.empty()) {
+      Log::error(where(*this) + ": heightsFile \"" + heightsFile + "\" " + why + "; using a flat terrain");
+      return;
+    }
     std::ifstream in(path);
     if (!in) {
       Log::error(where(*this) + ": cannot read heightsFile \"" + path + "\"; using a flat terrain");

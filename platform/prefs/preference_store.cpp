@@ -24,9 +24,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Long enough to ride out another running copy of the game committing its own
-// set, short enough that a wedged copy does not freeze this one for good.
+// Opening may wait this long for another running copy of the game creating
+// or committing to the file, short enough that a wedged copy does not keep
+// this one from starting.
 constexpr int kBusyTimeoutMs = 5000;
+// The store's end waits this long for a lock to save what is still pending;
+// longer would keep a closing game on screen.
+constexpr int kExitWaitMs = 3000;
+constexpr int kClearWaitMs = 1000;
 
 enum class Verdict { Ok, ReadOnly, Corrupt, Unusable };
 
@@ -36,6 +41,7 @@ struct Opened {
   std::vector<std::pair<std::string, int>> values;
   sqlite3* db = nullptr;  // only for Ok
   sqlite3_stmt* upsert = nullptr;
+  sqlite3_stmt* select = nullptr;
 };
 
 class Statement {
@@ -212,6 +218,12 @@ Opened prepareForWriting(sqlite3* db, const fs::path& file) {
   if (const int rc = sqlite3_prepare_v3(db, upsert, -1, SQLITE_PREPARE_PERSISTENT, &out.upsert, nullptr);
       rc != SQLITE_OK)
     return failure(db, rc);
+  const char* select = "SELECT value FROM prefs WHERE key = ?1";
+  if (const int rc = sqlite3_prepare_v3(db, select, -1, SQLITE_PREPARE_PERSISTENT, &out.select, nullptr);
+      rc != SQLITE_OK) {
+    sqlite3_finalize(out.upsert);
+    return failure(db, rc);
+  }
   return out;
 }
 
@@ -290,6 +302,10 @@ Opened openFile(const fs::path& file) {
     if (writing.verdict == Verdict::Ok) {
       out.db = db;
       out.upsert = writing.upsert;
+      out.select = writing.select;
+      // From here on a set never waits for another program: it is retried
+      // on a later frame instead.
+      sqlite3_busy_timeout(db, 0);
       return out;
     }
     out.verdict = Verdict::Unusable;
@@ -371,7 +387,11 @@ PreferenceStore::PreferenceStore(PreferenceStore&& other) noexcept
     : file_(std::move(other.file_)),
       values_(std::move(other.values_)),
       db_(std::exchange(other.db_, nullptr)),
-      upsert_(std::exchange(other.upsert_, nullptr)) {
+      upsert_(std::exchange(other.upsert_, nullptr)),
+      select_(std::exchange(other.select_, nullptr)),
+      pending_(std::exchange(other.pending_, 0)),
+      retryEachFrame_(std::exchange(other.retryEachFrame_, false)),
+      reported_(std::move(other.reported_)) {
   other.file_.clear();
   other.values_.clear();
 }
@@ -383,14 +403,26 @@ PreferenceStore& PreferenceStore::operator=(PreferenceStore&& other) noexcept {
   values_ = std::move(other.values_);
   db_ = std::exchange(other.db_, nullptr);
   upsert_ = std::exchange(other.upsert_, nullptr);
+  select_ = std::exchange(other.select_, nullptr);
+  pending_ = std::exchange(other.pending_, 0);
+  retryEachFrame_ = std::exchange(other.retryEachFrame_, false);
+  reported_ = std::move(other.reported_);
   other.file_.clear();
   other.values_.clear();
   return *this;
 }
 
 void PreferenceStore::close() {
+  if (db_ && pending_ > 0 && !flush(kExitWaitMs)) {
+    std::string keys;
+    for (const auto& [key, entry] : values_)
+      if (entry.unsaved) keys += (keys.empty() ? "" : ", ") + key + " = " + std::to_string(entry.value);
+    Log::error("preference store " + file_.string() + ": closing without saving " + keys);
+  }
   sqlite3_finalize(upsert_);
   upsert_ = nullptr;
+  sqlite3_finalize(select_);
+  select_ = nullptr;
   sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -430,6 +462,7 @@ void PreferenceStore::attach() {
     case Verdict::Ok:
       db_ = opened.db;
       upsert_ = opened.upsert;
+      select_ = opened.select;
       return;
     case Verdict::ReadOnly:
       Log::error(name + " is read-only; its values are used, but nothing will be saved this run");
@@ -460,30 +493,157 @@ int PreferenceStore::get(std::string_view key) const {
 
 bool PreferenceStore::has(std::string_view key) const { return values_.find(key) != values_.end(); }
 
-void PreferenceStore::set(std::string_view key, int value) {
-  const auto it = values_.find(key);
-  if (it != values_.end() && it->second.value == value && !it->second.unsaved) return;
+void PreferenceStore::markUnsaved(Entry& entry, bool raise, int raiseTo) {
+  if (raise) entry.raiseTo = entry.unsaved && entry.raise ? std::max(entry.raiseTo, raiseTo) : raiseTo;
+  if (!entry.unsaved) ++pending_;
+  entry.unsaved = true;
+  entry.raise = raise;
+  entry.rose = false;
+}
 
-  bool saved = true;
-  if (upsert_) {
-    // A default-constructed view has no data pointer, which SQLite would bind
-    // as NULL rather than as the empty key.
-    sqlite3_bind_text(upsert_, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(upsert_, 2, value);
-    const int rc = sqlite3_step(upsert_);
-    if (rc != SQLITE_DONE) {
-      saved = false;
-      Log::error("preference store " + file_.string() + ": could not save " + std::string(key) + " = " +
-                 std::to_string(value) + " (" + sqlite3_errmsg(db_) + "); keeping it for this run only");
+bool PreferenceStore::flush(int busyMs) {
+  if (!db_ || pending_ == 0) return pending_ == 0;
+  // Retried every frame while another program holds the lock, so nothing is
+  // built here unless it is to be logged.
+  auto report = [&](const std::string& problem, bool busy) {
+    if (problem == reported_) return;
+    reported_ = problem;
+    const std::string line = "preference store " + file_.string() + " " + problem;
+    if (busy)
+      Log::warn(line);
+    else
+      Log::error(line);
+  };
+  sqlite3_busy_timeout(db_, busyMs);
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, 0);
+  if (rc != SQLITE_OK) {
+    const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    retryEachFrame_ = busy;
+    // Compared, not built, so a lock held for many frames costs nothing.
+    constexpr const char* kLocked =
+        "is locked by another program; values wait in memory and are saved when it is free";
+    if (!busy)
+      report(std::string("cannot be written (") + sqlite3_errmsg(db_) +
+                 "); values are kept in memory and tried again with the next set",
+             false);
+    else if (reported_ != kLocked)
+      report(kLocked, true);
+    return false;
+  }
+  auto bindKey = [](sqlite3_stmt* st, const std::string& key) {
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  };
+  auto rollback = [&](const std::string& what) {
+    const std::string why = sqlite3_errmsg(db_);
+    sqlite3_reset(upsert_);
+    sqlite3_reset(select_);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    retryEachFrame_ = false;
+    report(what + " (" + why + "); values are kept in memory and tried again with the next set", false);
+    return false;
+  };
+  for (auto& [key, entry] : values_) {
+    if (!entry.unsaved) continue;
+    entry.rose = false;
+    const int toWrite = entry.raise ? entry.raiseTo : entry.value;
+    if (entry.raise) {
+      bindKey(select_, key);
+      rc = sqlite3_step(select_);
+      const int stored = rc == SQLITE_ROW ? sqlite3_column_int(select_, 0) : 0;
+      sqlite3_reset(select_);
+      sqlite3_clear_bindings(select_);
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return rollback("could not read " + key);
+      // Another copy of the game may have gone further meanwhile.
+      if (stored >= toWrite) {
+        entry.value = stored;
+        continue;
+      }
+      entry.rose = true;
+      entry.value = toWrite;
     }
+    bindKey(upsert_, key);
+    sqlite3_bind_int(upsert_, 2, toWrite);
+    rc = sqlite3_step(upsert_);
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
+    if (rc != SQLITE_DONE) return rollback("could not save " + key + " = " + std::to_string(toWrite));
   }
+  rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rollback("could not commit");
+  for (auto& [key, entry] : values_) entry.unsaved = false;
+  if (!reported_.empty())
+    Log::info("preference store " + file_.string() + ": the values that waited are saved now");
+  reported_.clear();
+  pending_ = 0;
+  retryEachFrame_ = false;
+  return true;
+}
 
-  if (it == values_.end())
-    values_.emplace(std::string(key), Entry{value, !saved});
+void PreferenceStore::set(std::string_view key, int value) {
+  auto it = values_.find(key);
+  if (it != values_.end() && it->second.value == value && !it->second.unsaved) return;
+  if (it == values_.end()) it = values_.emplace(std::string(key), Entry{}).first;
+  it->second.value = value;
+  if (!db_) return;
+  markUnsaved(it->second, false);
+  flush(0);
+}
+
+bool PreferenceStore::raise(std::string_view key, int value) {
+  auto it = values_.find(key);
+  if (it == values_.end()) it = values_.emplace(std::string(key), Entry{}).first;
+  Entry& entry = it->second;
+  const bool higherThanKnown = entry.value < value;
+  if (higherThanKnown) entry.value = value;
+  if (!db_) return higherThanKnown;
+  // A plain set still waiting keeps its kind; its value is raised in memory.
+  if (entry.unsaved && !entry.raise)
+    markUnsaved(entry, false);
   else
-    it->second = Entry{value, !saved};
+    markUnsaved(entry, true, value);
+  if (flush(0)) return entry.rose;
+  return higherThanKnown;
+}
+
+bool PreferenceStore::clear(std::string& error) {
+  const std::string name = "preference store " + file_.string();
+  if (!db_) {
+    if (!file_.empty()) {
+      error = name + " cannot be written, so it cannot be emptied";
+      return false;
+    }
+    values_.clear();
+    pending_ = 0;
+    return true;
+  }
+  // A short wait lets another copy finish a commit; a lock held longer means
+  // the file is in use, and emptying it would take that game's progress.
+  sqlite3_busy_timeout(db_, kClearWaitMs);
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, 0);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      error = name + " cannot be emptied (" + sqlite3_errmsg(db_) + ")";
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+  } else {
+    const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    error = name + (busy ? " is locked by another program"
+                         : " cannot be emptied (" + std::string(sqlite3_errmsg(db_)) + ")");
+    return false;
+  }
+  values_.clear();
+  pending_ = 0;
+  reported_.clear();
+  return true;
+}
+
+void PreferenceStore::retryPending() {
+  if (pending_ > 0 && retryEachFrame_) flush(0);
 }
 
 std::vector<std::pair<std::string, int>> PreferenceStore::all() const {

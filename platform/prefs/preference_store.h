@@ -1,15 +1,19 @@
 // Preference store: small integers kept by name across runs (settings,
 // unlocks, best scores).
 //
-// Reads come from an in-memory copy so the game can poll keys every frame;
-// every set is committed to an SQLite file before it returns, so a value that
-// set() has handed back survives the process being killed at any moment.
-// Nothing here throws into the game: a damaged, unreadable or full store is
-// reported through Log and the game carries on with what it has in memory.
+// Reads come from an in-memory copy so the game can poll keys every frame.
+// A set is committed to an SQLite file at once when the file is free; while
+// another program holds the file's write lock the set waits, in memory,
+// for a later frame (retryPending) instead of stalling this one, and the
+// store's end waits a bounded time for the last of them. Nothing here throws
+// into the game: a damaged, unreadable or full store is reported through Log
+// and the game carries on with what it has in memory.
 //
 // Not thread-safe: one instance belongs to one thread. Several instances, in
 // one process or in several running copies of the game, may share a file;
-// each keeps its own in-memory copy and does not see the others' later sets.
+// each keeps its own in-memory copy and does not see the others' later sets,
+// except that raise() works on the file's current value, so progress that
+// only ever grows is never lowered by a copy holding an older value.
 #pragma once
 
 #include <cstddef>
@@ -57,10 +61,26 @@ class PreferenceStore {
   [[nodiscard]] int get(std::string_view key) const;
   // Whether key holds a value, which tells a stored 0 from an absent key.
   [[nodiscard]] bool has(std::string_view key) const;
-  // Takes effect in memory at once and is committed to the file before
-  // returning. A failed write is logged; the value is then kept for this run
-  // only and written again by the next set of that key.
+  // Takes effect in memory at once and is committed to the file when the
+  // file is free, else by a later retryPending() or the store's end. A write
+  // that fails for another reason is logged and tried again with the next
+  // set.
   void set(std::string_view key, int value);
+  // Raises key to value when its stored value is lower, read and written in
+  // one write transaction against the file as it is now, so a higher value
+  // another copy of the game has committed is kept (and taken into memory).
+  // True when the value went up: against the file when it could be asked,
+  // else against the value in memory (the raise is then pending).
+  bool raise(std::string_view key, int value);
+  // Removes every key, in memory and, in one transaction, from the file.
+  // False with `error` set, and nothing removed, when the file cannot be
+  // written now (another program holds its lock, a read-only disk).
+  bool clear(std::string& error);
+  // Commits the sets that wait for another program's lock. Cheap when none
+  // wait; never waits for the lock itself.
+  void retryPending();
+  // Whether some set is not in the file yet.
+  [[nodiscard]] bool pending() const { return pending_ > 0; }
 
   // Every key and value, sorted by key.
   [[nodiscard]] std::vector<std::pair<std::string, int>> all() const;
@@ -77,18 +97,35 @@ class PreferenceStore {
   };
   struct Entry {
     int value = 0;
-    // Set while the file does not hold this value because its write failed.
+    // Set while the file does not hold this value yet.
     bool unsaved = false;
+    // The waiting write is a raise: it must not lower what the file holds.
+    bool raise = false;
+    // What a waiting raise asks for; the value in memory may be higher.
+    int raiseTo = 0;
+    // The last raise written went above the file's value.
+    bool rose = false;
   };
   using Values = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
 
   void attach();
   void close();
+  // Writes every unsaved entry in one transaction; `busyMs` bounds the wait
+  // for another program's lock. False when the entries stay unsaved.
+  bool flush(int busyMs);
+  void markUnsaved(Entry& entry, bool raise, int raiseTo = 0);
 
   std::filesystem::path file_;
   Values values_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* select_ = nullptr;
+  int pending_ = 0;
+  // The last failure was another program's lock, which passes by itself; a
+  // full or read-only disk is only tried again by the next set.
+  bool retryEachFrame_ = false;
+  // The last write problem logged, so a lasting one is logged once.
+  std::string reported_;
 };
 
 }  // namespace prowl

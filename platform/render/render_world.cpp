@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
+#include "platform/core/file_writer.h"
 #include "platform/core/log.h"
 #include "platform/render/screen_capture.h"
 
@@ -73,18 +73,20 @@ void RenderWorld::write(const Request& r, const FrameImage& frame) {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   const std::filesystem::path path = freeScreenshotPath(folder_, r.fileName);
-  std::ofstream out(path, std::ios::binary);
-  const bool encoded =
-      out && streamPng(static_cast<int>(w), static_cast<int>(h), rowAt,
-                       [&](const std::uint8_t* data, std::size_t n) {
-                         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
-                         return static_cast<bool>(out);
-                       });
-  out.close();
-  if (!encoded || !out) {
+  // A capture never replaces anything: not an earlier picture, not a link
+  // or a device planted under the next free name.
+  FileWriteRules rules;
+  rules.replace = false;
+  FileWriter out;
+  const bool written =
+      out.open(path, rules) &&
+      streamPng(static_cast<int>(w), static_cast<int>(h), rowAt,
+                [&](const std::uint8_t* data, std::size_t n) { return out.write(data, n); }) &&
+      out.commit();
+  if (!written) {
     // A half-written picture is worse than none: it would look like a capture.
-    std::filesystem::remove(path, ec);
-    Log::warn("screen capture: cannot write " + path.string());
+    out.abandon();
+    Log::warn("screen capture: " + (out.error().empty() ? "cannot write " + path.string() : out.error()));
     return;
   }
   written_.push_back(path);

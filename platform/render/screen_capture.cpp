@@ -31,13 +31,13 @@ std::optional<std::string> screenshotFileName(std::string_view prefix, const std
 std::filesystem::path freeScreenshotPath(const std::filesystem::path& folder, std::string_view name) {
   std::filesystem::path candidate = folder / std::string(name);
   std::error_code ec;
-  if (!std::filesystem::exists(candidate, ec)) return candidate;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) return candidate;
   const std::filesystem::path bare(std::string{name});
   const std::string stem = bare.stem().string();
   const std::string ext = bare.extension().string();
   for (int n = 1;; ++n) {
     candidate = folder / (stem + "-" + std::to_string(n) + ext);
-    if (!std::filesystem::exists(candidate, ec)) return candidate;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) return candidate;
   }
 }
 

@@ -655,8 +655,15 @@ const PrefabFile* SceneReader::usePrefab(std::string_view written, const YAML::M
   // Levels repeat a few prefabs many times over, and resolving costs more
   // than the rest of an instance.
   auto known = resolvedPaths_.find(written);
-  if (known == resolvedPaths_.end())
-    known = resolvedPaths_.emplace(written, normalPath(project_.resolve(std::string(written)))).first;
+  if (known == resolvedPaths_.end()) {
+    std::string why;
+    std::string file = project_.contentFile(std::string(written), why);
+    if (file.empty()) {
+      ctx.errors->add(at, "prefab", "the prefab path \"" + std::string(written) + "\" " + why);
+      return nullptr;
+    }
+    known = resolvedPaths_.emplace(written, normalPath(file)).first;
+  }
   const std::string& resolved = known->second;
   for (std::size_t i = 0; i < opening_.size(); ++i)
     if (opening_[i].first == resolved) {

@@ -23,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kProject = PROWL_TEST_FIXTURES "/bot/project.yaml";
-
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -36,6 +34,17 @@ class Bot : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "prowl-bot-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
+    // The fixture's scenes beside a copy of the shipped prefabs: a scene's
+    // prefabs are read from its project's own folder only, never through a
+    // link out of it.
+    const fs::path folder = dir / "project";
+    fs::create_directories(folder);
+    for (const char* file : {"project.yaml", "hunt.yaml", "pasture.yaml"})
+      fs::copy_file(fs::path(PROWL_TEST_FIXTURES) / "bot" / file, folder / file);
+    fs::copy(fs::path(PROWL_CONTENT_DIR) / "prefabs", folder / "prefabs", fs::copy_options::recursive);
+    for (const char* shared : {"anim", "sounds"})
+      fs::create_symlink(fs::path(PROWL_CONTENT_DIR) / shared, folder / shared);
+    projectFile = (folder / "project.yaml").string();
   }
   void TearDown() override {
     std::error_code ec;
@@ -89,6 +98,7 @@ class Bot : public ::testing::Test {
   }
 
   fs::path dir;
+  std::string projectFile;
 };
 
 bool panelOpen(const test::Json& dump, const std::string& panel) {
@@ -117,7 +127,7 @@ bool realLevels() {
 TEST_F(Bot, ClearsTheFixtureHuntDrinkingAwayFromTheCrocodile) {
   std::string err;
   const std::string dump = path("hunt.json"), record = path("hunt.run");
-  ASSERT_EQ(run({"run", "--project", kProject, "--scene", "Level01", "--bot", "--quiet", "--prefs",
+  ASSERT_EQ(run({"run", "--project", projectFile, "--scene", "Level01", "--bot", "--quiet", "--prefs",
                  path("prefs.sqlite"), "--dump", dump, "--record", record},
                 err),
             0)
@@ -156,7 +166,7 @@ TEST_F(Bot, ClearsTheFixtureHuntDrinkingAwayFromTheCrocodile) {
 TEST_F(Bot, ClearsLevel34WithoutTouchingTheCappedSheep) {
   std::string err;
   const std::string dump = path("pasture.json");
-  ASSERT_EQ(run({"run", "--project", kProject, "--scene", "Level34", "--bot", "--quiet", "--prefs",
+  ASSERT_EQ(run({"run", "--project", projectFile, "--scene", "Level34", "--bot", "--quiet", "--prefs",
                  path("prefs.sqlite"), "--dump", dump},
                 err),
             0)
@@ -174,7 +184,7 @@ TEST_F(Bot, ClearsLevel34WithoutTouchingTheCappedSheep) {
 TEST_F(Bot, RecordedRunReplaysToTheSameDump) {
   std::string err;
   const std::string first = path("bot.json"), record = path("bot.run");
-  ASSERT_EQ(run({"run", "--project", kProject, "--scene", "Level01", "--bot", "--quiet", "--prefs",
+  ASSERT_EQ(run({"run", "--project", projectFile, "--scene", "Level01", "--bot", "--quiet", "--prefs",
                  path("bot.sqlite"), "--dump", first, "--record", record},
                 err),
             0)
@@ -185,7 +195,7 @@ TEST_F(Bot, RecordedRunReplaysToTheSameDump) {
   const std::string frames = std::to_string(static_cast<long long>(j["frames"].number()));
 
   const std::string second = path("replay.json"), again = path("replay.run");
-  ASSERT_EQ(run({"run", "--project", kProject, "--scene", "Level01", "--input", record, "--frames", frames,
+  ASSERT_EQ(run({"run", "--project", projectFile, "--scene", "Level01", "--input", record, "--frames", frames,
                  "--quiet", "--prefs", path("replay.sqlite"), "--dump", second, "--record", again},
                 err),
             0)

@@ -496,9 +496,15 @@ TEST_F(PreferenceStoreTest, RunningCopiesWritingAtOnceKeepEachOthersKeys) {
         char ignored;
         if (read(gate[0], &ignored, 1) < 0) _exit(2);
         Log::clear();
-        PreferenceStore store(file());
-        for (int v = 1; v <= kWrites; ++v) store.set("copy " + std::to_string(copy), v);
-        _exit(store.persistent() && !errorLogged() ? 0 : 1);
+        bool persistent = false;
+        {
+          // A set that meets another copy's lock waits in memory for a
+          // later try; the store's end is the last of them.
+          PreferenceStore store(file());
+          persistent = store.persistent();
+          for (int v = 1; v <= kWrites; ++v) store.set("copy " + std::to_string(copy), v);
+        }
+        _exit(persistent && !errorLogged() ? 0 : 1);
       }
       children.push_back(pid);
     }

@@ -4,6 +4,7 @@
 // checked where a player would look, and kept as a PNG in the build's
 // test-artifacts folder. Skipped where no display can be opened.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -58,8 +59,10 @@ class WindowFrames : public ::testing::Test {
     ProjectSettings project;
     std::vector<SceneError> errors;
     ASSERT_TRUE(loadProject(PROWL_CONTENT_DIR "/project.yaml", project, errors));
+    // The process id keeps runs of other checkouts on this machine apart.
     shots_ = fs::temp_directory_path() /
-             ("prowl-window-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ("prowl-window-" + std::to_string(::getpid()) + "-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(shots_);
     app::RuntimeOptions options;
     options.adverts.readiness = *AdvertReadiness::parse("never");
@@ -359,6 +362,8 @@ TEST_F(WindowFrames, SuperSizeScreenshotIsDrawnLargerAndNeverOverwrites) {
       }
     EXPECT_GT(split, 100) << p;
   }
+  // This test may be the first of the run to keep a picture.
+  fs::create_directories(PROWL_TEST_ARTIFACTS);
   fs::copy_file(render.written()[0], fs::path(PROWL_TEST_ARTIFACTS) / "menu_supersize2.png",
                 fs::copy_options::overwrite_existing);
 }

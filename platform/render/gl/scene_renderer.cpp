@@ -712,10 +712,11 @@ struct SceneRenderer::Impl {
     for (const Texture& t : textures)
       if (t.name == name) return t.id;
     Texture t{std::string(name), 0};
-    const std::filesystem::path file = project.resolve(t.name);
+    std::string why;
+    const std::filesystem::path file = project.contentFile(t.name, why);
     int w = 0, h = 0, n = 0;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec))
+    if (!file.empty() && std::filesystem::is_regular_file(file, ec))
       if (stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4)) {
         glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
