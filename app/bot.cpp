@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <ostream>
 
 #include "game/animals/animal_controller.h"
 #include "game/animals/level_objectives.h"
 #include "game/flow/menu.h"
+#include "game/player/player_controller.h"
 #include "platform/anim/animation_state_machine.h"
 #include "platform/core/engine.h"
 #include "platform/core/json.h"
@@ -575,7 +577,8 @@ void LevelTally::observe(Engine& engine) {
   if (&scene != scene_) {
     scene_ = &scene;
     over_ = false;
-    if (findLevelObjective(scene.name())) levels_.push_back({scene.name(), now, -1, 1, 0});
+    if (findLevelObjective(scene.name()))
+      levels_.push_back({scene.name(), now, -1, 1, 0, 0, 0, 0, 0, 0, 0, {}});
   }
   if (levels_.empty() || levels_.back().scene != scene.name() || !findLevelObjective(scene.name())) return;
   Level& l = levels_.back();
@@ -594,6 +597,52 @@ void LevelTally::observe(Engine& engine) {
   const std::string me = player->path();
   for (const char* bar : {"Health", "Water", "Hunger"})
     l.lowestBar = std::min(l.lowestBar, barFill(scene, me, bar));
+  groundSample(scene, l);
+}
+
+void LevelTally::groundSample(const Scene& scene, Level& l) {
+  const std::vector<SceneObject*> grounds = scene.findAllWithTag("Terrain");
+  auto groundAt = [&](Vec3 p) -> std::optional<float> {
+    for (SceneObject* g : grounds)
+      if (const TerrainCollider* t = g->find<TerrainCollider>())
+        if (std::optional<float> h = t->heightAt(p)) return h;
+    return std::nullopt;
+  };
+  if (grounds.empty()) return;
+  bool off = false;
+  auto offMap = [&](const SceneObject& o, Vec3 p) {
+    off = true;
+    if (l.offMapFirst.empty())
+      l.offMapFirst = o.path() + " at (" + number(p.x, 3) + ", " + number(p.z, 3) + ")";
+  };
+  if (SceneObject* player = scene.findWithTag("target")) {
+    const Vec3 p = player->transform().position();
+    if (const std::optional<float> h = groundAt(p)) {
+      const float over = p.y - PlayerController::kPivotHeight - *h;
+      l.playerLow = std::min(l.playerLow, over);
+      l.playerHigh = std::max(l.playerHigh, over);
+      const float up = std::clamp(player->transform().up().y, -1.0f, 1.0f);
+      l.playerLean = std::max(l.playerLean, std::acos(up) * 180 / kPi);
+    } else {
+      offMap(*player, p);
+    }
+  }
+  for (const char* tag : {"Animal", "waterAnimal"})
+    for (SceneObject* a : scene.findAllWithTag(tag)) {
+      const auto* c = a->find<AnimalController>();
+      // A dead animal's body is the death clip's to place.
+      if (!c || !c->enabled() || !a->activeInHierarchy()) continue;
+      const Vec3 p = a->transform().position();
+      const std::optional<float> h = groundAt(p);
+      if (!h) {
+        offMap(*a, p);
+      } else if (tag[0] == 'A') {
+        // Crocodiles swim over the basin's floor, so only land animals count.
+        l.animalLow = std::min(l.animalLow, p.y - *h);
+        l.animalHigh = std::max(l.animalHigh, p.y - *h);
+      }
+    }
+  l.offMapFrames += off;
 }
 
 void LevelTally::write(JsonWriter& w) const {
@@ -609,7 +658,18 @@ void LevelTally::write(JsonWriter& w) const {
       w.value(l.gameTime);
     else
       w.null();
-    w.field("lowestBar", l.lowestBar).field("gameOvers", l.gameOvers).endObject();
+    w.field("lowestBar", l.lowestBar).field("gameOvers", l.gameOvers);
+    w.key("ground")
+        .beginObject()
+        .field("playerLow", l.playerLow)
+        .field("playerHigh", l.playerHigh)
+        .field("animalLow", l.animalLow)
+        .field("animalHigh", l.animalHigh)
+        .field("playerLean", l.playerLean)
+        .field("offMapFrames", l.offMapFrames)
+        .field("offMapFirst", l.offMapFirst)
+        .endObject();
+    w.endObject();
   }
   w.endArray();
   w.endObject();
@@ -624,6 +684,11 @@ void LevelTally::print(std::ostream& out) const {
       out << "not cleared";
     out << ", lowest bar " << number(l.lowestBar, 3);
     if (l.gameOvers) out << ", " << l.gameOvers << " game over" << (l.gameOvers == 1 ? "" : "s");
+    out << ", paws " << number(l.playerLow, 3) << " to " << number(l.playerHigh, 3) << " m over the ground";
+    out << ", leaning up to " << number(l.playerLean, 3) << " degrees";
+    out << ", animals " << number(l.animalLow, 3) << " to " << number(l.animalHigh, 3) << " m";
+    if (l.offMapFrames)
+      out << ", " << l.offMapFrames << " frames off the map (first " << l.offMapFirst << ")";
     out << "\n";
   }
 }

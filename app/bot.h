@@ -83,8 +83,13 @@ class Bot {
 };
 
 // What the screen showed in each level, whoever played: the game time until
-// the level-cleared panel opened and the lowest bar seen while playing. It
-// only watches, so a replay of a recorded run tallies the same.
+// the level-cleared panel opened, the lowest bar seen while playing, and how
+// far the characters strayed from the ground: the player's paws (its pivot
+// less the prefab's height) and the living wild animals' feet against the
+// terrain under them, the player's steepest lean, and the frames in which
+// anyone stood off the map. It
+// samples every frame, after the frame's steps, and only watches, so a
+// replay of a recorded run tallies the same.
 class LevelTally {
  public:
   void observe(Engine& engine);
@@ -98,7 +103,14 @@ class LevelTally {
     double gameTime = -1;  // until cleared; -1 while not cleared
     float lowestBar = 1;
     int gameOvers = 0;
+    // Height over the ground (negative: under it), least and most.
+    float playerLow = 0, playerHigh = 0;
+    float animalLow = 0, animalHigh = 0;
+    float playerLean = 0;  // the most the body leaned from upright, degrees
+    int offMapFrames = 0;
+    std::string offMapFirst;  // who was off the map first, and where
   };
+  void groundSample(const Scene& scene, Level& l);
   const Scene* scene_ = nullptr;
   bool over_ = false;
   std::vector<Level> levels_;

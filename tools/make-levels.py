@@ -91,10 +91,14 @@ SCENERY = {
 # (from a random sequence of their own, so the rest of a level stays put).
 EXTRA_SLOTS = ("Cave", "Roost", "Shrine")
 STATION_GAP = 24.0  # metres between the cableway prefab's stations
+PLINTH_DEPTH = 2.2  # how far the prefab's platforms reach down
+PLATFORM_RISE = 0.25  # a platform's top over the highest ground under it
 # The sun's colour in prefabs/World.yaml: a cave's fade returns to it.
 SUN_COLOUR = (1, 0.96, 0.88, 1)
 # The sky's colour in prefabs/World.yaml: where a cave's fade brightens back to.
 SKY_TINT = (0.42, 0.62, 0.88, 1)
+# The horizon of a clear sky, for a clear level's cave fade.
+CLEAR_HAZE = (0.7, 0.8, 0.92, 1)
 
 
 class LevelError(Exception):
@@ -682,6 +686,8 @@ def render(scene, cfg, plan, terrain):
     props = {SCENERY[word]: word for word in cfg["scenery"]}
     for slot, (x, z), turn in plan["scenery"]:
         y = terrain.height(x, z)
+        if props.get(slot, "").startswith("cableway"):
+            y = cableway_height(scene, terrain, x, z, turn or 0)
         if slot not in props:
             lines.append(f"      - {{name: {slot}, position: {vec(x, y, z)}}}")
             continue
@@ -713,6 +719,21 @@ def render(scene, cfg, plan, terrain):
     return "\n".join(lines) + "\n"
 
 
+def cableway_height(scene, terrain, x, z, yaw):
+    """The cableway's height: a little over the highest ground under any of
+    its three platforms (6 m squares), so none is buried; their plinths
+    reach PLINTH_DEPTH down, which the lowest ground must not be under."""
+    heights = []
+    for sx, sz in [(x, z)] + station_points(x, z, yaw):
+        for i in range(5):
+            for j in range(5):
+                heights.append(terrain.height(sx - 3 + 1.5 * i, sz - 3 + 1.5 * j))
+    top = max(heights) + PLATFORM_RISE
+    if top - min(heights) > PLINTH_DEPTH - 0.1:
+        raise LevelError(f"{scene}: the ground under the cableway's stations drops more than its plinths reach")
+    return top
+
+
 def scenery_prop(word, slot, turn, cfg):
     """The prefab instance a slot holds, wired to the level's world."""
     prefab = {"cableway2": "Cableway", "cableway3": "Cableway", "elevator": "Elevator", "cave": "Cave",
@@ -737,6 +758,10 @@ def scenery_prop(word, slot, turn, cfg):
             f"Dark:AtmoXfade.lightBright: {vec(*SUN_COLOUR)}",
             f"Dark:AtmoXfade.skyBright: {vec(*SKY_TINT)}",
         ]
+        if not cfg["fog"]:
+            # The fade turns the fog on for its dark end; on a clear level its
+            # bright end is the sky's own haze, not the default grey.
+            wiring.append(f"Dark:AtmoXfade.fogBright: {vec(*CLEAR_HAZE)}")
         if cfg["fog"]:
             density, r, g, b = cfg["fog"]
             wiring += [

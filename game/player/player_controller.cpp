@@ -39,7 +39,57 @@ void PlayerController::onStep() {
     transform().rotate({0, h * dt1 * kTurnRate, 0});
   }
   followGround();
+  holdGround();
   vitalsStep();
+}
+
+std::optional<float> PlayerController::groundAt(Vec3 p) const {
+  for (const Ref<TerrainCollider>& ref : terrains_) {
+    const TerrainCollider* t = ref.tryGet();
+    if (!t || !t->enabled() || !t->object().activeInHierarchy()) continue;
+    const std::optional<float> h = t->heightAt(p);
+    if (!h) continue;
+    // The square's inner edge: the same point moved in by the margin each way
+    // must still be over this terrain.
+    bool inside = true;
+    for (const Vec3 d : {Vec3{kEdgeMargin, 0, 0}, Vec3{-kEdgeMargin, 0, 0}, Vec3{0, 0, kEdgeMargin},
+                         Vec3{0, 0, -kEdgeMargin}})
+      inside = inside && t->heightAt(p + d).has_value();
+    if (inside) return h;
+  }
+  return std::nullopt;
+}
+
+void PlayerController::holdGround() {
+  if (!terrainsFound_) {
+    terrainsFound_ = true;
+    for (SceneObject* o : object().scene().findAllWithTag("Terrain"))
+      if (TerrainCollider* t = o->find<TerrainCollider>()) terrains_.emplace_back(t);
+  }
+  if (terrains_.empty()) return;
+  Transform& t = transform();
+  Vec3 p = t.position();
+  std::optional<float> h = groundAt(p);
+  if (!h && onMap_) {
+    // Off the map (by the stick or by the clips' root motion since the last
+    // step): keep whichever half of the move stays on it.
+    const Vec3 before = lastOnMap_;
+    if (const Vec3 alongX{p.x, p.y, before.z}; groundAt(alongX))
+      p = alongX;
+    else if (const Vec3 alongZ{before.x, p.y, p.z}; groundAt(alongZ))
+      p = alongZ;
+    else
+      p = {before.x, p.y, before.z};
+    h = groundAt(p);
+  }
+  if (!h || p.y - *h > kProbeLength) {
+    if (p != t.position()) t.setPosition(p);
+    return;
+  }
+  p.y = *h + kPivotHeight;
+  t.setPosition(p);
+  lastOnMap_ = p;
+  onMap_ = true;
 }
 
 void PlayerController::followGround() {

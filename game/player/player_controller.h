@@ -5,7 +5,14 @@
 //
 // Each physics step, in this order: the level clock, the stick (walk =
 // v × dt × 0.3, also fed to "WalkFloat" while drinking), the move and turn
-// (not while drinking), the ground lean, then the vitals. Trigger stays come
+// (not while drinking), the ground lean, the ground hold, then the vitals.
+//
+// The body is kinematic and the walking clips carry it along its own leaning
+// forward axis, so nothing else keeps it on the ground: the hold sets its
+// pivot the prefab's height over the "Terrain" under it, and a move that
+// would leave every terrain's square (the map) is taken back along the axis
+// that leaves it, so the body slides along the edge. A body placed beyond a
+// terrain, or higher over it than the probe reaches, is left where it is. Trigger stays come
 // after the step, so what they do to the bars shows in the next step's test.
 //
 // The bars clamp what they show; the three *LevelValue mirrors keep the raw
@@ -17,12 +24,15 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/anim/animation_state_machine.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/class_registry.h"
 #include "platform/core/object.h"
+#include "platform/physics/collider.h"
 #include "platform/ui/image.h"
 
 namespace prowl {
@@ -36,6 +46,11 @@ class PlayerController : public Component {
   static constexpr float kProbeRadius = 0.1f;
   static constexpr float kProbeLength = 5;
   static constexpr float kTiltRate = 5;  // share of the remaining lean closed per second
+  // The prefab's pivot over the ground (the paws are this far below it).
+  static constexpr float kPivotHeight = 0.3f;
+  // How far inside the map's edge the body keeps, so it never looks over
+  // the end of the world at the camera's distance.
+  static constexpr float kEdgeMargin = 2;
   static constexpr float kDrainDivisor = 1000000;
   static constexpr float kWaterDrainDivisor = 100000;
   static constexpr float kDrinkRefill = 0.00005f;
@@ -108,6 +123,10 @@ class PlayerController : public Component {
 
  private:
   void followGround();
+  void holdGround();
+  // The ground's height under a world point: the first terrain whose square
+  // holds the point with kEdgeMargin to spare; nothing beyond all of them.
+  [[nodiscard]] std::optional<float> groundAt(Vec3 world) const;
   void vitalsStep();
   void playOnce(const std::string& file, std::size_t slot);
   void endDrinking();
@@ -121,6 +140,11 @@ class PlayerController : public Component {
   };
   std::array<ClipSlot, 5> clips_;
   PhysicsWorld* world_ = nullptr;
+  // The level's terrains, found on the first step (every object exists by then).
+  std::vector<Ref<TerrainCollider>> terrains_;
+  bool terrainsFound_ = false;
+  Vec3 lastOnMap_;  // where the last hold left the body
+  bool onMap_ = false;
 };
 
 }  // namespace prowl

@@ -373,7 +373,22 @@ void NavigationSystem::buildOrLoad(Scene& scene) {
   bySlot_.assign(static_cast<std::size_t>(settings_.maxAgents), nullptr);
 }
 
+// The mesh lies up to a cell height and its detail error over the ground it
+// was voxelised from, so feet on it float; where a terrain lies within that
+// band under the point, the feet go on the terrain. Anywhere else (a rock
+// top, a bridge) the mesh's height stands.
+Vec3 NavigationSystem::onGround(Vec3 p) const {
+  const float band = settings_.cellHeight * (1 + settings_.detailSampleMaxError) + settings_.agentMaxClimb;
+  for (const Ref<TerrainCollider>& ref : terrains_)
+    if (const TerrainCollider* t = ref.tryGet(); t && t->activeAndEnabled())
+      if (const std::optional<float> h = t->heightAt(p); h && std::fabs(p.y - *h) <= band)
+        return {p.x, *h, p.z};
+  return p;
+}
+
 void NavigationSystem::sceneActivated(Scene& scene) {
+  terrains_.clear();
+  for (const auto& root : scene.roots()) collectTerrains(*root);
   clearMesh();
   buildOrLoad(scene);
   active_ = true;
@@ -381,7 +396,13 @@ void NavigationSystem::sceneActivated(Scene& scene) {
     if (a->activeAndEnabled() && a->slot_ < 0) join(*a);
 }
 
+void NavigationSystem::collectTerrains(SceneObject& o) {
+  if (TerrainCollider* t = o.find<TerrainCollider>()) terrains_.emplace_back(t);
+  for (const auto& ch : o.children()) collectTerrains(*ch);
+}
+
 void NavigationSystem::sceneDeactivating(Scene&) {
+  terrains_.clear();
   active_ = false;
   for (NavigationAgent* a : agents_) a->slot_ = -1;
   clearMesh();
@@ -457,7 +478,7 @@ void NavigationSystem::join(NavigationAgent& a) {
   }
   a.slot_ = slot;
   bySlot_[static_cast<std::size_t>(slot)] = &a;
-  a.transform().setPosition(*snapped);
+  a.transform().setPosition(onGround(*snapped));
   a.version_ = a.transform().version();
   if (a.hasDestination_) moveTarget(a);
 }
@@ -538,7 +559,7 @@ void NavigationSystem::frame(double dt) {
     if (a->slot_ < 0) continue;
     const dtCrowdAgent* ag = crowd_->getAgent(a->slot_);
     Transform& t = a->transform();
-    t.setPosition({ag->npos[0], ag->npos[1], ag->npos[2]});
+    t.setPosition(onGround({ag->npos[0], ag->npos[1], ag->npos[2]}));
     const Vec3 flat{ag->vel[0], 0, ag->vel[2]};
     if (a->updateRotation && dot(flat, flat) > 0.01f) t.setRotation(Quat::lookRotation(flat));
     a->version_ = t.version();

@@ -31,6 +31,8 @@ class dtNavMeshQuery;
 namespace prowl {
 
 class NavigationSystem;
+class SceneObject;
+class TerrainCollider;
 
 // Recast's build settings, in metres and degrees. Part of the cache key.
 struct NavMeshSettings {
@@ -152,6 +154,8 @@ class NavigationSystem final : public EngineSystem {
  private:
   void buildOrLoad(Scene& scene);
   void clearMesh();
+  void collectTerrains(SceneObject& o);
+  [[nodiscard]] Vec3 onGround(Vec3 meshPoint) const;
 
   Engine& engine_;
   NavMeshSettings settings_;
@@ -163,9 +167,10 @@ class NavigationSystem final : public EngineSystem {
   dtNavMesh* mesh_ = nullptr;
   dtNavMeshQuery* query_ = nullptr;
   dtCrowd* crowd_ = nullptr;
-  std::vector<NavigationAgent*> agents_;  // registered, in the crowd or not
-  std::vector<NavigationAgent*> bySlot_;  // crowd slot -> agent
-  bool active_ = false;                   // a scene is running
+  std::vector<NavigationAgent*> agents_;        // registered, in the crowd or not
+  std::vector<NavigationAgent*> bySlot_;        // crowd slot -> agent
+  bool active_ = false;                         // a scene is running
+  std::vector<Ref<TerrainCollider>> terrains_;  // of the running scene
 };
 
 // Registers the agent class with the class registry.

@@ -5,8 +5,41 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
 
 namespace prowl {
+namespace {
+
+constexpr float kDegrees = 57.2957795f;
+
+// One step of a critically damped spring towards `goal` that settles in
+// about `lag` seconds; `velocity` carries over between steps. The rational
+// fit of exp() keeps it stable for any step, however long.
+float springStep(float value, float goal, float& velocity, float lag, float dt) {
+  const float omega = 2 / lag, x = omega * dt;
+  const float decay = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
+  const float change = value - goal;
+  const float temp = (velocity + omega * change) * dt;
+  velocity = (velocity - omega * temp) * decay;
+  return goal + (change + temp) * decay;
+}
+
+// The shorter way round from `from` to `to`, in degrees.
+float turnBetween(float from, float to) {
+  float d = std::fmod(to - from, 360.0f);
+  if (d > 180) d -= 360;
+  if (d < -180) d += 360;
+  return d;
+}
+
+void collectTerrains(SceneObject& o, std::vector<Ref<TerrainCollider>>& out) {
+  if (TerrainCollider* t = o.find<TerrainCollider>()) out.emplace_back(t);
+  for (const auto& ch : o.children()) collectTerrains(*ch, out);
+}
+
+}  // namespace
 
 SceneObject* FollowCamera::findTarget() {
   if (SceneObject* t = target.tryGet()) return t;
@@ -16,15 +49,11 @@ SceneObject* FollowCamera::findTarget() {
   return found;
 }
 
-void FollowCamera::onStart() { place(1); }
-
-void FollowCamera::onFrame() {
-  const auto dt = static_cast<float>(engine().clock().frameDelta());
-  place(smoothing <= 0 ? 1 : 1 - std::exp(-smoothing * dt));
-  // Added after the easing, and taken off again before the next one, so the
-  // jolt never drags the camera's resting spot along.
-  shakeOffset_ = nextShake(dt);
-  transform().setPosition(transform().position() + shakeOffset_);
+void FollowCamera::onStart() {
+  world_ = engine().system<PhysicsWorld>();
+  terrains_.clear();
+  for (const auto& root : object().scene().roots()) collectTerrains(*root, terrains_);
+  place(0, true);
 }
 
 void FollowCamera::shake(float amplitude, float seconds) {
@@ -45,21 +74,97 @@ Vec3 FollowCamera::nextShake(float dt) {
   return Vec3{std::sin(t * 31), std::sin(t * 23 + 1), std::sin(t * 37 + 2)} * a;
 }
 
-void FollowCamera::place(float blend) {
+void FollowCamera::onFrame() {
+  const auto dt = static_cast<float>(engine().clock().frameDelta());
+  place(dt, false);
+  // On top of the sprung spot, which keeps its own state, so the jolt never
+  // drags where the camera rests.
+  shakeOffset_ = nextShake(dt);
+  transform().setPosition(transform().position() + shakeOffset_);
+}
+
+float FollowCamera::groundUnder(Vec3 p) const {
+  float ground = -1e30f;
+  for (const Ref<TerrainCollider>& ref : terrains_)
+    if (const TerrainCollider* t = ref.tryGet(); t && t->activeAndEnabled())
+      if (const std::optional<float> h = t->heightAt(p)) ground = std::max(ground, *h);
+  return ground;
+}
+
+// Sweeps the camera's free room from the target to the camera. Bodies (the
+// animals, the player, a cabin) come and go and would make the view pump, so
+// only still scenery counts: a cast that meets a body goes on past it.
+Vec3 FollowCamera::unblocked(Vec3 from, Vec3 to) const {
+  if (!world_) return to;
+  const Vec3 line = to - from;
+  const float length = line.length();
+  if (length < 1e-3f) return to;
+  const Vec3 dir = line / length;
+  float start = 0;
+  for (int pass = 0; pass < 4 && start < length; ++pass) {
+    const auto hit = world_->sphereCast(from + dir * start, dir, clearance, length - start);
+    if (!hit) return to;
+    const float at = start + hit->distance;
+    if (!hit->object().find<RigidBody>()) return from + dir * std::max(at, 0.0f);
+    start = at + clearance * 2 + 0.05f;
+  }
+  return to;
+}
+
+void FollowCamera::place(float dt, bool snap) {
   SceneObject* t = findTarget();
   if (!t) return;
   const Transform& tt = t->transform();
-  // Only the heading counts: a target tilting on a slope must not swing the
+  // Only the heading counts: a target leaning on a slope must not swing the
   // camera into the ground.
-  Vec3 f = tt.forward();
-  f.y = 0;
-  if (f.length() > 1e-3f) heading_ = f.normalized();
+  const Vec3 f = tt.forward();
+  const float targetYaw =
+      std::hypot(f.x, f.z) > 1e-3f ? std::atan2(f.x, f.z) * kDegrees : (placed_ ? yaw_ : 0.0f);
+  snap = snap || !placed_;
+  if (snap || turnLag <= 0 || dt <= 0) {
+    yaw_ = snap || turnLag <= 0 ? targetYaw : yaw_;
+    yawRate_ = 0;
+  } else {
+    // Springing the angle's shortfall keeps the turn on the short way round.
+    yaw_ = springStep(yaw_, yaw_ + turnBetween(yaw_, targetYaw), yawRate_, turnLag, dt);
+    yaw_ = std::fmod(yaw_ + 540.0f, 360.0f) - 180.0f;
+  }
+  const Vec3 heading{std::sin(yaw_ / kDegrees), 0, std::cos(yaw_ / kDegrees)};
   const Vec3 pivot = tt.position();
-  const Vec3 wanted = pivot - heading_ * distance + Vec3::up() * height;
+  const Vec3 focus = pivot + Vec3::up() * lookHeight + heading * lookAhead;
+  Vec3 wanted = pivot - heading * distance + Vec3::up() * height;
+  // Over a hill behind the target the camera rises rather than looking out
+  // from inside it.
+  wanted.y = std::max(wanted.y, groundUnder(wanted) + clearance * 2);
+
+  if (snap || positionLag <= 0 || dt <= 0) {
+    if (snap || positionLag <= 0) spring_ = wanted;
+    velocity_ = {};
+  } else {
+    spring_ = {springStep(spring_.x, wanted.x, velocity_.x, positionLag, dt),
+               springStep(spring_.y, wanted.y, velocity_.y, positionLag, dt),
+               springStep(spring_.z, wanted.z, velocity_.z, positionLag, dt)};
+  }
+  placed_ = true;
+
+  // The spring may lag into a slope the target has just walked over, and a
+  // tree may stand on the view line: the blocking tests come after it.
+  Vec3 pos = spring_;
+  pos.y = std::max(pos.y, groundUnder(pos) + clearance);
+  const Vec3 eye = pivot + Vec3::up() * std::max(lookHeight, 1.0f);
+  const Vec3 full = pos;
+  pos = unblocked(eye, full);
+  // Under a roof (a cave, a ledge) the high spot is cut off close to the
+  // target; a low one behind it, under the roof, keeps the target in view.
+  if (prowl::distance(pos, full) > 1e-3f) {
+    const Vec3 low = unblocked(eye, eye - heading * (distance * 0.7f) + Vec3::up() * (clearance * 2));
+    if (prowl::distance(low, eye) > prowl::distance(pos, eye)) pos = low;
+  }
+  pos.y = std::max(pos.y, groundUnder(pos) + clearance);
+
   Transform& own = transform();
-  const Vec3 pos = lerp(own.position() - shakeOffset_, wanted, blend);
   own.setPosition(pos);
-  const Vec3 look = pivot + Vec3::up() * lookHeight - pos;
+  const Vec3 look = focus - pos;
   if (look.length() > 1e-4f) own.setRotation(Quat::lookRotation(look));
 }
 
@@ -68,8 +173,11 @@ void FollowCamera::describe(ClassBuilder<FollowCamera>& c) {
       .field("targetTag", &FollowCamera::targetTag)
       .field("distance", &FollowCamera::distance)
       .field("height", &FollowCamera::height)
+      .field("lookAhead", &FollowCamera::lookAhead)
       .field("lookHeight", &FollowCamera::lookHeight)
-      .field("smoothing", &FollowCamera::smoothing);
+      .field("positionLag", &FollowCamera::positionLag)
+      .field("turnLag", &FollowCamera::turnLag)
+      .field("clearance", &FollowCamera::clearance);
 }
 
 }  // namespace prowl

@@ -1,16 +1,25 @@
 // Keeps a camera behind and above a target (the player's animal, found by
-// its tag unless a target is set), easing towards that spot each frame and
-// looking at the target. Runs in the frame calls, after the steps moved the
-// target, so the view never lags a step behind. A shake request jolts the
-// view for a moment without disturbing where the easing is heading.
+// its tag unless a target is set), looking at a point on the ground a few
+// metres ahead of it, so the target sits low in the view and the way ahead
+// shows. Position and heading follow on critically damped springs (a lag of
+// a fraction of a second, no overshoot); the camera never goes under a
+// terrain and, when still scenery (a tree, a rock, a hill) stands between
+// the target and the camera, it pulls in along the view line in front of it.
+// Runs in the frame calls, after the steps moved the target, so the view
+// never lags a step behind. A shake request jolts the view for a moment
+// without disturbing where the springs are heading.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/class_registry.h"
 #include "platform/core/object.h"
 
 namespace prowl {
+
+class TerrainCollider;
+class PhysicsWorld;
 
 class FollowCamera final : public Component {
  public:
@@ -18,8 +27,11 @@ class FollowCamera final : public Component {
   std::string targetTag = "target";  // looked up while `target` is unset
   float distance = 6;                // behind the target, along its heading
   float height = 3;                  // above the target's pivot
-  float lookHeight = 1;              // the point looked at, above the pivot
-  float smoothing = 6;               // 1/s; 0 snaps to the spot every frame
+  float lookAhead = 0;               // metres ahead of the target the view aims at
+  float lookHeight = 1;              // the aimed point, above the pivot
+  float positionLag = 0.15f;         // seconds; 0 snaps to the spot every frame
+  float turnLag = 0.25f;             // seconds for the heading; 0 turns at once
+  float clearance = 0.3f;            // free room kept round the camera
 
   // Jolts the view by up to `amplitude` units, dying away over `seconds`.
   // A new request replaces a weaker one still running.
@@ -33,9 +45,18 @@ class FollowCamera final : public Component {
 
  private:
   [[nodiscard]] SceneObject* findTarget();
-  void place(float blend);
+  void place(float dt, bool snap);
+  [[nodiscard]] float groundUnder(Vec3 p) const;
+  [[nodiscard]] Vec3 unblocked(Vec3 from, Vec3 to) const;
+
+  float yaw_ = 0;  // the followed heading, degrees about +y
+  float yawRate_ = 0;
+  Vec3 velocity_;
+  Vec3 spring_;  // the sprung position before the blocking tests
+  bool placed_ = false;
+  PhysicsWorld* world_ = nullptr;
+  std::vector<Ref<TerrainCollider>> terrains_;
   [[nodiscard]] Vec3 nextShake(float dt);
-  Vec3 heading_{0, 0, 1};
   Vec3 shakeOffset_;
   float shakeAmplitude_ = 0;
   float shakeLeft_ = 0;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -117,11 +118,25 @@ class Hunt {
     t.setPosition(p);
     t.setRotation(Quat::euler(0, yawDeg, 0));
   }
-  // The player `d` units from the animal's pivot along -z, level with it, so
-  // the distance the animal measures is exactly d.
+  // The player `d` units from the animal's pivot, towards -z, its pivot the
+  // prefab's height over the ground as the game holds it there, so the
+  // distance the animal measures is exactly d.
   void standOff(std::string_view path, float d) {
     const Vec3 a = where(path);
-    placePlayer({a.x, a.y, a.z - d});
+    float y = a.y;
+    if (const SceneObject* g = engine().scene().findWithTag("Terrain"))
+      if (const auto* t = g->find<TerrainCollider>())
+        if (const std::optional<float> h = t->heightAt({a.x, 0, a.z - d}))
+          y = *h + PlayerController::kPivotHeight;
+    const float dy = y - a.y;
+    float back = std::sqrt(std::max(d * d - dy * dy, 0.0f));
+    // The last bit of the float square root decides a test at exactly d.
+    for (int i = 0; i < 16; ++i) {
+      placePlayer({a.x, y, a.z - back});
+      const float got = distance(where("Player"), a);
+      if (got == d) break;
+      back = std::nextafter(back, got > d ? 0.0f : 2 * d);
+    }
   }
 
   // Walks up to the animal's flank, clear of it with the paws at rest, and

@@ -236,6 +236,21 @@ TEST_F(Campaign, ClearsAllFortyLevels) {
   EXPECT_EQ(j["prefs"]["levelscleared"].number(), 41) << err;
   EXPECT_EQ(j["scene"].str(), "Menu");
   EXPECT_EQ(j["sections"]["bot"]["levelsCleared"].number(), 40) << err;
+  // Sampled every frame, each after its physics steps, on every level: the
+  // predator's paws and the living animals' feet keep to the terrain under
+  // them, the predator leans only as the hills do, and nobody leaves the map.
+  for (const test::Json& level : j["sections"]["bot"]["levels"].array()) {
+    SCOPED_TRACE(level["scene"].str());
+    const test::Json& g = level["ground"];
+    EXPECT_GE(g["playerLow"].number(), -0.3);
+    EXPECT_LE(g["playerHigh"].number(), 0.5);
+    EXPECT_GE(g["animalLow"].number(), -0.3);
+    EXPECT_LE(g["animalHigh"].number(), 0.5);
+    // The hills are long and low: a body leaning further has met something
+    // other than the ground's surface.
+    EXPECT_LE(g["playerLean"].number(), 20);
+    EXPECT_EQ(g["offMapFrames"].number(), 0) << g["offMapFirst"].str();
+  }
 
   const std::string frames = std::to_string(static_cast<long long>(j["frames"].number()));
   const std::string replay = path("replay.json");

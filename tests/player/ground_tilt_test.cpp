@@ -65,8 +65,11 @@ TEST(GroundTilt, FollowsTerrainOnly) {
         EXPECT_EQ(t.rotation(), starts[i].rotation);
         break;
     }
-    // Leaning never moves the body.
-    EXPECT_EQ(t.position(), starts[i].position);
+    // Leaning never moves the body; these stand at their ground's height,
+    // so the hold leaves them too.
+    EXPECT_EQ(t.position().x, starts[i].position.x);
+    EXPECT_EQ(t.position().z, starts[i].position.z);
+    EXPECT_NEAR(t.position().y, starts[i].position.y, 1e-5f);
   }
   const test::Json d = g.dump();
   EXPECT_EQ(d["path"].str(), "UpSlope") << "the first animal tagged \"target\"";

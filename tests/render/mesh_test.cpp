@@ -9,6 +9,7 @@
 #include "game/animals/species.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh/mesh.h"
+#include "platform/render/mesh/terrain_mesh.h"
 
 namespace prowl {
 namespace {

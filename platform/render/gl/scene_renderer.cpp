@@ -18,7 +18,10 @@
 #include "platform/render/gl/gl.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh/ground_patch.h"
 #include "platform/render/mesh/mesh.h"
+#include "platform/render/mesh/rough_block.h"
+#include "platform/render/mesh/terrain_mesh.h"
 #include "platform/render/render_world.h"
 #include "platform/render/sky.h"
 
@@ -455,6 +458,7 @@ struct SceneRenderer::Impl {
   std::vector<OwnMesh> ownMeshes, previousMeshes;
   std::vector<std::pair<std::string, std::unique_ptr<GpuMesh>>> shared;  // per species, the predator
   std::vector<Ref<Camera>> cameras;
+  std::vector<Ref<TerrainCollider>> grounds;  // what the shadow patches lie on
   std::vector<Ref<Light>> lights;
   Ref<Material> skyMaterial;
   std::vector<Texture> textures;
@@ -559,6 +563,7 @@ struct SceneRenderer::Impl {
   }
 
   void classify(SceneObject& o) {
+    bool patch = true;  // a soft patch under it in place of a shadow map
     Entry e;
     e.object = &o;
     e.surface = o.find<Surface>();
@@ -572,7 +577,10 @@ struct SceneRenderer::Impl {
       e.mesh = sharedMesh(
           look->name, [](const void* l) { return animalMesh(*static_cast<const AnimalLook*>(l)); }, look);
     } else if (const auto* t = o.find<TerrainCollider>()) {
-      e.mesh = ownMesh(o, [&] { return terrainMesh(*t); });
+      grounds.emplace_back(const_cast<TerrainCollider*>(t));
+      TerrainLook look;
+      look.waters = watersOver(o);
+      e.mesh = ownMesh(o, [&] { return terrainMesh(*t, look); });
       // Gentle hills shadowing themselves cost a full shadow-map fill for
       // almost nothing on screen; the terrain only receives.
       e.castsShadow = false;
@@ -603,21 +611,18 @@ struct SceneRenderer::Impl {
       e.castsShadow = false;
     } else if (e.surface.isSet()) {
       e.mesh = ownMesh(o, [&] { return surfaceShape(o); });
+      // Rock (walls, roofs, ledges) stands in the ground: a patch under a
+      // roof would only smudge the floor beneath it.
+      patch = !faceted(o);
     }
     if (!e.mesh) return;
     entries.push_back(e);
-    if (!e.castsShadow || e.transparent || e.background) return;
+    if (!patch || !e.castsShadow || e.transparent || e.background) return;
     Entry blob;
     blob.object = e.object;
     blob.surface = e.surface;  // a switched-off caster leaves no patch either
     blob.mesh = sharedMesh(
-        "blob",
-        [](const void*) {
-          MeshData m;
-          addEllipsoid(m, {}, {1, 0.02f, 1}, 2, 12, Color{0, 0, 0, 0.35f});
-          return m;
-        },
-        nullptr);
+        "blob", [](const void*) { return shadowPatchMesh(); }, nullptr);
     // Just over the ground at the caster's feet, as wide as it is from above.
     blob.offset = e.offset + Vec3{0, 0.05f, 0};
     blob.blobScale = e.mesh->flatRadius * 0.8f;
@@ -651,6 +656,46 @@ struct SceneRenderer::Impl {
     return std::clamp((lo + hi) / 2 - origin.y, bottom, top);
   }
 
+  // The waters over a terrain, in the terrain's frame, for its sandy shores.
+  static std::vector<TerrainWater> watersOver(const SceneObject& terrain) {
+    std::vector<TerrainWater> out;
+    const Transform& frame = terrain.transform();
+    const auto visit = [&](const auto& self, const SceneObject& o) -> void {
+      if (const auto* box = o.find<BoxCollider>(); box && o.compareTag("Water")) {
+        const Vec3 a = frame.toLocal(o.transform().toWorld(box->center - box->size / 2));
+        const Vec3 b = frame.toLocal(o.transform().toWorld(box->center + box->size / 2));
+        const float surface = frame.toLocal(o.transform().toWorld({0, waterLevel(o, *box), 0})).y;
+        out.push_back(
+            {std::min(a.x, b.x), std::min(a.z, b.z), std::max(a.x, b.x), std::max(a.z, b.z), surface});
+      }
+      for (const auto& ch : o.children()) self(self, *ch);
+    };
+    for (const auto& root : terrain.scene().roots()) visit(visit, *root);
+    return out;
+  }
+
+  // A caster's patch goes onto the terrain under the caster's pivot, in the
+  // ground's plane; with no terrain under it, it stays at the caster's feet.
+  void layOnGround(Pose& pose, Vec3& offset) const {
+    const Vec3 feet = pose.position + pose.rotation.rotate(offset);
+    for (const Ref<TerrainCollider>& ref : grounds)
+      if (const TerrainCollider* t = ref.tryGet(); t && t->object().activeInHierarchy())
+        if (const std::optional<GroundPatch> g =
+                groundPatch(*t, feet, pose.rotation.rotate(Vec3::forward()))) {
+          pose.position = g->point;
+          pose.rotation = g->rotation;
+          offset = {};
+          return;
+        }
+  }
+
+  // A material with the keyword "_FACETED" draws its box as chipped stone.
+  static bool faceted(const SceneObject& o) {
+    const auto* surface = o.find<Surface>();
+    const MaterialData* mat = surface ? surface->drawnMaterial(0) : nullptr;
+    return mat && mat->isKeywordEnabled("_FACETED");
+  }
+
   // Scenery drawn by its material, white so the material's colour shows as
   // it is: the shape of its collider; without one, the box around its
   // children's boxes (a cabin's walls); else a small cube.
@@ -658,6 +703,7 @@ struct SceneRenderer::Impl {
     MeshData m;
     const Color white{1, 1, 1, 1};
     if (const auto* b = o.find<BoxCollider>()) {
+      if (faceted(o)) return roughBlock(b->center, b->size, nameSeed(o));
       addBox(m, b->center, b->size, white);
     } else if (const auto* s = o.find<SphereCollider>()) {
       addEllipsoid(m, s->center, Vec3::one() * s->radius, 6, 10, white);
@@ -690,6 +736,7 @@ struct SceneRenderer::Impl {
     previousMeshes.clear();
     std::swap(previousMeshes, ownMeshes);
     cameras.clear();
+    grounds.clear();
     lights.clear();
     skyMaterial = nullptr;
     for (const auto& root : scene.roots()) collect(*root);
@@ -802,10 +849,11 @@ struct SceneRenderer::Impl {
   }
 
   // The ball around an entry's mesh in the world: its middle and radius.
-  static std::pair<Vec3, float> bounds(const Entry& e, const Pose& pose) {
+  static std::pair<Vec3, float> bounds(const Entry& e, const Pose& pose) { return bounds(e, pose, e.offset); }
+  static std::pair<Vec3, float> bounds(const Entry& e, const Pose& pose, Vec3 at) {
     const Vec3 s = pose.scale;
     const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    const Vec3 offset{e.offset.x * s.x, e.offset.y * s.y, e.offset.z * s.z};
+    const Vec3 offset{at.x * s.x, at.y * s.y, at.z * s.z};
     return {pose.position + pose.rotation.rotate(offset), e.mesh->radius * scale * e.blobScale};
   }
 
@@ -1054,7 +1102,9 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       drawSky(right, up, forward, fov, aspect, tint, fog);
       current = nullptr;
       glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      // The frame stays opaque: what blends over it changes its colour, never
+      // its alpha, or a picture read from it shows water and shadows as holes.
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     }
     for (std::size_t k = 0; k < drawOrder.size(); ++k) {
       // What blends goes far to near, so nearer layers land over farther.
@@ -1082,17 +1132,19 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
         glUseProgram(p.id);
         current = &p;
       }
-      const Pose pose = worldPose(*o);
+      Pose pose = worldPose(*o);
+      Vec3 offset = e.offset;
+      if (e.blob) layOnGround(pose, offset);
       if (!e.background) {
         // Outside the view: nothing to shade, and no vertex work either.
-        const auto [centre, radius] = bounds(e, pose);
+        const auto [centre, radius] = bounds(e, pose, offset);
         const Vec3 d = centre - eye;
         const float z = dot(d, forward);
         if (z < -radius || std::fabs(dot(d, right)) - z * tanX > radius * secX ||
             std::fabs(dot(d, up)) - z * tanY > radius * secY)
           continue;
       }
-      Mat4 model = modelMatrix(pose, e.offset);
+      Mat4 model = modelMatrix(pose, offset);
       if (e.blob)
         for (int row = 0; row < 3; ++row)
           for (const int col : {0, 2}) model.at(row, col) *= e.blobScale;
@@ -1109,7 +1161,19 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, tex);
       }
       glBindVertexArray(e.mesh->vao);
+      // A patch is pulled towards the eye, so a rounded slope does not cut
+      // it, and only takes light away from what lies under it, so fog (which
+      // would tint its black) never makes it lighter than the ground.
+      if (e.blob) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1, -2);
+        glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+      }
       glDrawElements(GL_TRIANGLES, e.mesh->count, GL_UNSIGNED_INT, nullptr);
+      if (e.blob) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+      }
       ++drawn;
     }
   }

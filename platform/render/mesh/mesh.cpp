@@ -183,43 +183,6 @@ void addTube(MeshData& out, Vec3 from, Vec3 to, float r0, float r1, int sides, i
   }
 }
 
-MeshData terrainMesh(const TerrainCollider& terrain) {
-  MeshData m;
-  const std::vector<float>& h = terrain.sampleHeights();
-  const int n = std::max(terrain.samples, 2);
-  if (h.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(n)) return m;
-  const float cell = terrain.size / static_cast<float>(n - 1);
-  const auto point = [&](int ix, int iz) {
-    return Vec3{cell * static_cast<float>(ix), h[static_cast<std::size_t>(iz * n + ix)],
-                cell * static_cast<float>(iz)};
-  };
-  float lo = h.front(), hi = h.front();
-  for (float v : h) lo = std::min(lo, v), hi = std::max(hi, v);
-  const float span = std::max(hi - lo, 0.5f);
-  const Color lowGrass{0.30f, 0.46f, 0.18f, 1}, highGrass{0.56f, 0.58f, 0.28f, 1},
-      dirt{0.45f, 0.36f, 0.24f, 1};
-  const auto shade = [&](Vec3 a, Vec3 b, Vec3 c) {
-    const Vec3 centre = (a + b + c) / 3;
-    const Vec3 normal = cross(b - a, c - a).normalized();
-    const float steep = 1 - std::fabs(normal.y);
-    // A little per-cell variation keeps wide plains from looking painted.
-    const float jitter =
-        fract(std::sin(centre.x * 12.9898f + centre.z * 78.233f) * 43758.5453f) * 0.06f - 0.03f;
-    Color col = mix(lowGrass, highGrass, clamp01((centre.y - lo) / span));
-    col = mix(col, dirt, clamp01(steep * 3));
-    return Color{col.r + jitter, col.g + jitter, col.b + jitter, 1};
-  };
-  m.positions.reserve(static_cast<std::size_t>((n - 1) * (n - 1) * 6));
-  for (int iz = 0; iz + 1 < n; ++iz)
-    for (int ix = 0; ix + 1 < n; ++ix) {
-      const Vec3 a = point(ix, iz), b = point(ix + 1, iz), c = point(ix, iz + 1), d = point(ix + 1, iz + 1);
-      const Vec3 below{a.x, std::min({a.y, b.y, c.y, d.y}) - 1000, a.z};
-      addFace(m, a, b, d, shade(a, b, d), below);
-      addFace(m, a, d, c, shade(a, d, c), below);
-    }
-  return m;
-}
-
 MeshData waterMesh(float centreX, float centreZ, float width, float depth, float top) {
   MeshData m;
   const int nx = std::clamp(static_cast<int>(width / 4), 1, 32);

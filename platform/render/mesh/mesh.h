@@ -58,10 +58,7 @@ void addEllipsoid(MeshData& out, Vec3 centre, Vec3 radii, int rings, int sides, 
 void addTube(MeshData& out, Vec3 from, Vec3 to, float r0, float r1, int sides, int segments, Color color,
              FacePaint paint = nullptr, const void* context = nullptr);
 
-// The terrain's surface in the terrain object's own frame (corner at the
-// origin, extending along +x and +z), one vertex row per sample row, so the
-// vertex heights are exactly the collider's. Coloured by height and slope.
-MeshData terrainMesh(const TerrainCollider& terrain);
+// The terrain's surface: platform/render/mesh/terrain_mesh.h.
 
 // A flat water sheet of `width` × `depth` at height `top`, centred on
 // (centreX, centreZ), finely enough divided to take fog per vertex.
