@@ -19,7 +19,7 @@ BUILD_DIR=${BUILD_DIR:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
 FUZZ_PARALLEL=${FUZZ_PARALLEL:-$JOBS}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_scene_file fuzz_anim_controller fuzz_run_script fuzz_prefs_open)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_scene_file fuzz_anim_controller fuzz_rig_files fuzz_run_script fuzz_prefs_open)
 
 # Warnings are gated by tools/test.sh with the project's own compiler.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -50,6 +50,10 @@ seed_from() {
 }
 seed_from fuzz_scene_file content/scenes content/prefabs content/project.yaml
 seed_from fuzz_anim_controller content/anim
+# A look file and a clip file begin with the byte that picks the parser.
+mkdir -p "$seeds/fuzz_rig_files"
+for f in content/looks/*.yaml; do { printf "0"; cat "$f"; } >"$seeds/fuzz_rig_files/look_$(basename "$f")"; done
+for f in content/clips/*.yaml; do { printf "1"; cat "$f"; } >"$seeds/fuzz_rig_files/clips_$(basename "$f")"; done
 seed_from fuzz_run_script tests/fixtures/scripts
 # A store as the game leaves it: from the splash into the main menu, which
 # writes the first stored keys.

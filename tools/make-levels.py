@@ -678,6 +678,9 @@ def render(scene, cfg, plan, terrain):
         ]
         for kill in cfg["labels"]:
             lines.append(f"              AnimalController.{LABELS[kill][1]}: Counters/{LABELS[kill][0]}")
+        if name == "ElephantChild":
+            # A calf: the elephant's shape without tusks, in a paler grey.
+            lines.append("              Rig.look: looks/ElephantChild.yaml")
     lines.append("")
 
     # The scenery slots, each holding the prop the list gives it (if any);

@@ -192,6 +192,30 @@ double AnimationStateMachine::normalizedTime(int layer) const {
   return layers_[i].time / controller_->layers[i].states[static_cast<std::size_t>(layers_[i].state)].length;
 }
 
+const AnimState* AnimationStateMachine::currentState(int layer) const {
+  if (layer < 0 || layer >= layerCount()) return nullptr;
+  const auto i = static_cast<std::size_t>(layer);
+  return &controller_->layers[i].states[static_cast<std::size_t>(layers_[i].state)];
+}
+
+const AnimState* AnimationStateMachine::blendTarget(int layer) const {
+  if (!isBlending(layer)) return nullptr;
+  const auto i = static_cast<std::size_t>(layer);
+  return &controller_->layers[i].states[static_cast<std::size_t>(layers_[i].next)];
+}
+
+float AnimationStateMachine::blendWeight(int layer) const {
+  if (!isBlending(layer)) return 0;
+  const LayerRun& run = layers_[static_cast<std::size_t>(layer)];
+  return run.blendLength > 0 ? static_cast<float>(std::clamp(run.blendElapsed / run.blendLength, 0.0, 1.0))
+                             : 1.0f;
+}
+
+double AnimationStateMachine::blendTargetNormalizedTime(int layer) const {
+  const AnimState* s = blendTarget(layer);
+  return s ? layers_[static_cast<std::size_t>(layer)].nextTime / s->length : 0;
+}
+
 void AnimationStateMachine::play(std::string_view state, int layer) {
   if (!ensureBound()) {
     Log::error("AnimationStateMachine on \"" + object().path() + "\": play \"" + std::string(state) +

@@ -73,6 +73,13 @@ class AnimationStateMachine : public Component {
   [[nodiscard]] double stateTime(int layer = 0) const;
   // The same in clip lengths.
   [[nodiscard]] double normalizedTime(int layer = 0) const;
+  // The playing state and a running blend's target; null when there is none.
+  [[nodiscard]] const AnimState* currentState(int layer = 0) const;
+  [[nodiscard]] const AnimState* blendTarget(int layer = 0) const;
+  // How far a running blend has come, 0 to 1 (0 when none runs), and the
+  // target's time in its clip lengths.
+  [[nodiscard]] float blendWeight(int layer = 0) const;
+  [[nodiscard]] double blendTargetNormalizedTime(int layer = 0) const;
   // Switches to a state at once, from its start, dropping any blend. Its
   // time-0 events fire in the next update. An unknown name is logged.
   void play(std::string_view state, int layer = 0);

@@ -3,13 +3,24 @@
 #include <algorithm>
 
 #include "platform/anim/animation_state_machine.h"
+#include "platform/anim/rig.h"
 
 namespace prowl {
 
-AnimationSystem::AnimationSystem() { machines_.reserve(64); }
+AnimationSystem::AnimationSystem() {
+  machines_.reserve(64);
+  rigs_.reserve(64);
+}
 
 AnimationSystem::~AnimationSystem() {
   for (AnimationStateMachine* m : machines_) m->system_ = nullptr;
+  for (Rig* r : rigs_) r->system_ = nullptr;
+}
+
+void AnimationSystem::join(Rig& r) {
+  if (r.system_ == this) return;
+  r.system_ = this;
+  rigs_.push_back(&r);
 }
 
 void AnimationSystem::join(AnimationStateMachine& m) {
@@ -24,20 +35,33 @@ void AnimationSystem::sceneActivated(Scene& scene) {
   scene.forEach([this](SceneObject& o) {
     if (!o.activeInHierarchy()) return;
     for (const auto& c : o.components())
-      if (auto* m = dynamic_cast<AnimationStateMachine*>(c.get())) join(*m);
+      if (auto* m = dynamic_cast<AnimationStateMachine*>(c.get()))
+        join(*m);
+      else if (auto* r = dynamic_cast<Rig*>(c.get()))
+        join(*r);
   });
 }
 
 void AnimationSystem::sceneDeactivating(Scene&) {
   for (AnimationStateMachine* m : machines_) m->system_ = nullptr;
   machines_.clear();
+  for (Rig* r : rigs_) r->system_ = nullptr;
+  rigs_.clear();
 }
 
 void AnimationSystem::componentCreated(Component& c) {
-  if (auto* m = dynamic_cast<AnimationStateMachine*>(&c)) join(*m);
+  if (auto* m = dynamic_cast<AnimationStateMachine*>(&c))
+    join(*m);
+  else if (auto* r = dynamic_cast<Rig*>(&c))
+    join(*r);
 }
 
 void AnimationSystem::componentDestroyed(Component& c) {
+  if (auto* r = dynamic_cast<Rig*>(&c); r && r->system_ == this) {
+    r->system_ = nullptr;
+    std::erase(rigs_, r);
+    return;
+  }
   auto* m = dynamic_cast<AnimationStateMachine*>(&c);
   if (!m || m->system_ != this) return;
   m->system_ = nullptr;
@@ -57,6 +81,10 @@ void AnimationSystem::frame(double dt) {
       delta = std::min(e.clock().unscaledFrameDelta(), e.project().maxFrameDelta);
     }
     m->advance(delta);
+  }
+  for (std::size_t i = 0; i < rigs_.size(); ++i) {
+    Rig* r = rigs_[i];
+    if (r->activeAndEnabled() && !r->object().pendingDestroy()) r->pose(dt);
   }
 }
 

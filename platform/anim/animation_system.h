@@ -1,5 +1,6 @@
 // Advances every live animation state machine once per frame, in creation
-// order, with the frame's scaled delta. Add it to the engine before scenes
+// order, with the frame's scaled delta; then poses every live rig, so a pose
+// shows the states the machines have just reached. Add it to the engine before scenes
 // are activated: machines join it as their components are created.
 #pragma once
 
@@ -11,6 +12,7 @@
 namespace prowl {
 
 class AnimationStateMachine;
+class Rig;
 
 class AnimationSystem : public EngineSystem {
  public:
@@ -26,10 +28,13 @@ class AnimationSystem : public EngineSystem {
   void frame(double dt) override;
 
   [[nodiscard]] std::size_t machineCount() const { return machines_.size(); }
+  [[nodiscard]] std::size_t rigCount() const { return rigs_.size(); }
 
  private:
   void join(AnimationStateMachine& m);
+  void join(Rig& r);
   std::vector<AnimationStateMachine*> machines_;
+  std::vector<Rig*> rigs_;
 };
 
 }  // namespace prowl

@@ -2,12 +2,18 @@
 // names: terrain from the heightfield, the props, and one animal per species.
 #include <gtest/gtest.h>
 
+#include <yaml-cpp/yaml.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <map>
+#include <set>
+#include <string>
 #include <tuple>
 
-#include "game/animals/species.h"
+#include "platform/anim/body_look.h"
 #include "platform/physics/collider.h"
+#include "platform/render/mesh/body_mesh.h"
 #include "platform/render/mesh/mesh.h"
 #include "platform/render/mesh/terrain_mesh.h"
 
@@ -47,36 +53,53 @@ bool hasColor(const MeshData& m, bool dark) {
   });
 }
 
-TEST(AnimalMeshes, EverySpeciesNameHasAClosedRecognisableShape) {
-  for (const Species& s : kSpecies) {
-    const AnimalLook* look = findAnimalLook(s.name);
-    ASSERT_NE(look, nullptr) << s.name;
-    const MeshData m = animalMesh(*look);
-    expectClosed(m, s.name);
-    EXPECT_NEAR(m.minCorner().y, 0, 1e-4) << s.name << " stands on its feet";
-  }
-  EXPECT_EQ(findAnimalLook("Lion"), nullptr);
+// The look each species prefab names, read as the game reads it.
+MeshData prefabBody(const std::string& species) {
+  const std::string prefab = std::string(PROWL_CONTENT_DIR) + "/prefabs/animals/" + species + ".yaml";
+  const YAML::Node root = YAML::LoadFile(prefab);
+  for (const YAML::Node& c : root["prefab"]["components"])
+    if (c["type"].as<std::string>() == "Rig") {
+      const auto look = sharedBodyLook(std::string(PROWL_CONTENT_DIR) + "/" + c["look"].as<std::string>());
+      if (!look) break;
+      return bodyMesh(*look);
+    }
+  ADD_FAILURE() << prefab << " names no look that loads";
+  return {};
+}
 
-  const auto mesh = [](std::string_view name) { return animalMesh(*findAnimalLook(name)); };
-  const MeshData zebra = mesh("Zebra1"), giraffe = mesh("Giraffe"), croc = mesh("Crocodile3"),
-                 elephant = mesh("Elephant"), calf = mesh("ElephantChild"), pig = mesh("Pig"),
-                 sheep = mesh("Sheep"), rhino = mesh("Rhino"), rabbit = mesh("Rabbit");
+TEST(BodyMeshes, EverySpeciesPrefabHasAClosedRecognisableShape) {
+  std::map<std::string, MeshData> bodies;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(PROWL_CONTENT_DIR) + "/prefabs/animals")) {
+    const std::string name = entry.path().stem().string();
+    MeshData m = prefabBody(name);
+    expectClosed(m, name);
+    EXPECT_NEAR(m.minCorner().y, 0, 1e-4) << name << " stands on its feet";
+    ASSERT_EQ(m.bones.size(), m.vertexCount()) << name << ": every vertex has its bone";
+    std::set<int> bones(m.bones.begin(), m.bones.end());
+    EXPECT_GE(bones.size(), 14u) << name << ": torso halves, neck, head, jaw, tail and two segments per leg";
+    bodies.emplace(name, std::move(m));
+  }
+  ASSERT_EQ(bodies.size(), 17u);
+  const MeshData &zebra = bodies["Zebra"], &giraffe = bodies["Giraffe"], &croc = bodies["Crocodile"],
+                 &elephant = bodies["Elephant"], &pig = bodies["Pig"], &sheep = bodies["Sheep"],
+                 &rhino = bodies["Rhino"], &rabbit = bodies["Rabbit"];
   EXPECT_GT(giraffe.maxCorner().y, zebra.maxCorner().y * 1.8f) << "the giraffe's neck";
   EXPECT_TRUE(hasColor(zebra, true) && hasColor(zebra, false)) << "black and white stripes";
   EXPECT_FALSE(hasColor(pig, true)) << "a pink pig has no black";
   const Vec3 crocSize = croc.maxCorner() - croc.minCorner();
   EXPECT_GT(crocSize.z, 5 * crocSize.y) << "a crocodile is long and flat";
   EXPECT_GT(elephant.maxCorner().y, 2.5f);
-  EXPECT_LT(calf.maxCorner().y, elephant.maxCorner().y * 0.6f) << "the calf is small";
   EXPECT_GT(elephant.maxCorner().y, rhino.maxCorner().y);
   EXPECT_LT(rabbit.maxCorner().y, 0.6f);
-  // A rhino's horn is the front-most, top-most thing on its head; the pig's
-  // colours are pink (red over blue), the sheep's mostly white.
+  // The pig's colours are pink (red over blue), the sheep's mostly white.
   EXPECT_GT(pig.colors.front().r, pig.colors.front().b + 0.2f);
   const auto white =
       std::count_if(sheep.colors.begin(), sheep.colors.end(), [](Color c) { return c.b > 0.85f; });
   EXPECT_GT(white * 2, static_cast<long>(sheep.colors.size()));
-  expectClosed(predatorMesh(), "predator");
+  const auto predator = sharedBodyLook(std::string(PROWL_CONTENT_DIR) + "/looks/Predator.yaml");
+  ASSERT_NE(predator, nullptr);
+  expectClosed(bodyMesh(*predator), "predator");
 }
 
 TEST(SceneryMeshes, TerrainFollowsTheColliderAndPropsFillTheirShapes) {

@@ -11,13 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/anim/rig.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/render/gl/gl.h"
+#include "platform/render/gl/shape_rules.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh/body_mesh.h"
 #include "platform/render/mesh/ground_patch.h"
 #include "platform/render/mesh/mesh.h"
 #include "platform/render/mesh/rough_block.h"
@@ -144,6 +147,13 @@ layout(location = 2) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
+#if SKIN
+// A body's rigid parts: each vertex follows its own bone's posed frame,
+// given already in the world (the object's matrix times the bone's), which
+// spares a software renderer a matrix product per vertex.
+layout(location = 3) in float aBone;
+uniform mat4 uBones[BONES];
+#endif
 uniform vec4 uTint;
 uniform vec3 uEmission;
 uniform vec3 uLightDir;
@@ -169,8 +179,14 @@ uniform mat4 uLightViewProj;
 out vec3 vShadowPos;
 #endif
 void main() {
+#if SKIN
+  mat4 bone = uBones[int(aBone + 0.5)];
+  vec4 w = bone * vec4(aPos, 1.0);
+  float diffuse = max(dot(normalize(mat3(bone) * aNormal), -uLightDir), 0.0);
+#else
   vec4 w = uModel * vec4(aPos, 1.0);
   float diffuse = max(dot(normalize(uNormalMat * aNormal), -uLightDir), 0.0);
+#endif
   float fog = uFogOn == 1 ? exp(-uFogDensity * length(w.xyz - uEye)) : 1.0;
   vec4 base = aColor * uTint;
   vAlpha = base.a;
@@ -226,11 +242,21 @@ void main() {
 }
 )";
 
-constexpr std::string_view kDepthVs = R"(#version 330 core
+constexpr std::string_view kDepthVs = R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0)); }
+#if SKIN
+layout(location = 3) in float aBone;
+uniform mat4 uBones[BONES];
+#endif
+void main() {
+#if SKIN
+  gl_Position = uLightViewProj * (uBones[int(aBone + 0.5)] * vec4(aPos, 1.0));
+#else
+  gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0));
+#endif
+}
 )";
 
 constexpr std::string_view kDepthFs = R"(#version 330 core
@@ -295,12 +321,15 @@ struct GpuMesh {
     if (vao) glDeleteVertexArrays(1, &vao);
   }
   void upload(const MeshData& m) {
+    const bool boned = m.bones.size() == m.positions.size() && !m.bones.empty();
+    const std::size_t floats = boned ? 11 : 10;
     std::vector<float> interleaved;
-    interleaved.reserve(m.positions.size() * 10);
+    interleaved.reserve(m.positions.size() * floats);
     for (std::size_t i = 0; i < m.positions.size(); ++i) {
       const Vec3 p = m.positions[i], n = m.normals[i];
       const Color c = m.colors[i];
       interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
+      if (boned) interleaved.push_back(static_cast<float>(m.bones[i]));
     }
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
@@ -312,13 +341,18 @@ struct GpuMesh {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
                  m.indices.data(), GL_STATIC_DRAW);
-    constexpr GLsizei stride = 10 * sizeof(float);
+    const auto stride = static_cast<GLsizei>(floats * sizeof(float));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    if (boned) {
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(10 * sizeof(float)));
+    }
     glBindVertexArray(0);
     count = static_cast<GLsizei>(m.indices.size());
     radius = flatRadius = 0;
@@ -328,18 +362,6 @@ struct GpuMesh {
     }
   }
 };
-
-bool hasComponentNamed(const SceneObject& o, std::string_view className) {
-  for (const auto& c : o.components())
-    if (c->className() == className) return true;
-  return false;
-}
-
-bool underGroup(const SceneObject& o, std::string_view group) {
-  for (const SceneObject* a = o.parent(); a; a = a->parent())
-    if (a->name() == group) return true;
-  return false;
-}
 
 std::uint32_t nameSeed(const SceneObject& o) {
   std::uint32_t h = 2166136261u;
@@ -352,9 +374,6 @@ std::uint32_t nameSeed(const SceneObject& o) {
 constexpr float kShadowHalfWidth = 45.0f;
 // How far the shadow map's middle moves at a time, in metres.
 constexpr float kShadowStep = 4.0f;
-
-// The prefab puts the player's pivot this far above the ground.
-constexpr float kPredatorPivotHeight = 0.3f;
 
 struct Quality {
   float scale;
@@ -397,6 +416,7 @@ struct SceneRenderer::Impl {
     bool still = false;       // scenery that stays put (trees, rocks)
     bool blob = false;        // a caster's patch, drawn only in place of a shadow map
     float blobScale = 1;      // the patch mesh's widening
+    Ref<Rig> rig;             // a posed body: its parts follow the rig's bones
   };
   struct Texture {
     std::string name;
@@ -405,19 +425,21 @@ struct SceneRenderer::Impl {
   struct ObjectProgram {
     GLuint id = 0;
     GLint model, normalMat, viewProj, lightViewProj, tint, emission, lightDir, lightColor, ambient, eye,
-        fogOn, fogColor, fogDensity, tex, texOffset, shadow;
+        fogOn, fogColor, fogDensity, tex, texOffset, shadow, bones;
   };
-  // Indexed by programIndex(shadowed, textured).
-  static constexpr int programIndex(bool shadowed, bool textured) {
-    return (shadowed ? 2 : 0) + (textured ? 1 : 0);
+  // Indexed by programIndex(skinned, shadowed, textured).
+  static constexpr int programIndex(bool skinned, bool shadowed, bool textured) {
+    return (skinned ? 4 : 0) + (shadowed ? 2 : 0) + (textured ? 1 : 0);
   }
 
   bool ready = false;
   bool failed = false;
   std::string error;
-  std::array<ObjectProgram, 4> programs{};
-  GLuint depthProgram = 0;
-  GLint depthModel = -1, depthLightViewProj = -1;
+  std::array<ObjectProgram, 8> programs{};
+  // Plain and skinned.
+  std::array<GLuint, 2> depthPrograms{};
+  std::array<GLint, 2> depthModel{-1, -1}, depthLightViewProj{-1, -1};
+  GLint depthBones = -1;
   GLuint skyProgram = 0;
   GLint skyRight = -1, skyUp = -1, skyForward = -1, skyTan = -1, skyTint = -1, skyGround = -1, skyFogOn = -1,
         skyFogColor = -1, skyFogDensity = -1;
@@ -444,6 +466,10 @@ struct SceneRenderer::Impl {
 
   // What the entries were built for.
   std::uint64_t builtStamp = 0;
+  ShapeRules shapeRules;
+  std::array<float, 16 * kBoneCount> boneScratch{};
+  bool shapeRulesRead = false;
+  std::string shapeRulesRoot;  // the content folder the rules came from
 
   std::vector<Entry> entries;
   std::vector<std::uint32_t> drawOrder;  // indices into entries, re-sorted each frame
@@ -475,42 +501,53 @@ struct SceneRenderer::Impl {
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     for (const ObjectProgram& p : programs)
       if (p.id) glDeleteProgram(p.id);
-    if (depthProgram) glDeleteProgram(depthProgram);
+    for (GLuint d : depthPrograms)
+      if (d) glDeleteProgram(d);
     if (skyProgram) glDeleteProgram(skyProgram);
   }
 
   bool init() {
-    for (int shadowed = 0; shadowed < 2; ++shadowed)
-      for (int textured = 0; textured < 2; ++textured) {
-        ObjectProgram& p = programs[static_cast<std::size_t>(programIndex(shadowed, textured))];
-        const std::string header = "#version 330 core\n#define SHADOW " + std::to_string(shadowed) +
-                                   "\n#define TEXTURE " + std::to_string(textured) + "\n";
-        p.id = gl::buildProgram("scene objects", header + std::string(kObjectVs),
-                                header + std::string(kObjectFs), error);
-        if (!p.id) return false;
-        const auto u = [&](const char* name) { return glGetUniformLocation(p.id, name); };
-        p.model = u("uModel");
-        p.normalMat = u("uNormalMat");
-        p.viewProj = u("uViewProj");
-        p.lightViewProj = u("uLightViewProj");
-        p.tint = u("uTint");
-        p.emission = u("uEmission");
-        p.lightDir = u("uLightDir");
-        p.lightColor = u("uLightColor");
-        p.ambient = u("uAmbient");
-        p.eye = u("uEye");
-        p.fogOn = u("uFogOn");
-        p.fogColor = u("uFogColor");
-        p.fogDensity = u("uFogDensity");
-        p.tex = u("uTex");
-        p.texOffset = u("uTexOffset");
-        p.shadow = u("uShadow");
-      }
-    depthProgram = gl::buildProgram("shadow depth", kDepthVs, kDepthFs, error);
-    if (depthProgram) skyProgram = gl::buildProgram("sky", kSkyVs, kSkyFs, error);
+    const std::string bones = "#define BONES " + std::to_string(kBoneCount) + "\n";
+    for (int skinned = 0; skinned < 2; ++skinned)
+      for (int shadowed = 0; shadowed < 2; ++shadowed)
+        for (int textured = 0; textured < 2; ++textured) {
+          ObjectProgram& p = programs[static_cast<std::size_t>(programIndex(skinned, shadowed, textured))];
+          const std::string header = "#version 330 core\n#define SHADOW " + std::to_string(shadowed) +
+                                     "\n#define TEXTURE " + std::to_string(textured) + "\n#define SKIN " +
+                                     std::to_string(skinned) + "\n" + bones;
+          p.id = gl::buildProgram("scene objects", header + std::string(kObjectVs),
+                                  header + std::string(kObjectFs), error);
+          if (!p.id) return false;
+          const auto u = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+          p.model = u("uModel");
+          p.normalMat = u("uNormalMat");
+          p.viewProj = u("uViewProj");
+          p.lightViewProj = u("uLightViewProj");
+          p.tint = u("uTint");
+          p.emission = u("uEmission");
+          p.lightDir = u("uLightDir");
+          p.lightColor = u("uLightColor");
+          p.ambient = u("uAmbient");
+          p.eye = u("uEye");
+          p.fogOn = u("uFogOn");
+          p.fogColor = u("uFogColor");
+          p.fogDensity = u("uFogDensity");
+          p.tex = u("uTex");
+          p.texOffset = u("uTexOffset");
+          p.shadow = u("uShadow");
+          p.bones = u("uBones");
+        }
+    for (int skinned = 0; skinned < 2; ++skinned) {
+      const std::string header = "#version 330 core\n#define SKIN " + std::to_string(skinned) + "\n" + bones;
+      GLuint& d = depthPrograms[static_cast<std::size_t>(skinned)];
+      d = gl::buildProgram("shadow depth", header + std::string(kDepthVs), kDepthFs, error);
+      if (!d) return false;
+      depthModel[static_cast<std::size_t>(skinned)] = glGetUniformLocation(d, "uModel");
+      depthLightViewProj[static_cast<std::size_t>(skinned)] = glGetUniformLocation(d, "uLightViewProj");
+    }
+    depthBones = glGetUniformLocation(depthPrograms[1], "uBones");
+    skyProgram = gl::buildProgram("sky", kSkyVs, kSkyFs, error);
     if (!skyProgram) return false;
-    depthModel = glGetUniformLocation(depthProgram, "uModel");
-    depthLightViewProj = glGetUniformLocation(depthProgram, "uLightViewProj");
     const auto s = [&](const char* name) { return glGetUniformLocation(skyProgram, name); };
     skyRight = s("uRight");
     skyUp = s("uUp");
@@ -567,15 +604,13 @@ struct SceneRenderer::Impl {
     Entry e;
     e.object = &o;
     e.surface = o.find<Surface>();
-    if (hasComponentNamed(o, "PlayerController")) {
+    const ShapeKind shape = shapeRules.kindOf(o);
+    if (Rig* rig = o.find<Rig>(); rig && rig->bodyLook()) {
+      const BodyLook* look = rig->bodyLook();
       e.mesh = sharedMesh(
-          "predator", [](const void*) { return predatorMesh(); }, nullptr);
-      e.offset = {0, -kPredatorPivotHeight, 0};
-    } else if (hasComponentNamed(o, "AnimalController")) {
-      const AnimalLook* look = findAnimalLook(o.name());
-      if (!look) look = findAnimalLook("Deer");
-      e.mesh = sharedMesh(
-          look->name, [](const void* l) { return animalMesh(*static_cast<const AnimalLook*>(l)); }, look);
+          look->file, [](const void* l) { return bodyMesh(*static_cast<const BodyLook*>(l)); }, look);
+      e.offset = rig->offset;
+      e.rig = rig;
     } else if (const auto* t = o.find<TerrainCollider>()) {
       grounds.emplace_back(const_cast<TerrainCollider*>(t));
       TerrainLook look;
@@ -585,29 +620,29 @@ struct SceneRenderer::Impl {
       // almost nothing on screen; the terrain only receives.
       e.castsShadow = false;
       e.background = true;
-    } else if (const auto* box = o.find<BoxCollider>(); box && o.compareTag("Water")) {
+    } else if (const auto* box = o.find<BoxCollider>(); box && shape == ShapeKind::Water) {
       e.mesh = ownMesh(o, [&] {
         return waterMesh(box->center.x, box->center.z, box->size.x, box->size.z, waterLevel(o, *box));
       });
       e.transparent = true;
-    } else if (const auto* cap = o.find<CapsuleCollider>(); cap && underGroup(o, "Trees")) {
+    } else if (const auto* cap = o.find<CapsuleCollider>(); cap && shape == ShapeKind::Tree) {
       e.mesh = ownMesh(o, [&] { return treeMesh(cap->radius, cap->height, nameSeed(o)); });
       e.offset = {cap->center.x, cap->center.y - cap->height / 2, cap->center.z};
       e.still = true;
-    } else if (const auto* rock = o.find<BoxCollider>(); rock && underGroup(o, "Rocks")) {
+    } else if (const auto* rock = o.find<BoxCollider>(); rock && shape == ShapeKind::Rock) {
       e.mesh = ownMesh(o, [&] { return rockMesh(rock->size, nameSeed(o)); });
       e.offset = rock->center;
       e.still = true;
-    } else if (o.compareTag("Blood")) {
-      // The spill a kill leaves: a dark red puddle on the ground.
+    } else if (shape == ShapeKind::Puddle) {
+      // A spill on the ground.
       e.mesh = sharedMesh(
-          "blood",
-          [](const void*) {
+          "puddle",
+          [](const void* c) {
             MeshData m;
-            addEllipsoid(m, {0, 0.01f, 0}, {0.6f, 0.03f, 0.45f}, 2, 9, Color{0.45f, 0.02f, 0.02f, 1});
+            addEllipsoid(m, {0, 0.01f, 0}, {0.6f, 0.03f, 0.45f}, 2, 9, *static_cast<const Color*>(c));
             return m;
           },
-          nullptr);
+          &shapeRules.puddle);
       e.castsShadow = false;
     } else if (e.surface.isSet()) {
       e.mesh = ownMesh(o, [&] { return surfaceShape(o); });
@@ -657,11 +692,11 @@ struct SceneRenderer::Impl {
   }
 
   // The waters over a terrain, in the terrain's frame, for its sandy shores.
-  static std::vector<TerrainWater> watersOver(const SceneObject& terrain) {
+  std::vector<TerrainWater> watersOver(const SceneObject& terrain) const {
     std::vector<TerrainWater> out;
     const Transform& frame = terrain.transform();
     const auto visit = [&](const auto& self, const SceneObject& o) -> void {
-      if (const auto* box = o.find<BoxCollider>(); box && o.compareTag("Water")) {
+      if (const auto* box = o.find<BoxCollider>(); box && shapeRules.kindOf(o) == ShapeKind::Water) {
         const Vec3 a = frame.toLocal(o.transform().toWorld(box->center - box->size / 2));
         const Vec3 b = frame.toLocal(o.transform().toWorld(box->center + box->size / 2));
         const float surface = frame.toLocal(o.transform().toWorld({0, waterLevel(o, *box), 0})).y;
@@ -749,9 +784,6 @@ struct SceneRenderer::Impl {
       if (entries[i].still && entries[i].castsShadow && !entries[i].transparent)
         stillCasters.push_back({i, false, {}, {}});
     staticShadowValid = false;
-    // Without a sky marker, an object named "Sky" with a material is the sky.
-    if (!skyMaterial.isSet())
-      if (SceneObject* s = scene.findPath("Sky")) skyMaterial = s->find<Material>();
   }
 
   // A material's texture file, relative to the project's content folder.
@@ -848,19 +880,35 @@ struct SceneRenderer::Impl {
     return same;
   }
 
+  // A body's bone matrices taken into the world by the object's matrix.
+  const float* worldBones(const Mat4& model, const Rig& rig) {
+    const auto& bones = rig.boneMatrices();
+    for (std::size_t b = 0; b < kBoneCount; ++b) {
+      Mat4 bone;
+      std::copy_n(bones.begin() + static_cast<std::ptrdiff_t>(b * 16), 16, bone.m.begin());
+      const Mat4 world = model * bone;
+      std::copy_n(world.m.begin(), 16, boneScratch.begin() + static_cast<std::ptrdiff_t>(b * 16));
+    }
+    return boneScratch.data();
+  }
+
   // The ball around an entry's mesh in the world: its middle and radius.
   static std::pair<Vec3, float> bounds(const Entry& e, const Pose& pose) { return bounds(e, pose, e.offset); }
   static std::pair<Vec3, float> bounds(const Entry& e, const Pose& pose, Vec3 at) {
     const Vec3 s = pose.scale;
     const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     const Vec3 offset{at.x * s.x, at.y * s.y, at.z * s.z};
-    return {pose.position + pose.rotation.rotate(offset), e.mesh->radius * scale * e.blobScale};
+    // A posed body reaches a little past its parts at rest (a paw's lunge).
+    const float posed = e.rig.isSet() ? 1.25f : 1.0f;
+    return {pose.position + pose.rotation.rotate(offset), e.mesh->radius * scale * e.blobScale * posed};
   }
 
   // Draws the casters that reach into the light's box (its axes `lr`, `lu`
   // around `focus`, `half` wide): most of a big level's herds stand
   // outside it, and each one left out spares the vertex work of its mesh.
   void drawCasters(bool still, Vec3 focus, Vec3 lr, Vec3 lu, float half) {
+    std::size_t boundDepth = 0;
+    glUseProgram(depthPrograms[0]);
     for (const Entry& e : entries) {
       const SceneObject* o = e.object.tryGet();
       if (!o || !o->activeInHierarchy() || e.transparent || !e.castsShadow || e.still != still) continue;
@@ -869,7 +917,14 @@ struct SceneRenderer::Impl {
       const Vec3 d = centre - focus;
       if (std::fabs(dot(d, lr)) > half + radius || std::fabs(dot(d, lu)) > half + radius) continue;
       const Mat4 model = modelMatrix(pose, e.offset);
-      glUniformMatrix4fv(depthModel, 1, GL_FALSE, model.m.data());
+      const Rig* rig = e.rig.tryGet();
+      const std::size_t k = rig ? 1 : 0;
+      if (k != boundDepth) {
+        glUseProgram(depthPrograms[k]);
+        boundDepth = k;
+      }
+      glUniformMatrix4fv(depthModel[k], 1, GL_FALSE, model.m.data());
+      if (rig) glUniformMatrix4fv(depthBones, kBoneCount, GL_FALSE, worldBones(model, *rig));
       glBindVertexArray(e.mesh->vao);
       glDrawElements(GL_TRIANGLES, e.mesh->count, GL_UNSIGNED_INT, nullptr);
     }
@@ -934,6 +989,14 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   }
 
   Scene& scene = engine.scene();
+  // The rules are read again only for another content folder: a steady
+  // frame makes no path.
+  if (!shapeRulesRead || engine.project().contentRoot != shapeRulesRoot) {
+    shapeRulesRead = true;
+    shapeRulesRoot = engine.project().contentRoot;
+    shapeRules = loadShapeRules(engine.project().resolve("looks/shapes.yaml"));
+    builtStamp = ~scene.structureStamp();  // classify again by the new rules
+  }
   rebuildIfChanged(scene);
   const Quality quality = qualityFor(engine.quality());
   const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.scale)));
@@ -1017,8 +1080,10 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
     glDepthMask(GL_TRUE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2, 4);
-    glUseProgram(depthProgram);
-    glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m.data());
+    for (std::size_t k = 0; k < 2; ++k) {
+      glUseProgram(depthPrograms[k]);
+      glUniformMatrix4fv(depthLightViewProj[k], 1, GL_FALSE, lightViewProj.m.data());
+    }
     glViewport(0, 0, shadowSize, shadowSize);
     const bool stillSame = stillCastersUnchanged();
     if (!staticShadowValid || !stillSame || !(focus == staticShadowFocus) || !(lf == staticShadowLight)) {
@@ -1064,8 +1129,9 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   // Objects: opaque first, then what blends over them.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  for (int textured = 0; textured < 2; ++textured) {
-    const ObjectProgram& p = programs[static_cast<std::size_t>(programIndex(shadows, textured))];
+  for (int variant = 0; variant < 4; ++variant) {
+    const ObjectProgram& p =
+        programs[static_cast<std::size_t>(programIndex(variant >= 2, shadows, (variant & 1) != 0))];
     glUseProgram(p.id);
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m.data());
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, lightViewProj.m.data());
@@ -1127,7 +1193,9 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       if (mat)
         if (const std::string_view name = mat->texture("_MainTex"); !name.empty())
           tex = texture(engine.project(), name);
-      const ObjectProgram& p = programs[static_cast<std::size_t>(programIndex(shadows, tex != 0))];
+      const Rig* rig = e.rig.tryGet();
+      const ObjectProgram& p =
+          programs[static_cast<std::size_t>(programIndex(rig != nullptr, shadows, tex != 0))];
       if (&p != current) {
         glUseProgram(p.id);
         current = &p;
@@ -1155,6 +1223,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       Color emission{0, 0, 0, 1};
       if (mat && mat->isKeywordEnabled("_EMISSION")) emission = mat->color("_EmissionColor");
       glUniform3f(p.emission, emission.r, emission.g, emission.b);
+      if (rig) glUniformMatrix4fv(p.bones, kBoneCount, GL_FALSE, worldBones(model, *rig));
       if (tex) {
         const TextureOffset off = mat->textureOffset("_MainTex");
         glUniform2f(p.texOffset, off.x, off.y);

@@ -1,10 +1,14 @@
 // Draws the running scene into the bound framebuffer: the sky, the terrain,
 // water, trees and rocks, the animals and the player, lit by the scene's
 // first active light and fogged by the render world's fog, through the first
-// active camera. Levels carry colliders and names rather than models, so the
-// shapes come from platform/render/mesh; what the scenery changes at run time
-// (material colours, emission, texture offsets, depth writes, the sky tint,
-// the fog and the light) is read every frame.
+// active camera. What an object looks like is what its components and the
+// content say: a Rig names a body's look (drawn posed, one call a body, its
+// bone matrices in a uniform array), the content's shape rules
+// (shape_rules.h) give tagged or grouped colliders a built-in shape (water,
+// trees, rocks, a puddle), and a Surface's material colours its collider's
+// shape; the terrain comes from its heightfield. What the scenery changes at
+// run time (material colours, emission, texture offsets, depth writes, the
+// sky tint, the fog and the light) is read every frame.
 //
 // Meshes are made when the scene changes (another scene, objects added or
 // destroyed) and kept on the GPU; a steady frame allocates nothing. The

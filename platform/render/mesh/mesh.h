@@ -1,9 +1,8 @@
 // Triangle meshes for the window's drawing, made from what the levels carry:
 // a level has no models, only colliders and names, so the terrain comes from
 // its heightfield, water from its volume's top, trees and rocks from their
-// capsules and boxes, and the animals from a table of body proportions and
-// coat colours per species. Everything here is plain data (no GL), so the
-// shapes can be checked without a window.
+// capsules and boxes (bodies are in body_mesh.h). Everything here is plain
+// data (no GL), so the shapes can be checked without a window.
 //
 // Meshes are faceted: each triangle has its own three vertices with the
 // face's normal and colour, which gives the low-poly look and lets a coat
@@ -11,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -25,6 +23,8 @@ struct MeshData {
   std::vector<Vec3> normals;
   std::vector<Color> colors;
   std::vector<std::uint32_t> indices;
+  // Per vertex, the bone that moves it; empty for a mesh that moves whole.
+  std::vector<std::uint8_t> bones;
 
   [[nodiscard]] std::size_t vertexCount() const { return positions.size(); }
   [[nodiscard]] std::size_t triangleCount() const { return indices.size() / 3; }
@@ -69,43 +69,5 @@ MeshData waterMesh(float centreX, float centreZ, float width, float depth, float
 MeshData treeMesh(float radius, float height, std::uint32_t seed);
 // A rock filling a box of `size`, its corners knocked off; `seed` varies it.
 MeshData rockMesh(Vec3 size, std::uint32_t seed);
-
-// The player's predator, facing +z with its paws on y = 0.
-MeshData predatorMesh();
-
-// How a wild animal looks. Lengths are metres; the body faces +z with the
-// feet on y = 0 and the torso centred on x = z = 0.
-struct AnimalLook {
-  std::string_view name;  // species name, without variant digits
-  enum class Coat { Plain, Stripes, Patches, Spots, Wool };
-  float bodyLength;  // torso, nose and tail excluded
-  float bodyHeight;  // torso depth
-  float bodyWidth;
-  float legLength;  // ground to the torso's underside
-  float legRadius;
-  float neckLength;
-  float neckAngle;  // degrees above horizontal
-  float headLength;
-  float headSize;  // head depth and width
-  float tailLength;
-  float earSize;
-  Color main;
-  Color second;  // belly, pattern, mane
-  Color hoof;
-  Coat coat;
-  bool sprawled;  // legs splayed to the sides, body low (crocodiles)
-  float hornLength;
-  enum class Horn { None, Antlers, Curved, Nose, Tusks } horn;
-  float trunkLength;
-  float scale;  // applied to the whole animal (young ones)
-};
-
-// The look for an object's name: species names with or without variant
-// digits ("Zebra1"), and the levels' own spellings ("Hyna", "Dear",
-// "ElephantChild"). Null when the name is no species.
-const AnimalLook* findAnimalLook(std::string_view objectName);
-// Every look in the table.
-const std::vector<AnimalLook>& animalLooks();
-MeshData animalMesh(const AnimalLook& look);
 
 }  // namespace prowl
