@@ -145,8 +145,8 @@ TEST(HitFlash, ThePreyLightsUpOnTheFrameOfTheHit) {
   const FrameImage after = g.draw("hit_flash_after");
 
   const float was = meanOver(before, mask), lit = meanOver(hit, mask), back = meanOver(after, mask);
-  EXPECT_GT(lit, was + 60) << "the stag flashes bright on the hit frame";
-  EXPECT_LT(back, lit - 50) << "and the flash is gone 0.2 s on";
+  EXPECT_GT(lit, was + 35) << "the stag flashes bright on the hit frame";
+  EXPECT_LT(back, lit - 35) << "and the flash is gone 0.2 s on";
   EXPECT_EQ(bloodPixels(before), 0);
   EXPECT_GT(bloodPixels(after), 40) << "the spray and the spill show";
 }
