@@ -19,7 +19,7 @@ BUILD_DIR=${BUILD_DIR:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
 FUZZ_PARALLEL=${FUZZ_PARALLEL:-$JOBS}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_scene_file fuzz_anim_controller fuzz_rig_files fuzz_run_script fuzz_prefs_open)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_scene_file fuzz_anim_controller fuzz_rig_files fuzz_run_script fuzz_prefs_open fuzz_navmesh_cache)
 
 # Warnings are gated by tools/test.sh with the project's own compiler.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -61,6 +61,21 @@ mkdir -p "$seeds/fuzz_prefs_open"
 ASAN_OPTIONS=detect_leaks=0 "$BUILD_DIR/app/prowl" run --seconds 5 --quiet \
   --prefs "$seeds/fuzz_prefs_open/prefs.sqlite" >/dev/null
 rm -f "$seeds"/fuzz_prefs_open/*-wal "$seeds"/fuzz_prefs_open/*-shm
+# The cache files the first missions leave, each behind the target's mode
+# byte: 1 gives it the target's geometry key, 3 also a right size and
+# checksum, so mutations reach the checks of the tile itself.
+mkdir -p "$seeds/fuzz_navmesh_cache"
+caches=$out/seed-caches
+rm -rf "$caches"
+for level in Level01 Level05 Level32; do
+  XDG_CACHE_HOME=$caches ASAN_OPTIONS=detect_leaks=0 "$BUILD_DIR/app/prowl" run --scene "$level" --frames 1 \
+    --quiet --prefs "$caches/prefs.sqlite" >/dev/null
+done
+for f in "$caches"/prowl/navmesh/*.navmesh; do
+  for mode in 1 3; do
+    { printf "\\$(printf %o "$mode")"; cat "$f"; } >"$seeds/fuzz_navmesh_cache/$mode-$(basename "$f")"
+  done
+done
 
 # Runs one target; its exit status goes to $out/TARGET.status.
 fuzz_one() {

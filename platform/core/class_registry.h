@@ -20,6 +20,7 @@
 
 #include <concepts>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +85,9 @@ struct FieldInfo {
   std::function<void(Component&, const FieldValue&)> set;
   // Gives the member's handles the field's name for missing-reference lines.
   std::function<void(Component&)> stamp;
+  // Int fields: the most a scene file may set, and why (for the error line).
+  int most = std::numeric_limits<int>::max();
+  std::string why;
 };
 
 struct MethodInfo {
@@ -141,6 +145,13 @@ class ClassBuilder {
       cls_.fields.push_back(std::move(f));
       return *this;
     }
+  }
+
+  // Caps the field just added (an int): scene files may set no more.
+  ClassBuilder& atMost(int most, const char* why) {
+    cls_.fields.back().most = most;
+    cls_.fields.back().why = why;
+    return *this;
   }
 
   ClassBuilder& method(const char* name, void (C::*m)()) {

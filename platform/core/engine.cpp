@@ -15,14 +15,6 @@ constexpr double kTimeEpsilon = 1e-9;
 
 bool laterInvoke(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
 
-class RefusedLoad final : public LoadHandle {
- public:
-  RefusedLoad(std::string name, int index) : LoadHandle(std::move(name), index) { fail(); }
-
- protected:
-  void advance(Engine&) override {}
-};
-
 std::string where(const Component& c, const char* hook) {
   std::string s(c.className());
   s += '.';
@@ -39,17 +31,13 @@ std::string where(const Component& c, const char* hook) {
 
 LoadHandle::LoadHandle(std::string sceneName, int buildIndex)
     : sceneName_(std::move(sceneName)), buildIndex_(buildIndex) {}
-LoadHandle::~LoadHandle() = default;
 
-void LoadHandle::finish(std::unique_ptr<Scene> scene) {
+LoadWork::~LoadWork() = default;
+
+void LoadWork::finish(std::unique_ptr<Scene> scene) {
   scene_ = std::move(scene);
-  progress_ = 1;
-  done_ = true;
-}
-
-void LoadHandle::fail() {
-  failed_ = true;
-  done_ = true;
+  handle_.progress_ = 1;
+  handle_.done_ = true;
 }
 
 // ---- Routine awaitables
@@ -81,7 +69,13 @@ Engine::Engine(ProjectSettings project)
   toDestroy_.reserve(16);
 }
 
-Engine::~Engine() { dropScene(); }
+Engine::~Engine() {
+  dropScene();
+  // Unfinished loads end here, while everything their half-built scenes
+  // hold is still valid; whoever kept a handle reads a failed load.
+  for (PendingLoad& l : loads_) l.handle->fail();
+  loads_.clear();
+}
 
 void Engine::setPreferences(std::unique_ptr<PreferenceStore> store) {
   if (store) prefs_ = std::move(store);
@@ -182,22 +176,31 @@ std::shared_ptr<LoadHandle> Engine::loadScene(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(project_.buildOrder.size())) {
     Log::error("cannot load build index " + std::to_string(buildIndex) + ": the build order has " +
                std::to_string(project_.buildOrder.size()) + " scenes");
-    return std::make_shared<RefusedLoad>("", buildIndex);
+    return refusedLoad("", buildIndex);
   }
   const SceneEntry& e = project_.buildOrder[buildIndex];
-  auto h = startSceneFileLoad(*this, e.name, buildIndex, project_.resolve(e.file));
-  loads_.push_back(h);
-  return h;
+  return startLoad(e.name, buildIndex, e.file);
 }
 
 std::shared_ptr<LoadHandle> Engine::loadScene(std::string_view name) {
   const SceneEntry* e = project_.find(name);
   if (!e) {
     Log::error("cannot load scene \"" + std::string(name) + "\": it is not in the project");
-    return std::make_shared<RefusedLoad>(std::string(name), -1);
+    return refusedLoad(std::string(name), -1);
   }
-  auto h = startSceneFileLoad(*this, e->name, project_.buildIndexOf(name), project_.resolve(e->file));
-  loads_.push_back(h);
+  return startLoad(e->name, project_.buildIndexOf(name), e->file);
+}
+
+std::shared_ptr<LoadHandle> Engine::refusedLoad(std::string name, int buildIndex) {
+  auto h = std::make_shared<LoadHandle>(std::move(name), buildIndex);
+  h->fail();
+  return h;
+}
+
+std::shared_ptr<LoadHandle> Engine::startLoad(const std::string& name, int buildIndex,
+                                              const std::string& file) {
+  auto h = std::make_shared<LoadHandle>(name, buildIndex);
+  loads_.push_back({h, startSceneFileLoad(*this, *h, project_.resolve(file))});
   return h;
 }
 
@@ -218,10 +221,10 @@ void Engine::frame(double realDelta) {
 
   // 1. Loads.
   for (std::size_t i = 0; i < loads_.size(); ++i) {
-    LoadHandle& h = *loads_[i];
+    LoadHandle& h = *loads_[i].handle;
     if (h.isDone()) continue;
     try {
-      h.advance(*this);
+      loads_[i].work->advance(*this);
     } catch (const std::exception& ex) {
       Log::error("loading scene \"" + h.sceneName() + "\" failed: " + ex.what());
       h.fail();
@@ -501,17 +504,15 @@ void Engine::endOfFrame() {
   }
   input_.endFrame();
 
-  std::shared_ptr<LoadHandle> completed;
-  for (auto& h : loads_)
-    if (h->isDone() && !h->failed() && !h->switched_) {
-      completed = h;
-      break;
+  // The first finished load switches; it and every failed one are done with.
+  std::unique_ptr<Scene> completed;
+  for (PendingLoad& l : loads_)
+    if (l.handle->isDone() && !l.handle->failed() && !completed) {
+      completed = std::move(l.work->scene_);
+      l.work.reset();
     }
-  if (completed) {
-    completed->switched_ = true;
-    activate(std::move(completed->scene_));
-  }
-  std::erase_if(loads_, [](const auto& h) { return h->isDone() && (h->failed() || h->switched_); });
+  std::erase_if(loads_, [](const PendingLoad& l) { return !l.work || l.handle->failed(); });
+  if (completed) activate(std::move(completed));
 }
 
 void Engine::destroyNow(SceneObject& object) {

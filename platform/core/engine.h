@@ -162,6 +162,8 @@ class Engine {
   void endOfFrame();
   void destroyNow(SceneObject& object);
   void dropScene();
+  std::shared_ptr<LoadHandle> refusedLoad(std::string name, int buildIndex);
+  std::shared_ptr<LoadHandle> startLoad(const std::string& name, int buildIndex, const std::string& file);
   bool resumeRoutine(RunningRoutine& r);
 
   ProjectSettings project_;
@@ -172,7 +174,11 @@ class Engine {
   std::unique_ptr<PreferenceStore> prefs_;
   std::vector<EngineSystem*> systems_;
   std::unique_ptr<Scene> scene_;
-  std::vector<std::shared_ptr<LoadHandle>> loads_;
+  struct PendingLoad {
+    std::shared_ptr<LoadHandle> handle;
+    std::unique_ptr<LoadWork> work;
+  };
+  std::vector<PendingLoad> loads_;
   std::vector<Invoke> invokes_;  // a min-heap on (due, seq)
   std::vector<Invoke> heldInvokes_;
   std::uint64_t invokeSeq_ = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "platform/core/file_writer.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/nav/nav_cache.h"
 #include "platform/physics/collider.h"
 
 namespace prowl {
@@ -61,8 +63,13 @@ std::string hex(std::uint64_t v) {
   return s;
 }
 
-// Recast and Detour, one tile covering the whole level. Empty on failure.
-std::vector<unsigned char> buildTile(const TriangleSoup& soup, const NavMeshSettings& s) {
+// Cells along either side of the one tile: a level of 1.2 km at the usual
+// cell size, ten times the largest shipped one.
+constexpr double kMostNavGridCells = 4096;
+
+// Recast and Detour, one tile covering the whole level. Empty on failure,
+// with `why` set when the geometry itself was refused.
+std::vector<unsigned char> buildTile(const TriangleSoup& soup, const NavMeshSettings& s, std::string& why) {
   std::vector<unsigned char> out;
   const int nv = soup.vertexCount(), nt = soup.triangleCount();
   if (nv == 0 || nt == 0) return out;
@@ -82,6 +89,24 @@ std::vector<unsigned char> buildTile(const TriangleSoup& soup, const NavMeshSett
   cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : cfg.cs * s.detailSampleDistance;
   cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
   rcCalcBounds(soup.vertices.data(), nv, cfg.bmin, cfg.bmax);
+  // Recast sizes its grid in int cells without a check: far-flung geometry
+  // would overflow it, and near the limit already takes gigabytes.
+  for (int k = 0; k < 3; ++k)
+    if (!std::isfinite(cfg.bmin[k]) || !std::isfinite(cfg.bmax[k])) {
+      why = "its geometry has a corner that is not a number";
+      return out;
+    }
+  const double cellsX = std::ceil((cfg.bmax[0] - cfg.bmin[0]) / cfg.cs);
+  const double cellsZ = std::ceil((cfg.bmax[2] - cfg.bmin[2]) / cfg.cs);
+  if (cellsX > kMostNavGridCells || cellsZ > kMostNavGridCells) {
+    char buf[160];
+    std::snprintf(
+        buf, sizeof buf, "its geometry spans %.0f x %.0f m, more than the %.0f m either way one mesh covers",
+        static_cast<double>(cfg.bmax[0] - cfg.bmin[0]), static_cast<double>(cfg.bmax[2] - cfg.bmin[2]),
+        kMostNavGridCells * static_cast<double>(cfg.cs));
+    why = buf;
+    return out;
+  }
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
   rcContext ctx(false);
@@ -150,29 +175,6 @@ std::vector<unsigned char> buildTile(const TriangleSoup& soup, const NavMeshSett
   out.assign(data, data + size);
   dtFree(data);
   return out;
-}
-
-// Why a cache file cannot be used, or empty when it can; `tile` gets its data.
-std::string readCache(const std::string& path, std::uint64_t key, std::vector<unsigned char>& tile) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "missing";
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  NavMeshCacheHeader h{};
-  if (bytes.size() < sizeof h) return "shorter than its header";
-  std::memcpy(&h, bytes.data(), sizeof h);
-  if (std::memcmp(h.magic, NavMeshCacheHeader::kMagic, sizeof h.magic) != 0)
-    return "not a navigation mesh cache file";
-  if (h.version != NavMeshCacheHeader::kVersion || h.headerSize != sizeof h)
-    return "format version " + std::to_string(h.version) + ", expected " +
-           std::to_string(NavMeshCacheHeader::kVersion);
-  if (h.key != key) return "built from other geometry or settings";
-  if (h.dataSize != bytes.size() - sizeof h)
-    return "holds " + std::to_string(bytes.size() - sizeof h) + " bytes of data, its header says " +
-           std::to_string(h.dataSize);
-  if (fnv(kFnvOffset, bytes.data() + sizeof h, bytes.size() - sizeof h) != h.checksum)
-    return "checksum mismatch";
-  tile.assign(bytes.begin() + static_cast<std::ptrdiff_t>(sizeof h), bytes.end());
-  return {};
 }
 
 // Why the cache could not be written, or empty when it was.
@@ -306,7 +308,7 @@ void NavigationSystem::buildOrLoad(Scene& scene) {
   std::vector<unsigned char> tile;
   if (!cacheFolder_.empty()) {
     cacheFile_ = cacheFolder_ + "/" + hex(key) + ".navmesh";
-    std::string why = readCache(cacheFile_, key, tile);
+    std::string why = readNavMeshCache(cacheFile_, key, tile);
     if (why.empty()) {
       source_ = MeshSource::Cache;
     } else if (why != "missing") {
@@ -319,8 +321,10 @@ void NavigationSystem::buildOrLoad(Scene& scene) {
     std::memcpy(data, bytes.data(), bytes.size());
     mesh_ = dtAllocNavMesh();
     if (!mesh_ || dtStatusFailed(mesh_->init(data, static_cast<int>(bytes.size()), DT_TILE_FREE_DATA))) {
-      if (!mesh_) dtFree(data);
-      dtFreeNavMesh(mesh_);  // frees the data it took
+      // The mesh takes the data only once its tile is in, so a refused
+      // tile's data is still ours.
+      dtFreeNavMesh(mesh_);
+      dtFree(data);
       mesh_ = nullptr;
       return false;
     }
@@ -335,10 +339,12 @@ void NavigationSystem::buildOrLoad(Scene& scene) {
     }
   }
   if (source_ == MeshSource::None) {
-    tile = buildTile(soup, settings_);
+    std::string refused;
+    tile = buildTile(soup, settings_, refused);
     if (tile.empty() || !install(tile)) {
       Log::error("scene \"" + scene.name() + "\": no navigation mesh could be built from its " +
-                 std::to_string(soup.triangleCount()) + " triangles");
+                 std::to_string(soup.triangleCount()) + " triangles" +
+                 (refused.empty() ? "" : ": " + refused));
       cacheFile_.clear();
       return;
     }

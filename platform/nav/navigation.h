@@ -7,7 +7,9 @@
 // mesh with Recast, or loads the one built before from the cache folder. A
 // cache file is named by a hash of those triangles and the build settings,
 // and starts with our own header; a file whose header, size or checksum does
-// not match is logged, rebuilt and written again, never handed to Detour.
+// not match, or whose tile fails the checks of nav_cache.h, is logged,
+// rebuilt and written again, never handed to Detour. Geometry too wide for
+// one tile gets no mesh, with an error logged.
 //
 // Agents move in the system's frame work (engine phase 5) by the scaled frame
 // delta, and each one's object is put where its agent stands, on the mesh

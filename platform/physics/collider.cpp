@@ -291,6 +291,7 @@ void TerrainCollider::describe(ClassBuilder<TerrainCollider>& c) {
   describeCollider(c);
   c.field("size", &TerrainCollider::size)
       .field("samples", &TerrainCollider::samples)
+      .atMost(kMostSamples, "the memory grows with its square")
       .field("heights", &TerrainCollider::heights)
       .field("heightsFile", &TerrainCollider::heightsFile)
       .field("generator", &TerrainCollider::generator)
@@ -313,8 +314,11 @@ const std::vector<float>& TerrainCollider::sampleHeights() const {
 
 void TerrainCollider::resolveHeights() const {
   resolvedValid_ = true;
-  const int n = std::max(2, samples);
+  const int n = samplesUsed();
   if (samples < 2) Log::error(where(*this) + ": samples must be at least 2, got " + std::to_string(samples));
+  if (samples > kMostSamples)
+    Log::error(where(*this) + ": samples must be at most " + std::to_string(kMostSamples) + ", got " +
+               std::to_string(samples) + "; using " + std::to_string(kMostSamples));
   const auto want = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
   resolved_.assign(want, 0.0f);
   auto wrongCount = [&](const std::string& from, std::size_t got) {
@@ -397,7 +401,7 @@ void TerrainCollider::resolveHeights() const {
 
 std::optional<float> TerrainCollider::heightAt(Vec3 world) const {
   const std::vector<float>& h = sampleHeights();
-  const int n = std::max(2, samples);
+  const int n = samplesUsed();
   Vec3 local = transform().toLocal(world) - center;
   const float cell = size / static_cast<float>(n - 1);
   float fx = local.x / cell, fz = local.z / cell;
@@ -416,7 +420,7 @@ std::optional<float> TerrainCollider::heightAt(Vec3 world) const {
 std::unique_ptr<Shape> TerrainCollider::makeShape(Vec3 scale) const {
   resolvedValid_ = false;
   const std::vector<float>& h = sampleHeights();
-  const int n = std::max(2, samples);
+  const int n = samplesUsed();
   auto s = std::make_unique<Shape>();
   s->concave = true;
   s->heights = h;
@@ -433,7 +437,7 @@ std::unique_ptr<Shape> TerrainCollider::makeShape(Vec3 scale) const {
 
 void TerrainCollider::appendWorldTriangles(TriangleSoup& out) const {
   const std::vector<float>& h = sampleHeights();
-  const int n = std::max(2, samples);
+  const int n = samplesUsed();
   const float cell = size / static_cast<float>(n - 1);
   const Transform& t = transform();
   int base = out.vertexCount();

@@ -11,6 +11,7 @@
 // plain write to `trigger`) is enough.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -158,8 +159,12 @@ class MeshCollider final : public Collider {
 // `wavelength`). Heights are metres above the object.
 class TerrainCollider final : public Collider {
  public:
+  // Samples per edge at most: the heights, the physics shape and the
+  // navigation triangles all grow with its square.
+  static constexpr int kMostSamples = 1025;
+
   float size = 64;   // edge length in metres
-  int samples = 33;  // per edge, at least 2
+  int samples = 33;  // per edge, at least 2 and at most kMostSamples
   std::vector<float> heights;
   std::string heightsFile;
   std::string generator = "flat";
@@ -182,6 +187,8 @@ class TerrainCollider final : public Collider {
  private:
   [[nodiscard]] std::unique_ptr<physics_detail::Shape> makeShape(Vec3 scale) const override;
   void resolveHeights() const;
+  // Samples per edge as built: `samples` held within its bounds.
+  [[nodiscard]] int samplesUsed() const { return std::clamp(samples, 2, kMostSamples); }
   mutable std::vector<float> resolved_;
   mutable bool resolvedValid_ = false;
 };

@@ -27,10 +27,10 @@ std::string sceneNameFor(const std::string& requested, const SceneReader& reader
 // The asynchronous load: one stage per frame at most, each bounded by the
 // project's objects-per-frame, so a level of any size keeps frames short and
 // every run of the same file takes the same frames.
-class SceneFileLoad final : public LoadHandle {
+class SceneFileLoad final : public LoadWork {
  public:
-  SceneFileLoad(const ProjectSettings& project, std::string sceneName, int buildIndex, std::string file)
-      : LoadHandle(std::move(sceneName), buildIndex), project_(project), file_(std::move(file)) {}
+  SceneFileLoad(const ProjectSettings& project, LoadHandle& handle, std::string file)
+      : LoadWork(handle), project_(project), file_(std::move(file)) {}
 
  protected:
   void advance(Engine&) override {
@@ -141,9 +141,8 @@ std::vector<SceneError> validateSceneFile(const std::string& path, const Project
   return reader.errors();
 }
 
-std::shared_ptr<LoadHandle> startSceneFileLoad(Engine& engine, const std::string& sceneName, int buildIndex,
-                                               const std::string& file) {
-  return std::make_shared<SceneFileLoad>(engine.project(), sceneName, buildIndex, file);
+std::unique_ptr<LoadWork> startSceneFileLoad(Engine& engine, LoadHandle& handle, const std::string& file) {
+  return std::make_unique<SceneFileLoad>(engine.project(), handle, file);
 }
 
 }  // namespace prowl

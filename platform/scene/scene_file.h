@@ -7,6 +7,7 @@
 // the engine runs them when it activates the scene.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,19 @@
 #include "platform/core/scene.h"
 
 namespace prowl {
+
+// The most a scene or prefab file may ask for. Far beyond these a level
+// would spend the machine's memory or outrun float arithmetic (and the
+// navigation build with it); every shipped level stays far inside them.
+namespace scene_limits {
+// Objects in one scene (or one prefab read on its own) after every prefab
+// instance in it is expanded, counted before any is expanded.
+inline constexpr std::size_t kObjects = 100000;
+// Metres from the origin, on each axis, of an object's position.
+inline constexpr double kCoordinate = 10000;
+// Either way, of every other number (rotations, scales, fields).
+inline constexpr double kNumber = 1e6;
+}  // namespace scene_limits
 
 // One fault in a scene, prefab or project file.
 struct SceneError {

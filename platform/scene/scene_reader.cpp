@@ -1,6 +1,8 @@
 #include "platform/scene/scene_reader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <tuple>
@@ -25,6 +27,16 @@ const std::vector<std::string_view> kInstanceKeys{"prefab",   "name",     "tag",
 const std::vector<std::string_view> kBindingKeys{"target", "component", "method", "argument"};
 
 std::string normalPath(const std::string& path) { return fs::path(path).lexically_normal().string(); }
+
+// Objects a description expands to, counting each prefab instance as its
+// prefab's count; no higher than one past the limit, so it never wraps.
+std::size_t expandedObjects(const ObjectDesc& desc) {
+  if (desc.instance) return desc.prefab ? desc.prefab->objects : 1;
+  std::size_t n = 1;
+  for (const ObjectDesc& child : desc.children)
+    n = std::min(n + expandedObjects(child), scene_limits::kObjects + 1);
+  return n;
+}
 
 // Keys of the file's own structure are reported under their own name; keys
 // inside a field (a binding's) under the field, with the key in the message.
@@ -66,16 +78,33 @@ std::string noSuchMethod(const ComponentClass& cls, std::string_view name) {
   return cls.name + " has no method \"" + std::string(name) + "\"" + hint;
 }
 
-std::optional<float> readFloat(Node value, const YAML::Mark& at, FileErrors& errors, std::string_view label) {
+// How far a number may go either way, and how to say so when it goes further.
+struct Bound {
+  double most = scene_limits::kNumber;
+  const char* what = "a number here is";
+  const char* unit = " either way";
+};
+constexpr Bound kPositionBound{scene_limits::kCoordinate, "a position is", " m from the origin on each axis"};
+
+std::optional<float> readFloat(Node value, const YAML::Mark& at, FileErrors& errors, std::string_view label,
+                               Bound bound = {}) {
   if (value.isScalar())
-    if (auto d = yaml_read::parseNumber(value.scalar())) return static_cast<float>(*d);
+    if (auto d = yaml_read::parseNumber(value.scalar())) {
+      if (std::fabs(*d) <= bound.most) return static_cast<float>(*d);
+      char most[32];
+      std::snprintf(most, sizeof most, "%.0f", bound.most);
+      errors.add(
+          at, label,
+          std::string(bound.what) + " at most " + most + bound.unit + ", got " + std::string(value.scalar()));
+      return std::nullopt;
+    }
   errors.add(at, label, "expected a number, got " + describe(value));
   return std::nullopt;
 }
 
 // A fixed-size list of numbers such as [x, y, z]; false when it is not one.
 bool readFloats(Node key, Node value, FileErrors& errors, std::string_view label, std::size_t minCount,
-                std::size_t maxCount, const char* shape, float* out) {
+                std::size_t maxCount, const char* shape, float* out, Bound bound = {}) {
   if (!value.isSequence() || value.size() < minCount || value.size() > maxCount) {
     std::string got = value.isSequence() ? "a list of " + std::to_string(value.size()) : describe(value);
     errors.add(valueMark(key, value), label, std::string("expected ") + shape + ", got " + got);
@@ -83,16 +112,17 @@ bool readFloats(Node key, Node value, FileErrors& errors, std::string_view label
   }
   bool ok = true;
   for (std::size_t i = 0; i < value.size(); ++i) {
-    auto f = readFloat(value[i], value[i].mark(), errors, label);
+    auto f = readFloat(value[i], value[i].mark(), errors, label, bound);
     if (f) out[i] = *f;
     ok = ok && f.has_value();
   }
   return ok;
 }
 
-std::optional<Vec3> readVec3(Node key, Node value, FileErrors& errors, std::string_view label) {
+std::optional<Vec3> readVec3(Node key, Node value, FileErrors& errors, std::string_view label,
+                             Bound bound = {}) {
   float v[3] = {0, 0, 0};
-  if (!readFloats(key, value, errors, label, 3, 3, "[x, y, z]", v)) return std::nullopt;
+  if (!readFloats(key, value, errors, label, 3, 3, "[x, y, z]", v, bound)) return std::nullopt;
   return Vec3{v[0], v[1], v[2]};
 }
 
@@ -172,7 +202,7 @@ bool readPlacement(std::string_view name, Node key, Node value, FileErrors& erro
   } else if (name == "active") {
     out.active = readBool(key, value, errors, name);
   } else if (name == "position") {
-    out.position = readVec3(key, value, errors, name);
+    out.position = readVec3(key, value, errors, name, kPositionBound);
   } else if (name == "rotation") {
     out.rotation = readVec3(key, value, errors, name);
   } else if (name == "scale") {
@@ -200,12 +230,19 @@ bool SceneReader::read(const std::string& path, FileKind kind, const std::string
   }
   if (kind == FileKind::Scene) {
     readScene(root, {&errors, false}, sceneName);
+    std::vector<const ObjectDesc*> tops;
+    for (const ObjectDesc& desc : sceneObjects_) tops.push_back(&desc);
+    if (!withinObjectLimit(tops, 0)) return false;
     for (const ObjectDesc& desc : sceneObjects_) expandEntry(desc, nullptr, nullptr);
   } else {
     opening_.emplace_back(normalPath(path), path);
     prefabOnly_.emplace();
     readPrefabRoot(root, {&errors, true}, *prefabOnly_);
     opening_.pop_back();
+    // Counted from the root's children, to point at the one that goes too far.
+    std::vector<const ObjectDesc*> tops;
+    for (const ObjectDesc& child : prefabOnly_->children) tops.push_back(&child);
+    if (!withinObjectLimit(tops, 1)) return false;
     PlanObject& top = addObject(nullptr);
     expandObject(top, *prefabOnly_, &top);
   }
@@ -329,6 +366,7 @@ void SceneReader::readInstance(Node node, Ctx ctx, ObjectDesc& out) {
         errors.add(valueMark(key, value), name, "expected the path of a prefab file, got " + describe(value));
         return;
       }
+      out.prefabAt = value.mark();
       out.prefab = usePrefab(value.scalar(), value.mark(), ctx);
     } else if (name == "name") {
       readName(key, value, errors, name, "expected a name, got ", out.name);
@@ -460,7 +498,11 @@ bool SceneReader::readValue(const FieldInfo& field, Node key, Node value, Ctx ct
     case FieldKind::Int: {
       std::optional<int> i;
       if (value.isScalar()) i = yaml_read::parseInt(value.scalar());
-      if (i) {
+      if (i && *i > field.most) {
+        errors.add(at, label,
+                   "at most " + std::to_string(field.most) +
+                       (field.why.empty() ? "" : " (" + field.why + ")") + ", got " + std::to_string(*i));
+      } else if (i) {
         out.literal = *i;
       } else {
         errors.add(at, label, "expected a whole number, got " + describe(value));
@@ -689,6 +731,8 @@ const PrefabFile* SceneReader::usePrefab(std::string_view written, const YAML::M
         readPrefabRoot(tree.root(), {&errors, true}, prefab.root);
       opening_.pop_back();
       prefab.ok = errors_.size() == before;
+      // Its nested prefabs were read (and counted) on the way.
+      prefab.objects = expandedObjects(prefab.root);
     }
     found = prefabs_.find(resolved);
   }
@@ -700,6 +744,43 @@ const PrefabFile* SceneReader::usePrefab(std::string_view written, const YAML::M
 }
 
 // ---- Expanding descriptions into the plan
+
+// Refuses a file that would expand past the object limit, before a single
+// object of it is made. The fault points at the prefab reference (or the
+// object) that takes the count past the limit, inside the objects written in
+// this file.
+bool SceneReader::withinObjectLimit(const std::vector<const ObjectDesc*>& tops, std::size_t total) {
+  const std::string most = std::to_string(scene_limits::kObjects);
+  for (const ObjectDesc* desc : tops) {
+    const std::size_t own = expandedObjects(*desc);
+    if (total + own <= scene_limits::kObjects) {
+      total += own;
+      continue;
+    }
+    if (!desc->instance && total + 1 <= scene_limits::kObjects) {
+      // One of its children goes too far.
+      std::vector<const ObjectDesc*> children;
+      for (const ObjectDesc& child : desc->children) children.push_back(&child);
+      return withinObjectLimit(children, total + 1);
+    }
+    const std::string before = std::to_string(total);
+    std::string message;
+    if (!desc->instance) {
+      message =
+          "this object, with the " + before + " before it, passes the " + most + " objects one file may hold";
+    } else if (total == 0) {
+      message = "this prefab instance expands to more than " + most + " objects, the most one file may hold";
+    } else {
+      message = "this prefab instance expands to " +
+                (own > scene_limits::kObjects ? "more than " + most : std::to_string(own)) +
+                " objects, which with the " + before + " before it pass the " + most + " one file may hold";
+    }
+    desc->source->add(desc->instance ? desc->prefabAt : desc->at, desc->instance ? "prefab" : "",
+                      std::move(message));
+    return false;
+  }
+  return true;
+}
 
 PlanObject& SceneReader::addObject(PlanObject* parent) {
   PlanObject& o = plan_.objects.emplace_back();

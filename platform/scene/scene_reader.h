@@ -91,6 +91,7 @@ struct ObjectDesc {
   std::vector<ObjectDesc> children;
   // A prefab instance; `prefab` is null when the prefab could not be read.
   bool instance = false;
+  YAML::Mark prefabAt;  // the instance's prefab path
   const PrefabFile* prefab = nullptr;
   std::vector<OverrideDesc> overrides;
 };
@@ -99,6 +100,9 @@ struct PrefabFile {
   bool missing = false;  // no such file: reported at every use
   bool ok = false;
   ObjectDesc root;
+  // Objects one instance expands to, its nested prefabs included; counted
+  // no higher than one past the limit.
+  std::size_t objects = 1;
 };
 
 struct PlanObject;
@@ -178,6 +182,8 @@ class SceneReader {
   const PrefabFile* usePrefab(std::string_view written, const YAML::Mark& at, Ctx ctx);
   yaml_read::FileErrors& openFile(const std::string& path);
 
+  // `tops` are expanded in order after `total` objects already there.
+  bool withinObjectLimit(const std::vector<const ObjectDesc*>& tops, std::size_t total);
   PlanObject& addObject(PlanObject* parent);
   PlanObject& expandEntry(const ObjectDesc& desc, PlanObject* parent, PlanObject* scope);
   void expandObject(PlanObject& out, const ObjectDesc& desc, PlanObject* scope);

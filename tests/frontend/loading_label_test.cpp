@@ -14,9 +14,9 @@ namespace prowl::frontend_test {
 namespace {
 
 // A load that never advances by itself: the engine does not know it.
-class HeldLoad final : public LoadHandle {
+class HeldLoad final : public LoadWork {
  public:
-  HeldLoad() : LoadHandle("Held", -1) {}
+  explicit HeldLoad(LoadHandle& handle) : LoadWork(handle) {}
   void set(float p) { setProgress(p); }
 
  protected:
@@ -49,11 +49,12 @@ TEST(LoadingLabel, ShowsTheWatchedLoadAsAFillAndAPercentRoundedDown) {
     EXPECT_EQ(game.text(w.label), "0%");
     EXPECT_EQ(game.on<Image>(w.bar).fillAmount(), sceneFill);
 
-    auto load = std::make_shared<HeldLoad>();
-    *w.handle = load;
+    auto handle = std::make_shared<LoadHandle>("Held", -1);
+    HeldLoad load(*handle);
+    *w.handle = handle;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.progress);
-      load->set(c.progress);
+      load.set(c.progress);
       game.frame();
       EXPECT_EQ(game.text(w.label), c.text);
       EXPECT_EQ(game.on<Image>(w.bar).fillAmount(), c.progress);

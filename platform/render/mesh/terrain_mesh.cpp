@@ -50,14 +50,17 @@ MeshData terrainMesh(const TerrainCollider& terrain, const TerrainLook& look) {
     return Vec3{cell * static_cast<float>(ix), h[static_cast<std::size_t>(iz * n + ix)],
                 cell * static_cast<float>(iz)};
   };
-  const auto [lo, hi] = std::minmax_element(h.begin(), h.end());
+  // Plain locals: clang 14, which builds the fuzz targets, cannot capture
+  // structured bindings.
+  const auto range = std::minmax_element(h.begin(), h.end());
+  const float lo = *range.first, hi = *range.second;
   const auto face = [&](Vec3 a, Vec3 b, Vec3 c) {
     const Vec3 centre = (a + b + c) / 3;
     const Vec3 normal = cross(b - a, c - a).normalized();
     // A little per-face variation keeps wide plains from looking painted.
     const float noise = std::sin(centre.x * 12.9898f + centre.z * 78.233f) * 43758.5453f;
     const float j = (noise - std::floor(noise)) * 0.06f - 0.03f;
-    Color col = terrainColor(look, centre, normal, *lo, *hi);
+    Color col = terrainColor(look, centre, normal, lo, hi);
     col = {col.r + j, col.g + j, col.b + j, 1};
     m.addTriangle(a, b, c, col);
   };
