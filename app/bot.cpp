@@ -216,6 +216,16 @@ std::string scriptLine(const ScriptCommand& c) {
 }
 
 void Bot::click(const std::string& path) {
+  if (pace_ > 0 && (now_ - clickAt_ < pace_ || !pendingClicks_.empty())) {
+    // One finger, one tap at a time: the next waits its turn.
+    if (pendingClicks_.empty() || pendingClicks_.back() != path) pendingClicks_.push_back(path);
+    return;
+  }
+  tap(path);
+}
+
+void Bot::tap(const std::string& path) {
+  clickAt_ = now_;
   ScriptCommand c;
   c.time = now_;
   c.kind = ScriptCommand::Kind::Click;
@@ -228,6 +238,14 @@ void Bot::stick(float h, float v) {
   h = std::round(h * 100) / 100;
   v = std::round(v * 100) / 100;
   if (h == lastH_ && v == lastV_) return;
+  if (pace_ > 0) {
+    // A paced thumb moves in coarser steps and only once it has held still.
+    if (now_ - stickSetAt_ < pace_) return;
+    h = std::round(h * 10) / 10;
+    v = std::round(v * 10) / 10;
+    if (h == lastH_ && v == lastV_) return;
+    stickSetAt_ = now_;
+  }
   lastH_ = h;
   lastV_ = v;
   ScriptCommand c;
@@ -249,8 +267,13 @@ void Bot::setRunning(bool on, const std::string& buttons) {
 std::vector<ScriptCommand> Bot::decide(Engine& engine, double runTime) {
   out_.clear();
   now_ = runTime;
+  if (!pendingClicks_.empty() && now_ - clickAt_ >= pace_) {
+    tap(pendingClicks_.front());
+    pendingClicks_.erase(pendingClicks_.begin());
+  }
   const Scene& scene = engine.scene();
   if (&scene != scene_) {
+    pendingClicks_.clear();
     // Played again after a game over: a player tries another animal first.
     retries_ = scene.name() == lastLevel_ && lostLast_ ? retries_ + 1 : 0;
     lastLevel_ = scene.name();

@@ -31,8 +31,9 @@ class Bot {
  public:
   // A campaign bot starts at the splash, plays every mission from the first
   // and goes back to the main menu after the last; a level bot plays the
-  // level it is in and stops at its level-cleared panel.
-  explicit Bot(bool campaign) : campaign_(campaign) {}
+  // level it is in and stops at its level-cleared panel. With a `pace` it
+  // holds every stick setting at least that many seconds, as a thumb does.
+  explicit Bot(bool campaign, double pace = 0) : campaign_(campaign), pace_(pace) {}
 
   // This frame's inputs, decided from the screen as it stands before the frame.
   std::vector<ScriptCommand> decide(Engine& engine, double runTime);
@@ -43,6 +44,7 @@ class Bot {
   enum class Mode { Hunt, ToWater, Drinking };
 
   void click(const std::string& path);
+  void tap(const std::string& path);
   void stick(float h, float v);
   void setRunning(bool on, const std::string& buttons);
   void frontEnd(Engine& engine, double runTime);
@@ -52,6 +54,10 @@ class Bot {
   void steer(SceneObject& player, float targetX, float targetZ, float& headingError, float& distance);
 
   bool campaign_;
+  double pace_;
+  double stickSetAt_ = -1e9;
+  double clickAt_ = -1e9;
+  std::vector<std::string> pendingClicks_;  // paced taps still to come, oldest first
   bool finished_ = false;
   bool campaignDone_ = false;
   const Scene* scene_ = nullptr;

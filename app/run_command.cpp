@@ -64,6 +64,9 @@ void printRunHelp(std::ostream& out) {
          "                      holds it locked; or the store is kept in memory),\n"
          "                      play missions 1 to 40 through the menu and Next, then go\n"
          "                      back to the main menu; --seconds bounds it (default: 36000)\n"
+         "  --pace S            with --bot: hold each stick setting at least S seconds,\n"
+         "                      as a person's thumb does (a recording is then a script\n"
+         "                      a person could play)\n"
          "  --record FILE       write every joystick change, click and key of the run\n"
          "                      (bot's or script's) as a run script for --input\n"
          "  --hash              print a hash of the whole end state to stdout\n"
@@ -117,6 +120,9 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
       ok = r.flag(out.bot);
     } else if (name == "--campaign") {
       ok = r.flag(out.campaign);
+    } else if (name == "--pace") {
+      ok = r.value(v) && ((parseNumber(v, out.pace) && out.pace >= 0 && out.pace <= 10) ||
+                          r.fail("--pace needs a number of seconds from 0 to 10, got \"" + v + "\""));
     } else if (name == "--record") {
       ok = r.nonEmpty(out.record, "a path");
     } else if (name == "--scene") {
@@ -153,6 +159,10 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
   }
   if (out.campaign && !out.bot) {
     error = "--campaign needs --bot";
+    return false;
+  }
+  if (out.pace > 0 && !out.bot) {
+    error = "--pace needs --bot";
     return false;
   }
   if (out.campaign && !out.scene.empty()) {
@@ -266,7 +276,7 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   engine.activate(std::move(first));
 
   std::unique_ptr<Bot> bot;
-  if (o.bot) bot = std::make_unique<Bot>(o.campaign);
+  if (o.bot) bot = std::make_unique<Bot>(o.campaign, o.pace);
   const bool tallied = bot || player;
   LevelTally tally;
   if (tallied) Report::add("bot", [&tally](JsonWriter& w, Engine&) { tally.write(w); });

@@ -23,6 +23,7 @@ struct RunOptions {
   bool hash = false;                  // print the end state's hash
   bool bot = false;                   // a bot plays
   bool campaign = false;              // the bot plays every mission from the splash on
+  double pace = 0;                    // seconds the bot holds each stick setting at least
   bool quiet = false;
   bool help = false;
 };

@@ -185,6 +185,16 @@ def shore_bed():
     return seamless(normalise(lapping(length + fade, 61, 4), 0.5), fade)
 
 
+def tone(length, pitch, attack, release, partial=0.0):
+    """A pure tone (and its octave at `partial`) under a soft envelope: HUD cues."""
+    out, phase = [], 0.0
+    for i in samples(length):
+        t = i / RATE
+        phase += 2 * math.pi * pitch(t) / RATE
+        out.append(envelope(t, length, attack, release) * (math.sin(phase) + partial * math.sin(2 * phase)))
+    return out
+
+
 def normalise(signal, peak):
     top = max(1e-9, max(abs(x) for x in signal))
     return [x * peak / top for x in signal]
@@ -223,6 +233,11 @@ CLIPS = {
     "ambient_land": land_bed,
     "ambient_shore": shore_bed,
     "ambient_mist": mist_bed,
+    # The HUD: a rising pop when a count goes up, a chime when the goal is met,
+    # a soft low beep while a vital is low.
+    "ui_pop": lambda: normalise(tone(0.09, glide(520, 980, 0.09), 0.004, 0.05, 0.3), 0.6),
+    "ui_goal": lambda: normalise(tone(0.18, glide(660, 660, 0.1), 0.005, 0.1, 0.4) + tone(0.35, glide(990, 990, 0.1), 0.005, 0.25, 0.3), 0.6),
+    "ui_warning": lambda: normalise(tone(0.16, glide(440, 440, 0.1), 0.02, 0.1), 0.4),
 }
 
 

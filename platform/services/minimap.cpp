@@ -10,6 +10,7 @@ void MinimapMarker::describe(ClassBuilder<MinimapMarker>& c) {
   c.field("markerActive", &MinimapMarker::markerActive)
       .field("color", &MinimapMarker::color)
       .field("size", &MinimapMarker::size)
+      .field("guide", &MinimapMarker::guide)
       .method("setActive", &MinimapMarker::setActive);
 }
 

@@ -17,9 +17,14 @@ class MinimapMarker : public Component {
   bool markerActive = true;
   Color color{1, 0.8f, 0.2f, 1};
   float size = 1;
+  // A marker the player is steered to: when the nearest of them lies off
+  // the map, an arrow on the map's rim points its way.
+  bool guide = false;
 
   [[nodiscard]] bool active() const { return markerActive; }
   void setActive(bool on) { markerActive = on; }
+  void setColor(Color c) { color = c; }
+  void setGuide(bool on) { guide = on; }
   // Where it is drawn: its object's position on the ground plane.
   [[nodiscard]] Vec3 position() const { return transform().position(); }
 

@@ -3,9 +3,11 @@
 //
 // Building the list needs no window: tests read it to see what a player
 // would see, and the window's renderer only turns it into triangles. A quad
-// is either a plain colour or a piece of the font atlas (its texture
-// coordinates select the glyph; the atlas's single channel is coverage,
-// multiplied into the colour's alpha).
+// is a plain colour, a piece of the font atlas (its texture coordinates
+// select the glyph; the atlas's single channel is coverage, multiplied into
+// the colour's alpha), or a shape worked out per pixel inside the quad with
+// a soft edge one pixel wide: a disc filling it, or an arrow pointing to its
+// top. A quad may turn about its centre.
 #pragma once
 
 #include <cstddef>
@@ -16,13 +18,17 @@
 
 namespace prowl {
 
-enum class UiTexture { None = 0, FontAtlas = 1 };
+class SceneObject;
+
+enum class UiTexture { None = 0, FontAtlas = 1, Disc = 2, Arrow = 3 };
 
 struct UiQuad {
   ScreenRect rect;
   Color color;  // straight (not premultiplied) alpha, group alpha already applied
   UiTexture texture = UiTexture::None;
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas coordinates, 0..1, v0 at the quad's bottom
+  float turn = 0;                        // radians, counter-clockwise on screen, about the centre
+  const SceneObject* owner = nullptr;  // the object drawn: layout checks tell labels and buttons apart by it
 };
 
 struct UiDrawList {

@@ -1,5 +1,6 @@
 // A coloured picture on the user interface: a panel's backdrop, an icon, or
-// a bar that fills (health, loading progress).
+// a bar that fills (health, loading progress). It is a rectangle, or with
+// `round: true` the disc inscribed in it (a round button, a dot).
 #pragma once
 
 #include "platform/core/class_registry.h"
@@ -15,6 +16,7 @@ enum class FillKind { Simple, Filled };
 class Image : public Component {
  public:
   Color color;
+  bool round = false;
 
   [[nodiscard]] float fillAmount() const { return clamp01(fillAmount_); }
   // Clamped to 0..1.
@@ -27,6 +29,7 @@ class Image : public Component {
   // Scene files write the fill kind as `filled: true`.
   static void describe(ClassBuilder<Image>& c) {
     c.field("color", &Image::color)
+        .field("round", &Image::round)
         .field("fillAmount", &Image::fillAmount_)
         .field("filled", &Image::filled_)
         .method("setFillAmount", &Image::setFillAmount);

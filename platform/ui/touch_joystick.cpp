@@ -8,17 +8,11 @@
 namespace prowl {
 namespace {
 
-// A circle as horizontal strips that do not overlap, so a see-through
-// colour stays even; `strips` of them from bottom to top.
-void disc(float cx, float cy, float r, int strips, Color c, UiDrawList& out) {
+// One quad whose disc the renderer draws with a soft edge, so the circle
+// stays round at any size.
+void disc(float cx, float cy, float r, Color c, UiDrawList& out) {
   if (r <= 0 || c.a <= 0) return;
-  const float h = 2 * r / static_cast<float>(strips);
-  for (int i = 0; i < strips; ++i) {
-    const float bottom = cy - r + h * static_cast<float>(i);
-    const float mid = bottom + h / 2 - cy;
-    const float half = std::sqrt(std::max(0.0f, r * r - mid * mid));
-    out.quads.push_back({{cx - half, bottom, cx + half, bottom + h}, c});
-  }
+  out.quads.push_back({{cx - r, cy - r, cx + r, cy + r}, c, UiTexture::Disc});
 }
 
 // Inside the unit circle, direction kept.
@@ -81,10 +75,10 @@ void TouchJoystick::draw(const ScreenRect& rect, float alpha, UiDrawList& out) c
   Color base = baseColor, knob = knobColor;
   base.a = clamp01(base.a) * alpha;
   knob.a = clamp01(knob.a) * alpha;
-  disc(cx, cy, r, 24, base, out);
+  disc(cx, cy, r, base, out);
   // Wherever the axes are, whoever set them.
   const Joystick& j = engine().input().joystick();
-  disc(cx + j.horizontal() * r, cy + j.vertical() * r, r * clamp01(knobSize), 12, knob, out);
+  disc(cx + j.horizontal() * r, cy + j.vertical() * r, r * clamp01(knobSize), knob, out);
 }
 
 }  // namespace prowl

@@ -17,7 +17,8 @@ namespace {
 // Button feedback, as multipliers of the image's colour.
 constexpr float kPressedShade = 0.7f;
 constexpr float kRefusingShade = 0.55f;
-constexpr float kHoverLift = 0.15f;  // towards white
+constexpr float kHoverLift = 0.15f;     // towards white
+constexpr float kPressedScale = 0.95f;  // a held button gives a little under the thumb
 // A fitted label: this share of its rectangle's height, at most kFitMax
 // pixels, and no wider than kFitWidth of the rectangle.
 constexpr float kFitHeight = 0.55f;
@@ -60,18 +61,28 @@ struct Builder {
   void image(const Image& img, const Button* button, const ScreenRect& rect) {
     Color c = img.drawnColor();
     if (c.a <= 0) return;
-    if (button && button->enabled()) {
-      if (!button->acceptsClicks())
-        c = shade(c, kRefusingShade);
-      else if (router && router->pressed(*button))
-        c = shade(c, kPressedShade);
-      else if (router && router->hovered(*button))
-        c = lift(c, kHoverLift);
-    }
     ScreenRect r = rect;
+    if (button && button->enabled()) {
+      if (!button->acceptsClicks()) {
+        c = shade(c, kRefusingShade);
+      } else if (router && router->pressed(*button)) {
+        c = shade(c, kPressedShade);
+        const float dx = r.width() * (1 - kPressedScale) / 2, dy = r.height() * (1 - kPressedScale) / 2;
+        r = {r.left + dx, r.bottom + dy, r.right - dx, r.top - dy};
+      } else if (router && router->hovered(*button)) {
+        c = lift(c, kHoverLift);
+      }
+    }
     if (img.fillKind() == FillKind::Filled) {
       if (img.fillAmount() <= 0) return;
       r.right = r.left + r.width() * img.fillAmount();
+    }
+    if (img.round) {
+      // The disc is inscribed in the rectangle, centred.
+      const float d = std::min(r.width(), r.height()) / 2, cx = (r.left + r.right) / 2,
+                  cy = (r.bottom + r.top) / 2;
+      out.quads.push_back({{cx - d, cy - d, cx + d, cy + d}, c, UiTexture::Disc});
+      return;
     }
     out.quads.push_back({r, c});
   }
@@ -120,10 +131,12 @@ struct Builder {
     }
     if (img || map || stick || text) {
       const ScreenRect rect = uiRectOf(o, width, height);
+      const std::size_t first = out.quads.size();
       if (img) image(*img, button, rect);
       if (map) map->draw(rect, alpha, out);
       if (stick) stick->draw(rect, alpha, out);
       if (text) label(*text, rect, alpha);
+      for (std::size_t i = first; i < out.quads.size(); ++i) out.quads[i].owner = &o;
     }
     for (const auto& ch : o.children()) object(*ch, false);
   }

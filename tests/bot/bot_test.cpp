@@ -219,6 +219,56 @@ TEST_F(Bot, PlaysTheRealLevel01) {
   EXPECT_EQ(j["prefs"]["levelscleared"].number(), 2);
 }
 
+// Missions 1 and 5 cleared by a script a person could play: only stick
+// moves and button clicks, none within 0.3 s of the one before (a stick
+// setting is held that long, taps are that far apart), played through the
+// shipped game as `prowl run --input` plays any script.
+TEST_F(Bot, PersonPacedScriptsClearLevel01AndLevel05) {
+  if (!realLevels()) GTEST_SKIP() << "the level scenes are still shells";
+  for (const char* level : {"Level01", "Level05"}) {
+    SCOPED_TRACE(level);
+    std::string lower = level;
+    lower[0] = 'l';
+    const std::string script = PROWL_TEST_FIXTURES "/scripts/clear-" + lower + ".txt";
+    std::vector<ScriptError> errors;
+    const Script s = loadScript(script, errors);
+    ASSERT_TRUE(errors.empty()) << errors[0].text();
+    ASSERT_GT(s.commands.size(), 10u);
+    double lastStick = -1, lastClick = -1;
+    int clicks = 0;
+    for (const ScriptCommand& c : s.commands) {
+      SCOPED_TRACE(c.line);
+      ASSERT_TRUE(c.kind == ScriptCommand::Kind::Stick || c.kind == ScriptCommand::Kind::Click)
+          << "only the stick and the buttons";
+      double& last = c.kind == ScriptCommand::Kind::Stick ? lastStick : lastClick;
+      if (last >= 0) {
+        EXPECT_GE(c.time - last, 0.3 - 1e-9) << "faster than a thumb";
+      }
+      last = c.time;
+      if (c.kind == ScriptCommand::Kind::Click) {
+        ++clicks;
+        EXPECT_EQ(c.path.rfind("Player/HUD/", 0) == 0 || c.path.rfind("HouseAdvert/", 0) == 0, true)
+            << c.path << ": a button on the screen";
+      }
+    }
+    EXPECT_GT(clicks, 3);
+
+    std::string err;
+    const std::string dump = path(lower + ".json");
+    ASSERT_EQ(run({"run", "--scene", level, "--input", script, "--seconds", "90", "--quiet", "--prefs",
+                   path(lower + ".sqlite"), "--dump", dump},
+                  err),
+              0)
+        << err;
+    const test::Json j = test::JsonReader::parse(readFile(dump));
+    EXPECT_TRUE(panelOpen(j, "Canvas/LevelClearedPanel")) << err;
+    const test::Json& played = j["sections"]["bot"];
+    EXPECT_EQ(played["levelsCleared"].number(), 1);
+    ASSERT_EQ(played["levels"].array().size(), 1u);
+    EXPECT_EQ(played["levels"].array()[0]["gameOvers"].number(), 0);
+  }
+}
+
 // The whole game from the splash: run alone with
 // --gtest_filter=Campaign.ClearsAllFortyLevels.
 class Campaign : public Bot {};

@@ -153,8 +153,12 @@ TEST(GameManager, ALevelClearStoresProgressOnlyWhenItRaisesIt) {
   }
 }
 
-TEST(GameManager, QualityButtonsSelectTheirPresets) {
+TEST(GameManager, QualityButtonsInThePauseMenusSettingsSelectTheirPresets) {
   Game game("Level01");
+  game.settle();
+  ASSERT_TRUE(game.click(std::string(kGameplay) + "/Pause"));
+  game.settle();
+  ASSERT_TRUE(game.click("Canvas/PausePanel/Settings"));
   game.settle();
   const struct {
     const char* button;
@@ -163,7 +167,7 @@ TEST(GameManager, QualityButtonsSelectTheirPresets) {
   int applied = game.engine().quality().expensiveApplications();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
-    ASSERT_TRUE(game.click(std::string(kGameplay) + "/" + c.button));
+    ASSERT_TRUE(game.click(std::string("Canvas/PausePanel/SettingsPanel/") + c.button));
     EXPECT_EQ(game.engine().quality().current(), c.preset);
     EXPECT_EQ(game.engine().quality().expensiveApplications(), ++applied) << "applied at once";
   }

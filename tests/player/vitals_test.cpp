@@ -120,6 +120,7 @@ struct DrinkCase {
   bool drinks;
   bool refills;
   float healthDrain;  // health's drain in regular drains: 11 in a river
+  bool buttonShown;   // the Drink button shows only at a "Thirst" volume, with room for water
 };
 
 inline void PrintTo(const DrinkCase& c, std::ostream* os) { *os << c.name; }
@@ -144,7 +145,13 @@ TEST_P(Drinking, PressDrink) {
   const float water = g.bar("Water"), health = g.bar("Health"), hunger = g.bar("Hunger");
   const float t0 = g.player().gameTime;
 
-  g.press("Player/HUD/Buttons/Drink");
+  EXPECT_EQ(g.at("Player/HUD/Buttons/Drink").activeSelf(), c.buttonShown);
+  // Where the button is hidden the action is still the animal's own: what
+  // it does then is what a press would have done.
+  if (c.buttonShown)
+    g.press("Player/HUD/Buttons/Drink");
+  else
+    g.player().Eating();
   EXPECT_EQ(g.player().eatBool, c.drinks);
   EXPECT_EQ(g.at("Player/HUD/EndDrink").activeSelf(), c.drinks) << "the stop button";
   EXPECT_EQ(g.anim().getBool("eatingBool"), c.drinks);
@@ -176,17 +183,16 @@ TEST_P(Drinking, PressDrink) {
   EXPECT_EQ(errorLines(), 0) << errorText();
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, Drinking,
-                         ::testing::Values(DrinkCase{"AtTheWater", "meadow", 0.6f, 0, true, true, 1},
-                                           // 0.97f is a little above 0.97, so it is too full to start.
-                                           DrinkCase{"AtTheLimit", "meadow", 0.97f, 0, false, false, 1},
-                                           // Away from the water the animal still remembers it, and
-                                           // drinks the air: nothing flows in.
-                                           DrinkCase{"AfterWalkingAway", "meadow", 0.6f, 15, true, false, 1},
-                                           DrinkCase{"InTheRiver", "river", 0.6f, 0, false, false, 11}),
-                         [](const ::testing::TestParamInfo<DrinkCase>& i) {
-                           return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Places, Drinking,
+    ::testing::Values(DrinkCase{"AtTheWater", "meadow", 0.6f, 0, true, true, 1, true},
+                      // 0.97f is a little above 0.97, so it is too full to start.
+                      DrinkCase{"AtTheLimit", "meadow", 0.97f, 0, false, false, 1, false},
+                      // Away from the water the animal still remembers it, and
+                      // drinks the air: nothing flows in.
+                      DrinkCase{"AfterWalkingAway", "meadow", 0.6f, 15, true, false, 1, false},
+                      DrinkCase{"InTheRiver", "river", 0.6f, 0, false, false, 11, false}),
+    [](const ::testing::TestParamInfo<DrinkCase>& i) { return std::string(i.param.name); });
 
 TEST(Vitals, DrinkingStopsAtTheLimit) {
   struct Case {
@@ -215,8 +221,9 @@ TEST(Vitals, DrinkingStopsAtTheLimit) {
     EXPECT_LT(g.bar("Water"), 0.97f + 0.00005f);
     EXPECT_FALSE(g.at("Player/HUD/EndDrink").activeSelf());
     EXPECT_FALSE(g.anim().getBool("eatingBool"));
-    // Full enough: pressing again is refused.
-    g.press("Player/HUD/Buttons/Drink");
+    // Full enough: the button hides, and the action itself is refused.
+    EXPECT_FALSE(g.at("Player/HUD/Buttons/Drink").activeSelf());
+    g.player().Eating();
     EXPECT_FALSE(g.player().eatBool);
   }
 }

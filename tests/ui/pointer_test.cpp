@@ -106,27 +106,35 @@ TEST(PointerRouter, APressReachesTheTopMostThingUnderItAndAReleaseOnItClicksIt) 
   }
 }
 
-TEST(PointerRouter, ThePressedButtonIsDrawnDarkerAndARefusingOneDimmed) {
+TEST(PointerRouter, ThePressedButtonIsDrawnDarkerAndSmallerAndARefusingOneDimmed) {
   Screen s;
   Font none;  // no text needed
   UiDrawList list;
-  auto colorOf = [&](std::string_view path) {
+  auto faceOf = [&](std::string_view path) {
     buildUiDrawList(s.engine, 800, 600, none, list);
-    const ScreenRect r = uiRectOf(test::objectAt(s.engine, path), 800, 600);
+    const SceneObject& o = test::objectAt(s.engine, path);
     for (const UiQuad& q : list.quads)
-      if (q.rect == r) return q.color;
+      if (q.owner == &o) return q;
     ADD_FAILURE() << "no quad for " << path;
-    return Color{};
+    return UiQuad{};
   };
-  const Color idle = colorOf("Back/A");
+  const ScreenRect r = uiRectOf(test::objectAt(s.engine, "Back/A"), 800, 600);
+  const UiQuad idle = faceOf("Back/A");
+  EXPECT_EQ(idle.rect, r);
   s.router.pointerDown(1, 150, 450);
   EXPECT_TRUE(s.router.pressed(test::componentAt<Button>(s.engine, "Back/A")));
-  const Color held = colorOf("Back/A");
-  EXPECT_LT(held.r, idle.r);
-  EXPECT_EQ(held.a, idle.a);
+  const UiQuad held = faceOf("Back/A");
+  EXPECT_LT(held.color.r, idle.color.r);
+  EXPECT_EQ(held.color.a, idle.color.a);
+  // It gives about 5 % under the thumb, about its own centre.
+  EXPECT_NEAR(held.rect.width(), r.width() * 0.95f, 0.01f);
+  EXPECT_NEAR(held.rect.height(), r.height() * 0.95f, 0.01f);
+  EXPECT_NEAR(held.rect.left + held.rect.right, r.left + r.right, 0.01f);
+  EXPECT_NEAR(held.rect.bottom + held.rect.top, r.bottom + r.top, 0.01f);
   s.router.pointerUp(1, 150, 450);
-  EXPECT_EQ(colorOf("Back/A"), idle);
-  EXPECT_LT(colorOf("Back/Locked/Door").r, idle.r);
+  EXPECT_EQ(faceOf("Back/A").color, idle.color);
+  EXPECT_EQ(faceOf("Back/A").rect, r);
+  EXPECT_LT(faceOf("Back/Locked/Door").color.r, idle.color.r);
 }
 
 TEST(TouchJoystick, ADragFromInsideMovesTheAxesWithinTheCircleAndReleaseCentresThem) {

@@ -67,7 +67,7 @@ struct Drawing {
 std::vector<UiQuad> plainWithColor(const UiDrawList& l, Color c) {
   std::vector<UiQuad> out;
   for (const UiQuad& q : l.quads)
-    if (q.texture == UiTexture::None && q.color.r == c.r && q.color.g == c.g && q.color.b == c.b)
+    if (q.texture != UiTexture::FontAtlas && q.color.r == c.r && q.color.g == c.g && q.color.b == c.b)
       out.push_back(q);
   return out;
 }
@@ -216,15 +216,17 @@ TEST(UiDrawing, CanvasesDrawBySortOrderThenSceneOrder) {
 }
 
 TEST(UiDrawing, TheMinimapShowsActiveMarkersInsideItsRadiusWhereTheyAreAroundTheCentre) {
-  // Panel 600..760 by 300..460: centre (680, 380), 80 pixels for 50 units.
+  // Panel 600..760 by 300..460: centre (680, 380); inside its 3-pixel rim,
+  // 77 pixels for 50 units. The hunter faces north, so north is up.
+  constexpr float k = 77.0f / 50;
   const struct {
     const char* marker;
     Color color;
     ScreenRect drawn;  // all zero: not drawn
   } cases[] = {
-      {"Near", {1, 0, 0, 1}, {708, 376, 716, 384}},    // 20 units east
-      {"Behind", {0, 1, 0, 1}, {672, 340, 688, 356}},  // 20 units south, size 2
-      {"Far", {1, 1, 0, 1}, {}},                       // 90 units away
+      {"Near", {1, 0, 0, 1}, {680 + 20 * k - 4, 376, 680 + 20 * k + 4, 384}},    // 20 units east
+      {"Behind", {0, 1, 0, 1}, {672, 380 - 20 * k - 8, 688, 380 - 20 * k + 8}},  // 20 units south, size 2
+      {"Far", {1, 1, 0, 1}, {}},                                                 // 90 units away
   };
   Drawing d;
   for (const auto& c : cases) {
@@ -235,6 +237,7 @@ TEST(UiDrawing, TheMinimapShowsActiveMarkersInsideItsRadiusWhereTheyAreAroundThe
       continue;
     }
     ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].texture, UiTexture::Disc);
     EXPECT_NEAR(quads[0].rect.left, c.drawn.left, 1e-3);
     EXPECT_NEAR(quads[0].rect.bottom, c.drawn.bottom, 1e-3);
     EXPECT_NEAR(quads[0].rect.right, c.drawn.right, 1e-3);
@@ -246,18 +249,82 @@ TEST(UiDrawing, TheMinimapShowsActiveMarkersInsideItsRadiusWhereTheyAreAroundThe
   test::objectAt(d.engine, "Hunter").transform().setPosition({70, 0, 10});
   EXPECT_EQ(plainWithColor(d.draw(), {1, 1, 0, 1}).size(), 1u);
   EXPECT_TRUE(plainWithColor(d.draw(), {0, 1, 0, 1}).empty());  // Behind is now 63 units off
-  // The centre itself is a dot in the middle; with no centre, only the panel shows.
-  const UiQuad dot{{677, 377, 683, 383}, {1, 1, 1, 0.9f}};
-  auto dots = [&](const UiDrawList& l) {
-    return std::count_if(l.quads.begin(), l.quads.end(),
-                         [&](const UiQuad& q) { return q.rect == dot.rect && q.color == dot.color; });
+  // The centre itself is an arrow in the middle pointing up; with no centre,
+  // only the panel shows.
+  auto arrows = [&](const UiDrawList& l) {
+    return std::count_if(l.quads.begin(), l.quads.end(), [&](const UiQuad& q) {
+      return q.texture == UiTexture::Arrow && q.rect == ScreenRect{671, 371, 689, 389} && q.turn == 0;
+    });
   };
-  EXPECT_EQ(dots(d.draw()), 1);
+  EXPECT_EQ(arrows(d.draw()), 1);
   test::objectAt(d.engine, "Hunter").setActive(false);
   const UiDrawList& l = d.draw();
   EXPECT_TRUE(plainWithColor(l, {1, 1, 0, 1}).empty());
-  EXPECT_EQ(dots(l), 0);
+  EXPECT_EQ(arrows(l), 0);
   EXPECT_EQ(plainWithColor(l, d.at<MinimapView>("Hud/Map").panelColor).size(), 1u);
+}
+
+TEST(UiDrawing, TheMinimapTurnsWithTheCentreSoWhatIsAheadIsUpAndAGuideOffTheMapGetsARimArrow) {
+  // The hunter at (10, 0, 10) turned to face a heading; Near is 20 units
+  // east of it, Behind 20 south. Where each is drawn, from the map's centre.
+  constexpr float k = 77.0f / 50, d20 = 20 * k;
+  const struct {
+    float yaw;  // degrees, clockwise from north seen from above
+    float nearX, nearY, behindX, behindY;
+  } cases[] = {
+      {0, d20, 0, 0, -d20},     // north up: east right, south down
+      {90, 0, d20, d20, 0},     // facing east: east ahead, south to the right
+      {180, -d20, 0, 0, d20},   // facing south: south ahead, east to the left
+      {-90, 0, -d20, -d20, 0},  // facing west: east behind, south to the left
+  };
+  Drawing d;
+  SceneObject& hunter = test::objectAt(d.engine, "Hunter");
+  auto centreOf = [](const UiQuad& q) {
+    return std::pair{(q.rect.left + q.rect.right) / 2 - 680, (q.rect.bottom + q.rect.top) / 2 - 380};
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.yaw);
+    hunter.transform().setRotation(Quat::euler({0, c.yaw, 0}));
+    const UiDrawList& l = d.draw();
+    const auto nearQ = plainWithColor(l, {1, 0, 0, 1}), behindQ = plainWithColor(l, {0, 1, 0, 1});
+    ASSERT_EQ(nearQ.size(), 1u);
+    ASSERT_EQ(behindQ.size(), 1u);
+    const auto [nx, ny] = centreOf(nearQ[0]);
+    const auto [bx, by] = centreOf(behindQ[0]);
+    EXPECT_NEAR(nx, c.nearX, 0.01);
+    EXPECT_NEAR(ny, c.nearY, 0.01);
+    EXPECT_NEAR(bx, c.behindX, 0.01);
+    EXPECT_NEAR(by, c.behindY, 0.01);
+  }
+
+  // Far (90 east) as a guide: off the map, so an arrow on the rim points east,
+  // which for a hunter facing east is straight up.
+  auto rimArrows = [&] {
+    std::vector<UiQuad> out;
+    for (const UiQuad& q : d.draw().quads)
+      if (q.texture == UiTexture::Arrow && q.color == d.at<MinimapView>("Hud/Map").guideColor)
+        out.push_back(q);
+    return out;
+  };
+  EXPECT_TRUE(rimArrows().empty()) << "no guide yet";
+  d.at<MinimapMarker>("Far").setGuide(true);
+  hunter.transform().setRotation(Quat::euler({0, 90, 0}));
+  auto rim = rimArrows();
+  ASSERT_EQ(rim.size(), 1u);
+  auto [gx, gy] = centreOf(rim[0]);
+  EXPECT_NEAR(gx, 0, 0.01);
+  EXPECT_GT(gy, 50);  // near the top of the rim
+  EXPECT_NEAR(rim[0].turn, 0, 1e-4);
+  hunter.transform().setRotation(Quat::euler({0, 0, 0}));  // north up: east is to the right
+  rim = rimArrows();
+  ASSERT_EQ(rim.size(), 1u);
+  std::tie(gx, gy) = centreOf(rim[0]);
+  EXPECT_GT(gx, 50);
+  EXPECT_NEAR(gy, 0, 0.01);
+  EXPECT_NEAR(rim[0].turn, -1.5707963f, 1e-4);  // up turned clockwise to point right
+  // Once a guide is on the map, the map shows it and the rim arrow goes.
+  d.at<MinimapMarker>("Near").setGuide(true);
+  EXPECT_TRUE(rimArrows().empty());
 }
 
 TEST(UiDrawing, TheShippedLevelShowsTheThreeBarsTheStickAndTheMinimap) {
@@ -298,7 +365,7 @@ TEST(UiDrawing, TheShippedLevelShowsTheThreeBarsTheStickAndTheMinimap) {
     EXPECT_LT(sr.top, h / 2);
     std::size_t inStick = 0;
     for (const UiQuad& q : list.quads)
-      inStick += q.texture == UiTexture::None && q.rect.left >= sr.left - 1 && q.rect.right <= sr.right + 1 &&
+      inStick += q.texture == UiTexture::Disc && q.rect.left >= sr.left - 1 && q.rect.right <= sr.right + 1 &&
                  q.rect.bottom >= sr.bottom - 1 && q.rect.top <= sr.top + 1;
     EXPECT_GE(inStick, 2u);  // base and knob
     const ScreenRect mr = uiRectOf(test::objectAt(engine, hud + "Minimap"), w, h);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "platform/scene/scene_file.h"
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text_label.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/window/gl_window.h"
 #include "platform/window/sdl_input.h"
@@ -53,7 +55,7 @@ class WindowFrames : public ::testing::Test {
     w.vsync = false;
     std::string error;
     ASSERT_TRUE(window_.open(w, error)) << error;
-    ASSERT_TRUE(font_.load(PROWL_FONT_FILE, 48, error)) << error;
+    ASSERT_TRUE(font_.load(PROWL_FONT_FILE, 48, error, PROWL_ICON_FONT_FILE)) << error;
     drawer_ = std::make_unique<app::FrameDrawer>(font_);
 
     ProjectSettings project;
@@ -273,11 +275,7 @@ TEST_F(WindowFrames, LevelShowsTheThreeBarsAndTheStickThenPausesOnEscape) {
     const char* name;
     Rgb color;
   };
-  // The level's quality buttons sit over the top-left corner, where the two
-  // upper bars are; the bars show between and under them.
-  std::vector<ScreenRect> buttons;
-  for (const char* q : {"HighQuality", "MedQuality", "LowQuality"})
-    buttons.push_back(rectOf((std::string("Canvas/GamePlay/GameplayPanel/") + q).c_str()));
+  const std::vector<ScreenRect> buttons;  // nothing covers the bars
   for (const Bar& b : {Bar{"Health", {0.85f, 0.15f, 0.15f}}, Bar{"Water", {0.2f, 0.5f, 0.95f}},
                        Bar{"Hunger", {0.95f, 0.65f, 0.1f}}}) {
     const std::string path = std::string("Player/HUD/Bars/") + b.name;
@@ -295,26 +293,53 @@ TEST_F(WindowFrames, LevelShowsTheThreeBarsAndTheStickThenPausesOnEscape) {
   EXPECT_GT(centre.r, 0.7f);
   EXPECT_GT(centre.g, 0.7f);
   EXPECT_GT(centre.b, 0.7f);
+  // Round with a soft rim: the base darkens the ground inside its circle,
+  // not in the corners of its square, and its edge steps through at least
+  // one pixel of blend rather than jumping.
+  const int cy = static_cast<int>((stick.bottom + stick.top) / 2);
+  const auto lum = [&](int x, int y) {
+    const Rgb p = pixel(x, y);
+    return (p.r + p.g + p.b) / 3;
+  };
+  const float inside = lum(static_cast<int>(stick.left) + 12, cy);
+  const float outside = lum(static_cast<int>(stick.left) - 4, cy);
+  EXPECT_LT(inside, outside - 0.05f) << "the base darkens the ground";
+  EXPECT_GT(lum(static_cast<int>(stick.left) + 6, static_cast<int>(stick.bottom) + 6), inside + 0.05f)
+      << "a corner of the stick's square is darkened: the base is not round";
+  int blended = 0;
+  for (int x = static_cast<int>(stick.left) - 2; x <= static_cast<int>(stick.left) + 3; ++x)
+    blended += lum(x, cy) < outside - 0.01f && lum(x, cy) > inside + 0.01f;
+  EXPECT_GE(blended, 1) << "the rim is a hard step";
 
-  // The kill counter is clear of the pause button and the minimap, and its
-  // digit shows; the pause button says what it does.
-  const ScreenRect counter = rectOf("Counters/Stag");
-  for (const char* other : {"Canvas/GamePlay/GameplayPanel/Pause", "Player/HUD/Minimap"}) {
-    const ScreenRect o = rectOf(other);
-    EXPECT_TRUE(counter.right <= o.left || counter.left >= o.right || counter.top <= o.bottom ||
-                counter.bottom >= o.top)
-        << "the counter sits under " << other;
-  }
-  EXPECT_GT(letters(counter), 20) << "the counter's number is not drawn";
-  EXPECT_LT(letters(counter), counter.width() * counter.height() / 4) << "the counter is covered";
-  // Buttons are brown with white letters.
+  // The objective reads "Stag 0/1": the label says it, and its light letters
+  // span what the font lays out for that text (a missing "/1" or a wrong
+  // target would be a glyph or two shorter or longer).
+  const std::string objective = "Canvas/GamePlay/GameplayPanel/Objective/Text";
+  const TextLabel& goal = test::componentAt<TextLabel>(engine(), objective);
+  EXPECT_EQ(goal.text, "Stag 0/1");
+  const ScreenRect goalRect = rectOf(objective.c_str());
+  int inkLeft = kWidth, inkRight = -1;
+  for (int y = static_cast<int>(goalRect.bottom); y < static_cast<int>(goalRect.top); ++y)
+    for (int x = static_cast<int>(goalRect.left); x < static_cast<int>(goalRect.right); ++x)
+      if (const Rgb p = pixel(x, y); p.r > 0.75f && p.g > 0.75f && p.b > 0.7f) {
+        inkLeft = std::min(inkLeft, x);
+        inkRight = std::max(inkRight, x);
+      }
+  EXPECT_NEAR(static_cast<float>(inkRight - inkLeft + 1), font_.measure("Stag 0/1", goal.size), 5)
+      << "the objective's letters span " << inkLeft << ".." << inkRight;
+  // The kill step's own counter label keeps its number for the dump, but
+  // only the objective card is drawn.
+  EXPECT_EQ(test::componentAt<TextLabel>(engine(), "Counters/Stag").text, "0");
+  EXPECT_EQ(letters(rectOf("Counters/Stag")), 0) << "the bare counter shows beside the objective";
+  // Buttons are brown with white letters; the pause button is a dark disc
+  // with a light pause glyph.
   const Rgb button{0.55f, 0.38f, 0.2f};
   const auto labelled = [&](const std::string& path) {
     const ScreenRect r = rectOf(path.c_str());
     EXPECT_GT(share(r, button), 0.6) << path;
     EXPECT_GT(letters(r), 50) << path << " has no label";
   };
-  labelled("Canvas/GamePlay/GameplayPanel/Pause");
+  EXPECT_GT(letters(rectOf("Canvas/GamePlay/GameplayPanel/Pause")), 50) << "the pause glyph is not drawn";
 
   // A spot of ground the pause panel covers but none of its buttons does.
   const ScreenRect ground{kWidth / 2.0f - 40, 20, kWidth / 2.0f + 40, 60};
@@ -331,6 +356,38 @@ TEST_F(WindowFrames, LevelShowsTheThreeBarsAndTheStickThenPausesOnEscape) {
   EXPECT_GT(resume.r + resume.g + resume.b, 3 * before * 0.4 + 0.1) << "the resume button is not drawn";
   for (const char* b : {"Resume", "Replay", "MainMenu", "MoreApps"})
     labelled(std::string("Canvas/PausePanel/") + b);
+}
+
+TEST_F(WindowFrames, TheMinimapTurnsWithThePlayerSoTheStagsAheadMoveLeftWhenItTurnsRight) {
+  start("Level01");
+  frames(30);
+  const ScreenRect map = rectOf("Player/HUD/Minimap");
+  const float cx = (map.left + map.right) / 2, cy = (map.bottom + map.top) / 2;
+  // Where the stags' markers are drawn: the mean of their gold pixels, as an
+  // angle around the map's centre (0 up, counter-clockwise positive).
+  auto stagsAngle = [&](const char* name) {
+    shoot(name);
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = static_cast<int>(map.bottom); y < static_cast<int>(map.top); ++y)
+      for (int x = static_cast<int>(map.left); x < static_cast<int>(map.right); ++x)
+        if (const Rgb p = pixel(x, y); p.r > 0.85f && p.g > 0.65f && p.g < 0.92f && p.b < 0.35f) {
+          sx += x + 0.5 - cx;
+          sy += y + 0.5 - cy;
+          ++n;
+        }
+    EXPECT_GT(n, 20) << name << ": no stag on the map";
+    return std::atan2(-sx, sy) * 180 / 3.14159265;
+  };
+  SceneObject& player = test::objectAt(engine(), "Player");
+  const double before = stagsAngle("minimap_before");
+  // A quarter turn to the right: what was ahead is now on the left.
+  player.transform().setRotation(player.transform().rotation() * Quat::euler({0, 90, 0}));
+  const double after = stagsAngle("minimap_after");
+  double turned = after - before;
+  while (turned > 180) turned -= 360;
+  while (turned < -180) turned += 360;
+  EXPECT_NEAR(turned, 90, 8) << "from " << before << " to " << after << " degrees";
 }
 
 TEST_F(WindowFrames, SuperSizeScreenshotIsDrawnLargerAndNeverOverwrites) {

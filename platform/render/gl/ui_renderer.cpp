@@ -1,5 +1,6 @@
 #include "platform/render/gl/ui_renderer.h"
 
+#include <cmath>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -15,15 +16,15 @@ const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 position;
 layout(location = 1) in vec2 uv;
 layout(location = 2) in vec4 color;
-layout(location = 3) in float atlas;
+layout(location = 3) in float shape;
 uniform vec2 screen;
 out vec2 vUv;
 out vec4 vColor;
-out float vAtlas;
+out float vShape;
 void main() {
   vUv = uv;
   vColor = color;
-  vAtlas = atlas;
+  vShape = shape;
   gl_Position = vec4(position / screen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -31,11 +32,30 @@ void main() {
 const char* const kFragmentShader = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-in float vAtlas;
+in float vShape;
 uniform sampler2D glyphs;
 out vec4 fragColor;
+// Signed distance from the line a->b, positive on its left, in uv units.
+float side(vec2 p, vec2 a, vec2 b) {
+  vec2 d = normalize(b - a);
+  return d.x * (p.y - a.y) - d.y * (p.x - a.x);
+}
 void main() {
-  float coverage = vAtlas > 0.5 ? texture(glyphs, vUv).r : 1.0;
+  float coverage = 1.0;
+  if (vShape > 2.5) {
+    // An arrowhead with a notched tail, mirrored about the quad's middle.
+    vec2 p = vec2(abs(vUv.x - 0.5), vUv.y);
+    // Inside: left of the outer edge (corner to tip), above the notch.
+    float inside = min(side(p, vec2(0.45, 0.05), vec2(0.0, 0.95)), -side(p, vec2(0.45, 0.05), vec2(0.0, 0.35)));
+    float w = max(fwidth(vUv.x), fwidth(vUv.y));
+    coverage = clamp(inside / w + 0.5, 0.0, 1.0);
+  } else if (vShape > 1.5) {
+    float d = length(vUv - 0.5) * 2.0;
+    float w = fwidth(d);
+    coverage = 1.0 - smoothstep(1.0 - w, 1.0 + w * 0.5, d);
+  } else if (vShape > 0.5) {
+    coverage = texture(glyphs, vUv).r;
+  }
   fragColor = vec4(vColor.rgb, vColor.a * coverage);
 }
 )";
@@ -77,7 +97,7 @@ UiRenderer::UiRenderer(const Font& font) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, r)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, atlas)));
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, shape)));
   glBindVertexArray(0);
 
   // Room for a busy menu from the start: the level select alone is forty
@@ -102,12 +122,24 @@ void UiRenderer::draw(const UiDrawList& list, int width, int height) {
 
   vertices_.clear();
   for (const UiQuad& q : list.quads) {
-    const float atlas = q.texture == UiTexture::FontAtlas ? 1.0f : 0.0f;
+    const float shape = static_cast<float>(q.texture);
     const Color& c = q.color;
-    const Vertex bl{q.rect.left, q.rect.bottom, q.u0, q.v0, c.r, c.g, c.b, c.a, atlas};
-    const Vertex br{q.rect.right, q.rect.bottom, q.u1, q.v0, c.r, c.g, c.b, c.a, atlas};
-    const Vertex tr{q.rect.right, q.rect.top, q.u1, q.v1, c.r, c.g, c.b, c.a, atlas};
-    const Vertex tl{q.rect.left, q.rect.top, q.u0, q.v1, c.r, c.g, c.b, c.a, atlas};
+    // Shapes are drawn across the whole quad; only glyphs take a piece of the atlas.
+    const bool atlas = q.texture == UiTexture::FontAtlas;
+    const float u0 = atlas ? q.u0 : 0, v0 = atlas ? q.v0 : 0, u1 = atlas ? q.u1 : 1, v1 = atlas ? q.v1 : 1;
+    Vertex bl{q.rect.left, q.rect.bottom, u0, v0, c.r, c.g, c.b, c.a, shape};
+    Vertex br{q.rect.right, q.rect.bottom, u1, v0, c.r, c.g, c.b, c.a, shape};
+    Vertex tr{q.rect.right, q.rect.top, u1, v1, c.r, c.g, c.b, c.a, shape};
+    Vertex tl{q.rect.left, q.rect.top, u0, v1, c.r, c.g, c.b, c.a, shape};
+    if (q.turn != 0) {
+      const float cx = (q.rect.left + q.rect.right) / 2, cy = (q.rect.bottom + q.rect.top) / 2;
+      const float cs = std::cos(q.turn), sn = std::sin(q.turn);
+      for (Vertex* v : {&bl, &br, &tr, &tl}) {
+        const float dx = v->x - cx, dy = v->y - cy;
+        v->x = cx + dx * cs - dy * sn;
+        v->y = cy + dx * sn + dy * cs;
+      }
+    }
     for (const Vertex& v : {bl, br, tr, bl, tr, tl}) vertices_.push_back(v);
   }
 

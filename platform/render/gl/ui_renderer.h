@@ -37,7 +37,7 @@ class UiRenderer {
   struct Vertex {
     float x, y, u, v;
     float r, g, b, a;
-    float atlas;  // 1: coverage from the font atlas, 0: plain colour
+    float shape;  // the quad's UiTexture: plain, font atlas, disc or arrow
   };
 
   unsigned program_ = 0;
