@@ -546,6 +546,8 @@ def render(scene, cfg, plan, terrain):
             "      FogSettings.enabled: true",
             f"      FogSettings.color: {vec(r, g, b, 1)}",
             f"      FogSettings.density: {f(density, 4)}",
+            # Fog hushes the birds: the land's bed gives way to a muffled one.
+            '      "Main Camera/Ambience:AudioSource.clip": sounds/ambient_mist.wav',
         ]
     lines += [
         "",
@@ -632,6 +634,8 @@ def render(scene, cfg, plan, terrain):
     for name, (x, z), (hx, hz) in plan["shores"]:
         slo, shi = terrain.span(x - hx, x + hx, z - hz, z + hz)
         volume(name, "Thirst", x, slo - 1, z, (2 * hx, shi - slo + 3.5, 2 * hz), lines, 6)
+        # Water lapping at the bank: heard as the player comes near to drink.
+        lines.append("          - {type: AudioSource, clip: sounds/ambient_shore.wav, loop: true, playOnStart: true, volume: 0.9}")
     for k, corners in enumerate(plan["crocs"]):
         family = "WPoint" if k == 0 else f"W{k + 1}Point"
         for i, (x, z) in enumerate(corners):

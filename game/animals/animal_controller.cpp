@@ -6,6 +6,7 @@
 #include "game/animals/level_objectives.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_controller.h"
+#include "game/player/strike_feedback.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/services/minimap.h"
@@ -309,6 +310,7 @@ void AnimalController::pawHit(const Contact& contact) {
   health.setFillAmount(healed);
   pc.healthLevelValue = healed;
   animalAnim->setBool("dieBool", true);
+  if (auto* feel = Player->find<StrikeFeedback>()) feel->landed(object());
 }
 
 void AnimalController::countKill() {
@@ -342,6 +344,7 @@ void AnimalController::bite() {
     pc.playerCameraBlood->setActive(true);
     bloodOnce = false;
   }
+  if (auto* feel = Player->find<StrikeFeedback>()) feel->bitten();
 }
 
 void AnimalController::onTriggerStay(Collider& other) {

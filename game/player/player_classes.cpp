@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/player/player_controller.h"
+#include "game/player/strike_feedback.h"
 #include "platform/anim/anim_classes.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/class_registry.h"
@@ -78,6 +79,7 @@ void registerPlayerClasses() {
   registerUiClasses();
   registerAudioClasses();
   ClassRegistry::add<PlayerController>("PlayerController");
+  registerStrikeFeedback();
   Report::add("player", writePlayer);
 }
 

@@ -56,7 +56,32 @@ void FollowCamera::onStart() {
   place(0, true);
 }
 
-void FollowCamera::onFrame() { place(static_cast<float>(engine().clock().frameDelta()), false); }
+void FollowCamera::shake(float amplitude, float seconds) {
+  if (seconds <= 0 || amplitude <= 0) return;
+  const float now = shakeLength_ > 0 ? shakeAmplitude_ * shakeLeft_ / shakeLength_ : 0;
+  if (now > amplitude) return;
+  shakeAmplitude_ = amplitude;
+  shakeLeft_ = shakeLength_ = seconds;
+}
+
+Vec3 FollowCamera::nextShake(float dt) {
+  if (shakeLeft_ <= 0) return {};
+  shakeLeft_ = std::max(0.0f, shakeLeft_ - dt);
+  shakeClock_ += dt;
+  const float a = shakeAmplitude_ * shakeLeft_ / shakeLength_;
+  // Unrelated frequencies on the three axes: a rattle, not a sway.
+  const float t = shakeClock_ * 2 * kPi;
+  return Vec3{std::sin(t * 31), std::sin(t * 23 + 1), std::sin(t * 37 + 2)} * a;
+}
+
+void FollowCamera::onFrame() {
+  const auto dt = static_cast<float>(engine().clock().frameDelta());
+  place(dt, false);
+  // On top of the sprung spot, which keeps its own state, so the jolt never
+  // drags where the camera rests.
+  shakeOffset_ = nextShake(dt);
+  transform().setPosition(transform().position() + shakeOffset_);
+}
 
 float FollowCamera::groundUnder(Vec3 p) const {
   float ground = -1e30f;

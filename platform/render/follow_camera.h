@@ -6,7 +6,8 @@
 // terrain and, when still scenery (a tree, a rock, a hill) stands between
 // the target and the camera, it pulls in along the view line in front of it.
 // Runs in the frame calls, after the steps moved the target, so the view
-// never lags a step behind.
+// never lags a step behind. A shake request jolts the view for a moment
+// without disturbing where the springs are heading.
 #pragma once
 
 #include <string>
@@ -32,6 +33,11 @@ class FollowCamera final : public Component {
   float turnLag = 0.25f;             // seconds for the heading; 0 turns at once
   float clearance = 0.3f;            // free room kept round the camera
 
+  // Jolts the view by up to `amplitude` units, dying away over `seconds`.
+  // A new request replaces a weaker one still running.
+  void shake(float amplitude, float seconds);
+  [[nodiscard]] Vec3 shakeOffset() const { return shakeOffset_; }
+
   void onStart() override;
   void onFrame() override;
 
@@ -50,6 +56,12 @@ class FollowCamera final : public Component {
   bool placed_ = false;
   PhysicsWorld* world_ = nullptr;
   std::vector<Ref<TerrainCollider>> terrains_;
+  [[nodiscard]] Vec3 nextShake(float dt);
+  Vec3 shakeOffset_;
+  float shakeAmplitude_ = 0;
+  float shakeLeft_ = 0;
+  float shakeLength_ = 0;
+  float shakeClock_ = 0;
 };
 
 }  // namespace prowl

@@ -27,6 +27,7 @@
 #include "game/scenery/fly_cabway.h"
 #include "game/scenery/level_triggers.h"
 #include "game/scenery/texture_pan.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/nav/navigation.h"
@@ -312,7 +313,16 @@ TEST_P(LevelTest, LoadsBuildsItsNavMeshAndRunsWithoutAnError) {
   ASSERT_TRUE(level.started);
   ASSERT_EQ(level.scene().name(), name);
   EXPECT_EQ(level.rt.navigation().meshSource(), NavigationSystem::MeshSource::Built);
-  level.seconds(3);
+  // Never silence: the level's bed is in the mix before anyone calls (the
+  // first idle calls come two seconds in).
+  level.rt.audio().setCapture(true);
+  level.seconds(1.5);
+  level.rt.audio().setCapture(false);
+  double loud = 0;
+  for (const std::int16_t v : level.rt.audio().captured())
+    loud = std::max(loud, std::abs(static_cast<double>(v)));
+  EXPECT_GT(loud, 700) << "the mix is silent";
+  level.seconds(1.5);
   for (const LogLine& line : Log::lines()) {
     EXPECT_NE(line.level, LogLevel::Error) << line.text;
     EXPECT_EQ(line.text.find("missing reference"), std::string::npos) << line.text;
@@ -350,6 +360,20 @@ TEST_P(LevelTest, AnimalsCanMeetTheObjectiveAndAreWiredIn) {
     EXPECT_TRUE(wet) << "a drinking place off the water";
   }
   EXPECT_FALSE(inAny(water, player)) << "the player starts in the water";
+
+  // The level is heard: wind and birds ride with the listener (muffled and
+  // birdless in fog), and water laps at every drinking place, each a loop
+  // that plays from the start.
+  const auto playsLoop = [](const SceneObject* o, const char* clip) {
+    const AudioSource* a = o ? o->find<AudioSource>() : nullptr;
+    return a && a->loop && a->isPlaying() && a->clip == clip;
+  };
+  bool foggy = false;
+  for (const SceneryRow& r : sceneryTable()) foggy = foggy || (r.mission == GetParam() && r.fog > 0);
+  const char* bed = foggy ? "sounds/ambient_mist.wav" : "sounds/ambient_land.wav";
+  EXPECT_TRUE(playsLoop(level.scene().findPath("World/Main Camera/Ambience"), bed)) << bed;
+  for (SceneObject* shore : level.scene().findAllWithTag("Thirst"))
+    EXPECT_TRUE(playsLoop(shore, "sounds/ambient_shore.wav")) << shore->path();
 
   std::array<int, kKillKinds> present{};
   int crocodiles = 0;

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ActionCase>& i) { return std::string(i.param.button); });
 
 // Running with the stick forward carries the animal at the run's pace, with
-// a footstep in every half cycle.
+// a heavy footfall in every half cycle; walking treads softly, twice a second.
 TEST(Actions, RunningCoversGround) {
   Game g("den");
   g.at("Prey").setActive(false);
@@ -82,7 +82,99 @@ TEST(Actions, RunningCoversGround) {
   ears.listen(1.2);
   EXPECT_EQ(g.anim().currentStateName(), "Run");
   EXPECT_NEAR(g.at("Player").transform().position().z - z, (5 + 0.3f) * 1.2f, 0.01f);
-  EXPECT_EQ(ears.heard("sounds/player_footstep.wav"), 4) << "two in each 0.6 s cycle";
+  EXPECT_EQ(ears.heard("sounds/player_run_step.wav"), 4) << "two in each 0.6 s cycle";
+  EXPECT_EQ(ears.heard("sounds/player_footstep.wav"), 0) << "the walk's tread is not the run's";
+
+  g.press("Player/HUD/Buttons/StopRun");
+  g.seconds(0.5);
+  Ears walking(g);
+  walking.listen(2);
+  EXPECT_EQ(g.anim().currentStateName(), "Walk");
+  EXPECT_EQ(walking.heard("sounds/player_footstep.wav"), 4) << "two in each 1 s cycle";
+  EXPECT_EQ(walking.heard("sounds/player_run_step.wav"), 0);
+}
+
+struct LeaveCase {
+  const char* button;
+  const char* state;
+  const char* parameter;
+  float stick;            // pushed this way once the state has begun
+  const char* walkState;  // where the stick takes the animal
+};
+
+inline void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.button << " " << c.stick; }
+
+class LeaveByStick : public ::testing::TestWithParam<LeaveCase> {};
+
+// Resting, sleeping or roaring, the animal gets going as soon as the stick
+// is pushed, with no button to guess: the state's parameter is lowered, so
+// letting the stick go leaves it standing instead of lying down again.
+TEST_P(LeaveByStick, PushingTheStickGetsTheAnimalGoing) {
+  const LeaveCase& c = GetParam();
+  Game g("den");
+  g.at("Prey").setActive(false);
+  g.steps(1);
+  g.press(std::string("Player/HUD/Buttons/") + c.button);
+  g.seconds(0.6);
+  ASSERT_EQ(g.anim().currentStateName(), c.state);
+  const float z = g.at("Player").transform().position().z;
+
+  g.stick(0, c.stick);
+  g.seconds(1.2);
+  EXPECT_EQ(g.anim().currentStateName(), c.walkState);
+  EXPECT_FALSE(g.anim().getBool(c.parameter));
+  EXPECT_TRUE(g.anim().rootMotion);
+  EXPECT_GT((g.at("Player").transform().position().z - z) * c.stick, 0.3f) << "it walks off";
+
+  g.stick(0, 0);
+  g.seconds(1.5);
+  EXPECT_EQ(g.anim().currentStateName(), "Idle");
+  EXPECT_EQ(errorLines(), 0) << errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(States, LeaveByStick,
+                         ::testing::Values(LeaveCase{"Rest", "Rest", "restBool", 1, "Walk"},
+                                           LeaveCase{"Rest", "Rest", "restBool", -1, "WalkBack"},
+                                           LeaveCase{"Sleep", "Sleep", "sleepBool", 1, "Walk"},
+                                           LeaveCase{"Sleep", "Sleep", "sleepBool", -1, "WalkBack"},
+                                           LeaveCase{"Roar", "Roar", "roarBool", 1, "Walk"},
+                                           LeaveCase{"Roar", "Roar", "roarBool", -1, "WalkBack"}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& i) {
+                           return std::string(i.param.button) + (i.param.stick > 0 ? "Forward" : "Back");
+                         });
+
+// The buttons that end rest and sleep get the animal up the same way.
+TEST(LeaveByStick, TheButtonsGetUpThroughTheSamePose) {
+  for (const char* button : {"Rest", "Sleep"}) {
+    SCOPED_TRACE(button);
+    Game g("den");
+    g.press(std::string("Player/HUD/Buttons/") + button);
+    g.seconds(1);
+    g.press(std::string("Player/HUD/Buttons/") + (std::string(button) == "Rest" ? "StopRest" : "StopSleep"));
+    bool gotUp = false;
+    for (int i = 0; i < 25; ++i) {
+      g.steps(1);
+      gotUp = gotUp || g.anim().currentStateName() == "GetUp";
+    }
+    EXPECT_TRUE(gotUp);
+    g.seconds(0.5);
+    EXPECT_EQ(g.anim().currentStateName(), "Idle");
+  }
+}
+
+// The stick held while the roar begins lets it be heard before it is cut.
+TEST(LeaveByStick, ARoarIsHeardBeforeTheStickCutsIt) {
+  Game g("den");
+  g.at("Prey").setActive(false);
+  g.stick(0, 1);
+  g.seconds(0.5);
+  ASSERT_EQ(g.anim().currentStateName(), "Walk");
+  g.press("Player/HUD/Buttons/Roar");
+  Ears ears(g);
+  ears.listen(1.5);
+  EXPECT_EQ(ears.heard("sounds/player_roar.wav"), 1);
+  EXPECT_EQ(g.anim().currentStateName(), "Walk");
+  EXPECT_FALSE(g.anim().getBool("roarBool"));
 }
 
 // Sleeping breathes with the source's own clip, started again a second on.
@@ -149,7 +241,8 @@ TEST(Actions, StrikesReachThePrey) {
 
 // A scene binding of levelClear clears the level as a mission objective does.
 // Every clip the game ships is one readable, audible mono clip of a couple
-// of seconds at most, as tools/make-sounds.py writes them.
+// of seconds at most (the ambient loops a few more), as tools/make-sounds.py
+// writes them.
 TEST(Sounds, EveryClipIsAudible) {
   int clips = 0;
   for (const auto& entry : std::filesystem::directory_iterator(std::string(PROWL_CONTENT_DIR) + "/sounds")) {
@@ -161,7 +254,18 @@ TEST(Sounds, EveryClipIsAudible) {
     ASSERT_TRUE(readWav(entry.path().string(), clip, error)) << error;
     EXPECT_EQ(clip.channels, 1);
     EXPECT_GT(clip.length(), 0.05);
-    EXPECT_LE(clip.length(), 2.0);
+    // The beds under a level loop for longer; every one-shot is short.
+    const bool bed = entry.path().filename().string().starts_with("ambient_");
+    EXPECT_LE(clip.length(), bed ? 10.0 : 2.0);
+    if (bed) {
+      // A loop must not click where it wraps: the step from its last sample
+      // to its first is no bigger than its steps usually are.
+      double steps = 0;
+      for (std::size_t i = 1; i < clip.samples.size(); ++i)
+        steps += std::abs(clip.samples[i] - clip.samples[i - 1]);
+      const double usual = steps / static_cast<double>(clip.samples.size() - 1);
+      EXPECT_LE(std::abs(clip.samples.back() - clip.samples.front()), 3 * usual);
+    }
     int peak = 0;
     for (std::int16_t v : clip.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
     EXPECT_GT(peak, 32767 / 3);

@@ -1,6 +1,7 @@
 // The follow camera: behind and above its target along the target's
 // heading, aiming a few metres ahead of it, following on springs, and kept
-// out of the terrain and of still scenery on the view line.
+// out of the terrain and of still scenery on the view line; jolting when
+// asked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,6 +161,37 @@ TEST(FollowCamera, ThePlayerSitsInTheLowerThirdOfTheFrame) {
   EXPECT_GT(middle, 2.0f / 3) << "rows " << top << " to " << bottom;
   EXPECT_LT(bottom, test::kHeight - 2) << "whole in the frame";
   EXPECT_NEAR((left + right) / 2.0f / test::kWidth, 0.5f, 0.05f);
+}
+
+// A jolt rattles the view within its amplitude, dies away in its time, and
+// leaves the camera exactly where it would have been without it, sprung or not.
+TEST(FollowCamera, AShakeRattlesAndLeavesNoTrace) {
+  // Two runs of the same scene side by side, one of them shaken.
+  Follow calm("follow"), shaken("follow");
+  for (Follow* f : {&calm, &shaken}) {
+    f->engine().frame(0.02);
+    // The hunter moves off, so the spring is under way while it shakes.
+    f->at("Hunter").setPosition({10, 0, 6});
+  }
+  auto& camera = test::componentAt<FollowCamera>(shaken.engine(), "Chase");
+  camera.shake(0.05f, 0.2f);
+  camera.shake(0.01f, 1.0f);  // weaker than the jolt under way: ignored
+  float most = 0;
+  int moved = 0;
+  for (int i = 0; i < 15; ++i) {
+    calm.engine().frame(0.02);
+    shaken.engine().frame(0.02);
+    const Vec3 off = shaken.at("Chase").position() - calm.at("Chase").position();
+    expectNear(off, camera.shakeOffset(), 1e-4f, "the only difference is the jolt");
+    most = std::max(most, off.length());
+    moved += off.length() > 0.005f;
+    if (i >= 10) {
+      EXPECT_EQ(camera.shakeOffset().length(), 0.0f) << "over after 0.2 s, frame " << i;
+    }
+  }
+  EXPECT_GE(moved, 5) << "it rattles for several frames";
+  EXPECT_LE(most, 0.05f * std::sqrt(3.0f) + 1e-4f);
+  EXPECT_GT(most, 0.02f);
 }
 
 }  // namespace
