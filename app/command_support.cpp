@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -20,6 +21,20 @@ bool loadProjectFor(const char* command, const std::string& file, ProjectSetting
   err << "prowl " << command << ": the project file " << path << " has " << plural(errors.size(), "error")
       << "\n";
   return false;
+}
+
+bool loadScriptFor(const char* command, const std::string& file, std::unique_ptr<ScriptPlayer>& player,
+                   std::ostream& err) {
+  if (file.empty()) return true;
+  std::vector<ScriptError> errors;
+  Script script = loadScript(file, errors);
+  if (!errors.empty()) {
+    for (const ScriptError& e : errors) err << e.text() << "\n";
+    err << "prowl " << command << ": the run script has " << plural(errors.size(), "error") << "\n";
+    return false;
+  }
+  player = std::make_unique<ScriptPlayer>(std::move(script));
+  return true;
 }
 
 long processMemoryKiB(const char* field) {

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "app/data_paths.h"
+#include "platform/input/script.h"
 #include "platform/scene/scene_file.h"
 
 namespace prowl::app {
@@ -19,6 +21,11 @@ std::string plural(std::size_t n, const char* word);
 // and a closing line naming `command` to `err`, and returns false.
 bool loadProjectFor(const char* command, const std::string& file, ProjectSettings& project,
                     std::ostream& err);
+// Reads the run script `file` into `player`; nothing when `file` is empty.
+// On a fault prints each one and a closing line naming `command` to `err`,
+// and returns false.
+bool loadScriptFor(const char* command, const std::string& file, std::unique_ptr<ScriptPlayer>& player,
+                   std::ostream& err);
 
 // A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 when the system
 // does not say.

@@ -303,16 +303,7 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   Log::setEcho(!o.quiet);
   registerRuntimeClasses();
   std::unique_ptr<ScriptPlayer> player;
-  if (!o.input.empty()) {
-    std::vector<ScriptError> errors;
-    Script script = loadScript(o.input, errors);
-    if (!errors.empty()) {
-      for (const ScriptError& e : errors) err << e.text() << "\n";
-      err << "prowl play: the run script has " << plural(errors.size(), "error") << "\n";
-      return 2;
-    }
-    player = std::make_unique<ScriptPlayer>(std::move(script));
-  }
+  if (!loadScriptFor("play", o.input, player, err)) return 2;
   ProjectSettings project;
   if (!loadProjectFor("play", o.project, project, err)) return 2;
 

@@ -199,16 +199,7 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   registerRuntimeClasses();
 
   std::unique_ptr<ScriptPlayer> player;
-  if (!o.input.empty()) {
-    std::vector<ScriptError> errors;
-    Script script = loadScript(o.input, errors);
-    if (!errors.empty()) {
-      for (const ScriptError& e : errors) err << e.text() << "\n";
-      err << "prowl run: the run script has " << plural(errors.size(), "error") << "\n";
-      return 2;
-    }
-    player = std::make_unique<ScriptPlayer>(std::move(script));
-  }
+  if (!loadScriptFor("run", o.input, player, err)) return 2;
 
   ProjectSettings project;
   if (!loadProjectFor("run", o.project, project, err)) return 2;
