@@ -222,7 +222,7 @@ std::string parseCommand(const std::vector<Token>& t, ScriptCommand& c) {
     }
     return "";
   }
-  return "unknown command " + quoted(verb) + " (key, stick, click or call)";
+  return "unknown command " + quoted(verb) + " (key, stick, click, call or capture)";
 }
 
 }  // namespace
