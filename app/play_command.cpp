@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -30,6 +33,7 @@
 #include "platform/ui/font.h"
 #include "platform/ui/pointer_router.h"
 #include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/window/gl_window.h"
 #include "platform/window/sdl_input.h"
 
@@ -296,179 +300,295 @@ int playHeadless(const PlayOptions& o, const std::string& problem, std::ostream&
 
 }  // namespace
 
-int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
-  const std::string problem = GlWindow::displayProblem();
-  if (!problem.empty()) return playHeadless(o, problem, out, err);
+namespace {
 
-  Log::setEcho(!o.quiet);
-  registerRuntimeClasses();
-  std::unique_ptr<ScriptPlayer> player;
-  if (!loadScriptFor("play", o.input, player, err)) return 2;
-  ProjectSettings project;
-  if (!loadProjectFor("play", o.project, project, err)) return 2;
+// Everything one game in a window needs between frames, kept together so
+// the loop can be driven either by a plain loop here or, in a browser, by
+// the page's animation frames (which must return to the browser between
+// frames and so cannot keep the state on the stack).
+class PlaySession {
+ public:
+  PlaySession(const PlayOptions& o, std::ostream& out, std::ostream& err) : o_(o), out_(out), err_(err) {}
 
-  GlWindow window;
-  {
-    WindowOptions w;
-    w.title = "Prowl";
-    w.width = o.width;
-    w.height = o.height;
-    w.fullscreen = o.fullscreen;
-    w.hidden = o.hidden;
-    std::string error;
-    if (!window.open(w, error)) {
-      // A display that cannot give us a GL window is as good as none.
-      return playHeadless(o, "cannot open a window: " + error, out, err);
+  // Sets the game up. -1 when it is ready to run frames; otherwise the
+  // command's exit status (a headless run's, when no window opens).
+  int start() {
+    const PlayOptions& o = o_;
+    std::ostream& out = out_;
+    std::ostream& err = err_;
+    Log::setEcho(!o.quiet);
+    registerRuntimeClasses();
+    if (!loadScriptFor("play", o.input, player_, err)) return 2;
+    ProjectSettings project;
+    if (!loadProjectFor("play", o.project, project, err)) return 2;
+
+    {
+      WindowOptions w;
+      w.title = "Prowl";
+      w.width = o.width;
+      w.height = o.height;
+      w.fullscreen = o.fullscreen;
+      w.hidden = o.hidden;
+      std::string error;
+      if (!window_.open(w, error)) {
+        // A display that cannot give us a GL window is as good as none.
+        return playHeadless(o, "cannot open a window: " + error, out, err);
+      }
     }
-  }
 
-  RuntimeOptions options;
-  options.prefsFile = o.prefs.empty() ? PreferenceStore::defaultPath() : std::filesystem::path(o.prefs);
-  options.audio = AudioMixer::Output::Device;
-  options.screenshotFolder = o.screenshotDir;
-  GameRuntime runtime(project, std::move(options));
-  Engine& engine = runtime.engine();
-  runtime.render().attachWindow(true);
-  runtime.render().setScreenSize(window.width(), window.height());
-  PointerRouter& pointers = runtime.pointers();
+    RuntimeOptions options;
+    options.prefsFile = o.prefs.empty() ? PreferenceStore::defaultPath() : std::filesystem::path(o.prefs);
+    options.audio = AudioMixer::Output::Device;
+    options.screenshotFolder = o.screenshotDir;
+    runtime_ = std::make_unique<GameRuntime>(project, std::move(options));
+    Engine& engine = runtime_->engine();
+    runtime_->render().attachWindow(true);
+    runtime_->render().setScreenSize(window_.width(), window_.height());
 
-  {
-    std::vector<SceneError> errors;
-    if (!runtime.start(o.scene.empty() ? "0" : o.scene, errors)) {
-      for (const SceneError& e : errors) err << e.text() << "\n";
-      err << "prowl play: cannot start scene \"" << (o.scene.empty() ? "0" : o.scene) << "\"\n";
-      return 2;
+    {
+      std::vector<SceneError> errors;
+      if (!runtime_->start(o.scene.empty() ? "0" : o.scene, errors)) {
+        for (const SceneError& e : errors) err << e.text() << "\n";
+        err << "prowl play: cannot start scene \"" << (o.scene.empty() ? "0" : o.scene) << "\"\n";
+        return 2;
+      }
     }
-  }
-  if (!o.quality.empty()) {
-    std::uint64_t index = 0;
-    const auto& names = engine.quality().names();
-    if (parseCount(o.quality, index) && index < names.size()) {
-      engine.quality().select(static_cast<int>(index), true);
-    } else if (parseCount(o.quality, index)) {
-      // Said here and not only in the log, which --quiet keeps to itself.
-      err << "prowl play: no quality preset " << index << " (the project has "
-          << plural(names.size(), "preset") << ", 0 to " << names.size() - 1 << "); keeping "
-          << engine.quality().currentName() << "\n";
-    } else if (auto it = std::find(names.begin(), names.end(), o.quality); it != names.end()) {
-      engine.quality().select(static_cast<int>(it - names.begin()), true);
-    } else {
-      err << "prowl play: no quality preset \"" << o.quality << "\"; keeping "
-          << engine.quality().currentName() << "\n";
+    if (!o.quality.empty()) {
+      std::uint64_t index = 0;
+      const auto& names = engine.quality().names();
+      if (parseCount(o.quality, index) && index < names.size()) {
+        engine.quality().select(static_cast<int>(index), true);
+      } else if (parseCount(o.quality, index)) {
+        // Said here and not only in the log, which --quiet keeps to itself.
+        err << "prowl play: no quality preset " << index << " (the project has "
+            << plural(names.size(), "preset") << ", 0 to " << names.size() - 1 << "); keeping "
+            << engine.quality().currentName() << "\n";
+      } else if (auto it = std::find(names.begin(), names.end(), o.quality); it != names.end()) {
+        engine.quality().select(static_cast<int>(it - names.begin()), true);
+      } else {
+        err << "prowl play: no quality preset \"" << o.quality << "\"; keeping "
+            << engine.quality().currentName() << "\n";
+      }
     }
-  }
 
-  const auto font = std::make_unique<Font>();
-  {
-    std::string error;
-    // Without icons the buttons still read as words, and without text the
-    // game is still playable; say what is missing.
-    if (!font->load(fontFile("DejaVuSans.ttf"), kFontPixelHeight, error,
-                    fontFile("forkawesome-webfont.ttf"))) {
-      err << "prowl play: " << error << "\n";
-      if (!font->load(fontFile("DejaVuSans.ttf"), kFontPixelHeight, error))
+    {
+      std::string error;
+      // Without icons the buttons still read as words, and without text the
+      // game is still playable; say what is missing.
+      if (!font_->load(fontFile("DejaVuSans.ttf"), kFontPixelHeight, error,
+                       fontFile("forkawesome-webfont.ttf"))) {
         err << "prowl play: " << error << "\n";
+        if (!font_->load(fontFile("DejaVuSans.ttf"), kFontPixelHeight, error))
+          err << "prowl play: " << error << "\n";
+      }
     }
+    try {
+      drawer_ = std::make_unique<FrameDrawer>(*font_);
+    } catch (const std::exception& e) {
+      err << "prowl play: the window cannot draw the game: " << e.what() << "\n";
+      return 1;
+    }
+    input_ =
+        std::make_unique<SdlInput>(engine.input(), &runtime_->pointers(), window_.width(), window_.height());
+    fitWindow();
+    if (o.bot) bot_ = std::make_unique<Bot>(false);
+    frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    start_ = SDL_GetPerformanceCounter();
+    last_ = start_;
+    return -1;
   }
-  std::unique_ptr<FrameDrawer> drawer;
-  try {
-    drawer = std::make_unique<FrameDrawer>(*font);
-  } catch (const std::exception& e) {
-    err << "prowl play: the window cannot draw the game: " << e.what() << "\n";
-    return 1;
-  }
-  SdlInput input(engine.input(), &pointers, window.width(), window.height());
-  auto fitWindow = [&] {
-    int pointsW = 0, pointsH = 0;
-    SDL_GetWindowSize(window.sdl(), &pointsW, &pointsH);
-    input.setWindowSize(window.width(), window.height());
-    if (pointsW > 0 && pointsH > 0)
-      input.setPointScale(static_cast<float>(window.width()) / static_cast<float>(pointsW),
-                          static_cast<float>(window.height()) / static_cast<float>(pointsH));
-  };
-  fitWindow();
-  FrameTimes times;
-  std::unique_ptr<Bot> bot;
-  if (o.bot) bot = std::make_unique<Bot>(false);
-  std::vector<std::string> captures;
-  FrameImage captured;
-  int status = 0;
 
-  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  const std::uint64_t start = SDL_GetPerformanceCounter();
-  std::uint64_t last = start;
-  std::uint64_t ran = 0;
-  while (!o.frames || ran < *o.frames) {
-    input.poll();
-    if (input.quitAsked()) break;
-    if (input.takeResize()) fitWindow();
+  // One loop turn: events, a frame of the game, the picture. False when the
+  // game is over (window closed, frames done, bot finished, quit asked).
+  bool frame() {
+    const PlayOptions& o = o_;
+    Engine& engine = runtime_->engine();
+    if (o.frames && ran_ >= *o.frames) return false;
+    input_->poll();
+    if (input_->quitAsked()) return false;
+    if (input_->takeResize()) fitWindow();
     const std::uint64_t now = SDL_GetPerformanceCounter();
-    const double delta = o.fixedFps ? 1.0 / *o.fixedFps : static_cast<double>(now - last) / frequency;
+    const double delta = o.fixedFps ? 1.0 / *o.fixedFps : static_cast<double>(now - last_) / frequency_;
     const double runTime =
-        o.fixedFps ? static_cast<double>(ran) / *o.fixedFps : static_cast<double>(now - start) / frequency;
-    last = now;
-    if (player) {
-      player->apply(engine, runTime);
-      for (std::string& name : player->takeCaptures()) captures.push_back(std::move(name));
+        o.fixedFps ? static_cast<double>(ran_) / *o.fixedFps : static_cast<double>(now - start_) / frequency_;
+    last_ = now;
+    if (player_) {
+      player_->apply(engine, runTime);
+      for (std::string& name : player_->takeCaptures()) captures_.push_back(std::move(name));
     }
-    if (bot) {
-      if (bot->finished()) break;
-      if (std::vector<ScriptCommand> commands = bot->decide(engine, runTime); !commands.empty()) {
+    if (bot_) {
+      if (bot_->finished()) return false;
+      if (std::vector<ScriptCommand> commands = bot_->decide(engine, runTime); !commands.empty()) {
         ScriptPlayer hands(Script{"bot", std::move(commands)});
         hands.apply(engine, runTime);
       }
     }
     engine.frame(delta);
-    if (ran > 0) times.add(delta);  // the first delta is the start-up, not a frame
-    ++ran;
-    if (engine.quitRequested()) break;
-    input.applyPointerMode();
+    if (ran_ > 0) times_.add(delta);  // the first delta is the start-up, not a frame
+    ++ran_;
+    if (engine.quitRequested()) return false;
+    input_->applyPointerMode();
 
-    const int w = window.width();
-    const int h = window.height();
+    const int w = window_.width();
+    const int h = window_.height();
     if (w <= 0 || h <= 0) {  // minimised: nothing to draw on, and no need to spin
       SDL_Delay(10);
-      continue;
+      return true;
     }
-    runtime.render().setScreenSize(w, h);
-    drawer->captureIfAsked(engine, runtime.render(), w, h);
-    if (!captures.empty()) {
+    runtime_->render().setScreenSize(w, h);
+    drawer_->captureIfAsked(engine, runtime_->render(), w, h);
+    if (!captures_.empty()) {
       // The picture is the frame the player is about to see, drawn once more
       // where its pixels can be read.
-      if (drawer->drawOffscreen(engine, w, h, captured)) {
-        for (const std::string& name : captures) {
+      if (drawer_->drawOffscreen(engine, w, h, captured_)) {
+        for (const std::string& name : captures_) {
           std::string error;
-          if (writeCapture(o.screenshotDir, name, captured, error)) {
+          if (writeCapture(o.screenshotDir, name, captured_, error)) {
             Log::info("capture " + name + ": " + (std::filesystem::path(o.screenshotDir) / name).string() +
                       ".png");
           } else {
-            err << "prowl play: capture " << name << ": " << error << "\n";
-            status = 1;
+            err_ << "prowl play: capture " << name << ": " << error << "\n";
+            status_ = 1;
           }
         }
       } else {
-        status = 1;
+        status_ = 1;
       }
-      captures.clear();
+      captures_.clear();
     }
-    drawer->draw(engine, w, h);
-    window.swap();
+    drawer_->draw(engine, w, h);
+    window_.swap();
+    return true;
   }
 
-  if (!o.quiet)
-    err << "prowl play: " << ran << " frames, ended in scene \"" << engine.scene().name()
-        << "\" (build index " << engine.scene().buildIndex() << ")\n";
-  if (o.stats) {
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "peak memory (VmHWM): %.1f MB\nframes: %llu, frame time mean %.2f ms, median %.1f ms, "
-                  "95th percentile %.1f ms, worst %.1f ms\n",
-                  static_cast<double>(processMemoryKiB("VmHWM")) / 1024.0,
-                  static_cast<unsigned long long>(ran), times.mean(), times.percentile(0.5),
-                  times.percentile(0.95), times.worst());
-    out << line;
+  // Where the object at `path` is on the page, in CSS pixels from the
+  // canvas's top-left corner: "left top right bottom", or empty when it is
+  // not in the scene, inactive or not laid out on the screen.
+  [[nodiscard]] std::string pageRect(std::string_view path) const {
+    const SceneObject* o = runtime_->engine().scene().findPath(path);
+    if (!o || !o->activeInHierarchy()) return "";
+    const UiRect* rect = o->find<UiRect>();
+    if (!rect) return "";
+    const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
+    int pointsW = 0, pointsH = 0;
+    SDL_GetWindowSize(window_.sdl(), &pointsW, &pointsH);
+    if (pointsW <= 0 || pointsH <= 0) return "";
+    const float sx = w / static_cast<float>(pointsW), sy = h / static_cast<float>(pointsH);
+    const ScreenRect r = rect->screenRect(w, h);
+    char line[120];
+    std::snprintf(line, sizeof line, "%.1f %.1f %.1f %.1f", r.left / sx, (h - r.top) / sy, r.right / sx,
+                  (h - r.bottom) / sy);
+    return line;
   }
-  return status;
+  [[nodiscard]] std::string sceneName() const { return runtime_->engine().scene().name(); }
+
+  // Says how the game ended; the command's exit status.
+  int finish() {
+    Engine& engine = runtime_->engine();
+    if (!o_.quiet)
+      err_ << "prowl play: " << ran_ << " frames, ended in scene \"" << engine.scene().name()
+           << "\" (build index " << engine.scene().buildIndex() << ")\n";
+    if (o_.stats) {
+      char line[200];
+      std::snprintf(line, sizeof line,
+                    "peak memory (VmHWM): %.1f MB\nframes: %llu, frame time mean %.2f ms, median %.1f ms, "
+                    "95th percentile %.1f ms, worst %.1f ms\n",
+                    static_cast<double>(processMemoryKiB("VmHWM")) / 1024.0,
+                    static_cast<unsigned long long>(ran_), times_.mean(), times_.percentile(0.5),
+                    times_.percentile(0.95), times_.worst());
+      out_ << line;
+      out_.flush();
+    }
+    return status_;
+  }
+
+ private:
+  void fitWindow() {
+    int pointsW = 0, pointsH = 0;
+    SDL_GetWindowSize(window_.sdl(), &pointsW, &pointsH);
+    input_->setWindowSize(window_.width(), window_.height());
+    if (pointsW > 0 && pointsH > 0)
+      input_->setPointScale(static_cast<float>(window_.width()) / static_cast<float>(pointsW),
+                            static_cast<float>(window_.height()) / static_cast<float>(pointsH));
+  }
+
+  const PlayOptions o_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::unique_ptr<ScriptPlayer> player_;
+  // Declared before what draws into it or reads its events, so it closes last.
+  GlWindow window_;
+  std::unique_ptr<GameRuntime> runtime_;
+  std::unique_ptr<Font> font_ = std::make_unique<Font>();
+  std::unique_ptr<FrameDrawer> drawer_;
+  std::unique_ptr<SdlInput> input_;
+  FrameTimes times_;
+  std::unique_ptr<Bot> bot_;
+  std::vector<std::string> captures_;
+  FrameImage captured_;
+  int status_ = 0;
+  double frequency_ = 1;
+  std::uint64_t start_ = 0, last_ = 0, ran_ = 0;
+};
+
+#ifdef __EMSCRIPTEN__
+// The game the page runs, for the page's questions below; null before it
+// starts and after it ends.
+PlaySession* browserSession = nullptr;
+
+void browserFrame(void* arg) {
+  auto* session = static_cast<PlaySession*>(arg);
+  if (session->frame()) return;
+  emscripten_cancel_main_loop();
+  const int status = session->finish();
+  browserSession = nullptr;
+  delete session;
+  // The page tells the player the game has ended rather than freezing on
+  // the last frame.
+  EM_ASM(
+      {
+        if (Module.onGameEnded) Module.onGameEnded($0);
+      },
+      status);
+}
+#endif
+
+}  // namespace
+
+int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
+  const std::string problem = GlWindow::displayProblem();
+  if (!problem.empty()) return playHeadless(o, problem, out, err);
+  auto session = std::make_unique<PlaySession>(o, out, err);
+  if (const int status = session->start(); status >= 0) return status;
+#ifdef __EMSCRIPTEN__
+  // The browser draws only once this returns: each animation frame runs one
+  // loop turn, and main() returning leaves the game running.
+  browserSession = session.get();
+  emscripten_set_main_loop_arg(browserFrame, session.release(), 0, false);
+  return 0;
+#else
+  while (session->frame()) {
+  }
+  return session->finish();
+#endif
 }
 
 }  // namespace prowl::app
+
+#ifdef __EMSCRIPTEN__
+// What the page (and a browser test driving it with real touches) may ask
+// the running game: where to touch, and which scene it is in. The text
+// lives until the next question.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* prowl_page_rect(const char* path) {
+  static std::string answer;
+  answer = prowl::app::browserSession && path ? prowl::app::browserSession->pageRect(path) : "";
+  return answer.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* prowl_scene_name() {
+  static std::string answer;
+  answer = prowl::app::browserSession ? prowl::app::browserSession->sceneName() : "";
+  return answer.c_str();
+}
+}
+#endif

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/core/log.h"
+#include "platform/system/browser_storage.h"
 
 namespace prowl {
 namespace fs = std::filesystem;
@@ -182,6 +183,14 @@ Opened inspect(sqlite3* db) {
 // Sets the file up for crash-safe writes: each set is its own transaction,
 // and FULL syncs the log on every commit so that even a power cut keeps it.
 Opened prepareForWriting(sqlite3* db, const fs::path& file) {
+#ifdef __EMSCRIPTEN__
+  // A browser's file system has no shared memory for the log's index and no
+  // locks between tabs: one page owns the store, and holding the file
+  // exclusively keeps the index in the page's own memory.
+  if (const int rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+      rc != SQLITE_OK)
+    return failure(db, rc);
+#endif
   {
     // Switching to the log takes an exclusive lock that SQLite does not wait
     // for through the busy timeout, so copies of the game starting together
@@ -571,6 +580,7 @@ bool PreferenceStore::flush(int busyMs) {
   }
   rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return rollback("could not commit");
+  keepWrittenFiles();
   for (auto& [key, entry] : values_) entry.unsaved = false;
   if (!reported_.empty())
     Log::info("preference store " + file_.string() + ": the values that waited are saved now");
@@ -630,6 +640,7 @@ bool PreferenceStore::clear(std::string& error) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return false;
     }
+    keepWrittenFiles();
   } else {
     const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
     error = name + (busy ? " is locked by another program"

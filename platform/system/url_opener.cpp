@@ -1,7 +1,11 @@
 #include "platform/system/url_opener.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +14,9 @@
 
 #include "platform/core/log.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace prowl {
 namespace {
@@ -60,6 +66,13 @@ bool openUrl(std::string_view url, std::string_view opener) {
     Log::warn("not opening " + shown(url) + ": " + why);
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  // A browser opens it in a new tab itself; there is no program to start.
+  (void)opener;
+  const std::string address(url);
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, address.c_str());
+  return true;
+#else
   std::string program(opener);
   std::string address(url);
   char* argv[] = {program.data(), address.data(), nullptr};
@@ -77,6 +90,7 @@ bool openUrl(std::string_view url, std::string_view opener) {
     }
   }).detach();
   return true;
+#endif
 }
 
 }  // namespace prowl

@@ -10,7 +10,7 @@ namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
 
-bool envSet(const char* name) {
+[[maybe_unused]] bool envSet(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && *v != '\0';
 }
@@ -18,6 +18,11 @@ bool envSet(const char* name) {
 }  // namespace
 
 std::string GlWindow::displayProblem() {
+#ifdef __EMSCRIPTEN__
+  // The page's canvas is the display; a browser without WebGL 2 is told
+  // apart by the page before the game starts.
+  return "";
+#else
   // SDL can pick other video drivers (KMS, offscreen) by request; without one
   // asked for, a desktop display is what a window needs.
   if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("SDL_VIDEODRIVER"))
@@ -25,6 +30,7 @@ std::string GlWindow::displayProblem() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("SDL video init failed: ") + SDL_GetError();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return "";
+#endif
 }
 
 bool GlWindow::open(const WindowOptions& options, std::string& error) {
@@ -35,9 +41,16 @@ bool GlWindow::open(const WindowOptions& options, std::string& error) {
   }
   sdlStarted_ = true;
   SDL_GL_ResetAttributes();
+#ifdef __EMSCRIPTEN__
+  // WebGL 2, which is OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -65,11 +78,16 @@ bool GlWindow::open(const WindowOptions& options, std::string& error) {
   }
   // Adaptive sync first when asked for vsync; plain vsync when the driver has
   // no adaptive mode. Failing both is no error: frames just are not paced.
+#ifdef __EMSCRIPTEN__
+  // The browser paces frames itself, one per animation frame; asking SDL
+  // for a swap interval before the page's loop exists is an error there.
+#else
   if (options.vsync) {
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   } else {
     SDL_GL_SetSwapInterval(0);
   }
+#endif
   return true;
 }
 

@@ -1,13 +1,19 @@
 // OpenGL access for the window's drawing code: the GL 3.3 core functions
-// (linked straight from the system's libGL), a shader program builder that
+// (linked straight from the system's libGL; in a browser the OpenGL ES 3.0
+// subset WebGL 2 has, which is all the drawing uses), a shader program builder that
 // reports the GLSL log, and an offscreen colour+depth target that frames can
 // be drawn into and read back from (tests, screenshots, render scale).
 // Everything here needs a current context (see platform/window/gl_window.h).
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#define PROWL_GLES 1
+#else
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#endif
 
 #include <string>
 #include <string_view>
@@ -15,6 +21,14 @@
 #include "platform/render/render_world.h"
 
 namespace prowl::gl {
+
+// Shader sources are written once, for GLSL 3.30 core, and start with
+// kShaderVersion; the program builder puts in this build's own first lines
+// instead (GLSL ES 3.00 with its precisions in a browser), so one source
+// serves both.
+inline constexpr std::string_view kShaderVersion = "#version 330 core\n";
+// What a source's version line becomes in this build.
+std::string_view shaderPrologue();
 
 // Compiles and links a vertex+fragment program. 0 with `error` set to the
 // stage and its GLSL log when either stage or the link fails; `label` names

@@ -816,7 +816,7 @@ struct SceneRenderer::Impl {
   static bool makeDepthMap(int size, bool smooth, GLuint& tex, GLuint& fbo) {
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
     // Smooth: four compared texels blended, soft edges at four times the
     // lookups, which a software renderer feels on every pixel.
@@ -824,17 +824,25 @@ struct SceneRenderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filt);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filt);
     // Beyond the map's edge the sun shines: a border as far as the map goes.
+#ifdef PROWL_GLES
+    // ES 3.0 has no border: the map's edge texels, which nothing near the
+    // player covers, stand in for it.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#else
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
     const float border[4] = {1, 1, 1, 1};
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+#endif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum noColor = GL_NONE;
+    glDrawBuffers(1, &noColor);
     glReadBuffer(GL_NONE);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
@@ -1094,11 +1102,14 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       staticShadowFocus = focus;
       staticShadowLight = lf;
     }
+#ifndef PROWL_GLES
     if (canCopyImages) {
       // A plain copy of the texels; a blit may go through a drawing pass.
       glCopyImageSubData(staticShadowTex, GL_TEXTURE_2D, 0, 0, 0, 0, shadowTex, GL_TEXTURE_2D, 0, 0, 0, 0,
                          shadowSize, shadowSize, 1);
-    } else {
+    } else
+#endif
+    {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
       glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT,

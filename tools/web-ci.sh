@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# CI's browser job: installs what the browser build and its test need, builds
+# the game for the browser (tools/web.sh), plays it in headless chromium with
+# touches (web/browser_test.py), and prints the download sizes and the frame
+# times beside the desktop build's on the same machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+WEB_DIR=${WEB_DIR:-$ROOT/build-web}
+start=$(date +%s)
+
+PACKAGES=(emscripten chromium chromium-driver python3-selenium dpkg-dev tcl)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
+  echo "web-ci: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get update -q >/dev/null
+  "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# CI runs from a clone beside the shared folder, which holds the snapshot of
+# Recast/Detour that Debian builds its package from.
+if [ -z "${PROWL_RECAST_SOURCE:-}" ] && [ -d ../shared/vendor/recastnavigation-e75adf8 ]; then
+  export PROWL_RECAST_SOURCE=$(cd ../shared/vendor/recastnavigation-e75adf8 && pwd)
+fi
+./tools/web.sh --no-serve
+echo "web-ci: built after $(($(date +%s) - start)) s"
+
+SITE=$WEB_DIR/site
+echo "web-ci: download sizes (raw, gzip -9):"
+total_raw=0 total_gz=0
+for f in prowl.wasm prowl.data prowl.js index.html; do
+  raw=$(stat -c %s "$SITE/$f")
+  gz=$(gzip -9 -c "$SITE/$f" | wc -c)
+  total_raw=$((total_raw + raw)) total_gz=$((total_gz + gz))
+  printf '  %-11s %9d B %9d B\n' "$f" "$raw" "$gz"
+done
+printf '  %-11s %9d B %9d B\n' total "$total_raw" "$total_gz"
+
+OUT=$WEB_DIR/test-out
+rm -rf "$OUT"
+status=0
+/usr/bin/python3 web/browser_test.py --site "$SITE" --out "$OUT" --measure-frames "${WEB_MEASURE_FRAMES:-300}" ||
+  status=$?
+echo "web-ci: browser test done after $(($(date +%s) - start)) s"
+
+# The desktop build's frame times for the same levels, on the same machine.
+if [ "${WEB_MEASURE_FRAMES:-300}" -gt 0 ]; then
+  for level in Level01 Level32; do
+    printf 'web-ci: desktop %s: ' "$level"
+    xvfb-run -a -s "-screen 0 1280x720x24" "${DESKTOP_BUILD_DIR:-$ROOT/build}/app/prowl" play --hidden --quiet \
+      --scene "$level" --stats --frames "${WEB_MEASURE_FRAMES:-300}" --prefs "$OUT/desktop-prefs.sqlite" | grep '^frames:'
+  done
+fi
+exit $status

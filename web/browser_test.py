@@ -1,0 +1,354 @@
+#!/usr/bin/env python3
+"""Plays the browser build in headless chromium, with touches, as a phone would.
+
+Serves build-web/site on 127.0.0.1, then checks that:
+  - the page loads with no console error and the splash reaches the menu;
+  - touches (the DevTools protocol's touch events, not mouse clicks) go from
+    the menu through the level select and the briefing into mission 1;
+  - the level shows the HUD's bars and the stick (a screenshot is kept);
+  - a finger on the stick and another on Attack at once both act;
+  - after the bot clears mission 1, a reload still has "levelscleared".
+It also measures the figures the README quotes: the time from page load to
+the menu and the frame times of two levels. Prints 'N passed, N failed'.
+"""
+
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import re
+import shutil
+import sqlite3
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+
+WIDTH, HEIGHT = 1280, 720
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def start_browser(chromium, driver_path, profile):
+    o = Options()
+    o.binary_location = chromium
+    for flag in [
+        "--headless=new",
+        # Software WebGL 2: ANGLE over SwiftShader, which headless chromium
+        # only offers when asked.
+        "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+        "--ignore-gpu-blocklist",
+        "--no-first-run", "--no-default-browser-check", "--disable-quic", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync", "--disable-extensions", "--disable-dev-shm-usage",
+        "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile,
+        "--window-size=%d,%d" % (WIDTH, HEIGHT),
+    ]:
+        o.add_argument(flag)
+    if os.geteuid() == 0:
+        o.add_argument("--no-sandbox")
+    o.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    d = webdriver.Chrome(service=Service(executable_path=driver_path), options=o)
+    d.set_window_size(WIDTH, HEIGHT)
+    d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    return d
+
+
+class Run:
+    def __init__(self, driver, base, out):
+        self.d, self.base, self.out = driver, base, out
+        self.passed, self.failed = 0, 0
+        self.console = []
+
+    def check(self, ok, what):
+        if ok:
+            self.passed += 1
+            print("ok: " + what, flush=True)
+        else:
+            self.failed += 1
+            print("FAILED: " + what, flush=True)
+        return ok
+
+    def logs(self):
+        got = self.d.get_log("browser")
+        self.console.extend(got)
+        return got
+
+    def errors(self, entries):
+        return [e["message"] for e in entries if e["level"] == "SEVERE"]
+
+    def js(self, script, *args):
+        return self.d.execute_script(script, *args)
+
+    def scene(self):
+        return self.js("return window.Module && Module.calledRun && Module.ccall"
+                       " ? Module.ccall('prowl_scene_name', 'string', [], []) : ''")
+
+    def rect(self, path):
+        text = self.js("return window.Module && Module.calledRun"
+                       " ? Module.ccall('prowl_page_rect', 'string', ['string'], [arguments[0]]) : ''", path)
+        if not text:
+            return None
+        left, top, right, bottom = (float(v) for v in text.split())
+        return left, top, right, bottom
+
+    def wait(self, what, test, timeout):
+        end = time.time() + timeout
+        while time.time() < end:
+            got = test()
+            if got:
+                return got
+            time.sleep(0.05)
+        return None
+
+    def touch(self, points, kind):
+        self.d.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": kind,
+            "touchPoints": [{"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1} for i, x, y in points],
+        })
+
+    def tap(self, path, timeout=20):
+        """A finger down and up on the middle of the object, once it is on screen."""
+        r = self.wait(path, lambda: self.rect(path), timeout)
+        if not r:
+            return False
+        x, y = (r[0] + r[2]) / 2, (r[1] + r[3]) / 2
+        self.touch([(0, x, y)], "touchStart")
+        time.sleep(0.15)
+        self.touch([], "touchEnd")
+        time.sleep(0.2)
+        return True
+
+    def load(self, args="", reset_logs=True):
+        url = self.base + "index.html?windowed" + ("&args=" + args.replace(" ", "%20") if args else "")
+        self.d.get(url)
+        if reset_logs:
+            self.logs()
+
+    def stored_prefs(self):
+        """The store's files as the page holds them, read by SQLite here."""
+        files = self.js("""
+          var out = {};
+          ['prefs.sqlite', 'prefs.sqlite-wal'].forEach(function (n) {
+            try {
+              var b = FS.readFile('/persist/' + n), s = '';
+              for (var i = 0; i < b.length; i += 8192) s += String.fromCharCode.apply(null, b.subarray(i, i + 8192));
+              out[n] = btoa(s);
+            } catch (e) {}
+          });
+          return out;""")
+        if "prefs.sqlite" not in files:
+            return None
+        folder = tempfile.mkdtemp()
+        try:
+            for name, data in files.items():
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(base64.b64decode(data))
+            db = sqlite3.connect(os.path.join(folder, "prefs.sqlite"))
+            values = dict(db.execute("SELECT key, value FROM prefs"))
+            db.close()
+            return values
+        finally:
+            shutil.rmtree(folder)
+
+
+def frame_stats(lines):
+    for line in lines:
+        m = re.search(r"frames: (\d+), frame time mean ([\d.]+) ms, median ([\d.]+) ms, "
+                      r"95th percentile ([\d.]+) ms", line)
+        if m:
+            return {"frames": int(m.group(1)), "mean": float(m.group(2)), "median": float(m.group(3)),
+                    "p95": float(m.group(4))}
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--site", required=True)
+    ap.add_argument("--out", required=True, help="folder for screenshots and figures")
+    ap.add_argument("--chromium", default="/usr/bin/chromium")
+    ap.add_argument("--chromedriver", default="/usr/bin/chromedriver")
+    ap.add_argument("--measure-frames", type=int, default=300, help="frames per measured level; 0 skips")
+    a = ap.parse_args()
+    os.makedirs(a.out, exist_ok=True)
+    server = serve(a.site)
+    profile = tempfile.mkdtemp(prefix="prowl-chromium-")
+    d = start_browser(a.chromium, a.chromedriver, profile)
+    run = Run(d, "http://127.0.0.1:%d/" % server.server_address[1], a.out)
+    figures = {}
+    try:
+        # The page, the splash, the menu.
+        run.load()
+        menu = run.wait("menu", lambda: run.scene() == "Menu", 90)
+        if run.check(menu, "the splash reaches the menu"):
+            figures["load_to_menu_ms"] = run.js("return performance.now()")
+            figures["load_to_first_frame_ms"] = run.js("return window.prowlStarted")
+        run.check(run.js("return !!document.createElement('canvas').getContext('webgl2')"),
+                  "the browser has WebGL 2 (software)")
+        run.check(not run.errors(run.logs()), "the page loads with no console error")
+
+        # Touches into mission 1: Start, the first mission's tile, Play.
+        ok = run.tap("Canvas/MainPanel/Start")
+        ok = ok and run.tap("Canvas/LevelSelect/Mission1")
+        ok = ok and run.tap("Canvas/AcceptPanel/Play")
+        in_level = ok and run.wait("Level01", lambda: run.scene() == "Level01", 60)
+        run.check(in_level, "touches go from the menu through the level select into mission 1")
+        if in_level:
+            # The loading screen and the level's first frames.
+            hud = run.wait("HUD", lambda: run.rect("Player/HUD/Bars") and run.rect("Player/HUD/Stick"), 30)
+            time.sleep(2)
+            picture = screenshot(run, "web-level01.png")
+            run.check(hud, "mission 1 lays out the HUD's bars and stick")
+            run.check(drawn(run, picture, "Player/HUD/Bars") and drawn(run, picture, "Player/HUD/Stick"),
+                      "the screenshot shows the bars and the stick where the HUD lays them out")
+
+            # Two fingers at once: one pushes the stick forward, the other
+            # presses Attack; the stick's knob must move while Attack is held.
+            stick = run.rect("Player/HUD/Stick")
+            attack = run.rect("Player/HUD/Buttons/Attack") or run.rect("Player/HUD/Buttons/PawAttack")
+            if stick and attack:
+                sx, sy = (stick[0] + stick[2]) / 2, (stick[1] + stick[3]) / 2
+                ax, ay = (attack[0] + attack[2]) / 2, (attack[1] + attack[3]) / 2
+                before = region(screenshot(run), stick)
+                run.touch([(0, sx, sy)], "touchStart")
+                time.sleep(0.1)
+                run.touch([(0, sx, sy - 60)], "touchMove")
+                time.sleep(0.1)
+                run.touch([(0, sx, sy - 60), (1, ax, ay)], "touchStart")
+                time.sleep(0.5)
+                held = region(screenshot(run, "web-two-fingers.png"), stick)
+                run.touch([(0, sx, sy - 60)], "touchEnd")
+                time.sleep(0.1)
+                run.touch([], "touchEnd")
+                changed = sum(1 for p, q in zip(before, held) if abs(p - q) > 30)
+                run.check(changed > len(before) // 50,
+                          "the stick follows one finger while another presses Attack")
+            else:
+                run.check(False, "the stick and Attack are on screen")
+        run.check(not run.errors(run.logs()), "mission 1 plays with no console error")
+
+        # The bot clears mission 1 through the same inputs a player has; the
+        # store must still hold the new "levelscleared" after a reload.
+        run.load("--scene Level01 --bot --fixed-fps 30")
+        ended = run.wait("the bot's run", lambda: run.js("return window.prowlEnded !== undefined"), 400)
+        lines = [e["message"] for e in run.logs()]
+        cleared = any("cleared" in line.lower() for line in lines)
+        run.check(ended and cleared, "the bot clears mission 1 in the browser")
+        run.load()
+        run.wait("menu", lambda: run.scene() == "Menu", 90)
+        values = run.stored_prefs() or {}
+        run.check(values.get("levelscleared", 0) >= 1,
+                  "a reload still has levelscleared = %s" % values.get("levelscleared"))
+        run.check(not run.errors(run.logs()), "the level clear and the reload log no console error")
+
+        # Frame times, as the desktop's 'prowl play --stats --frames N' gives them.
+        if a.measure_frames:
+            for level in ("Level01", "Level32"):
+                run.load("--scene %s --stats --frames %d" % (level, a.measure_frames))
+                run.wait(level, lambda: run.js("return window.prowlEnded !== undefined"), 300)
+                stats = frame_stats([e["message"] for e in run.logs()])
+                if run.check(stats is not None, "frame times of %s measured" % level):
+                    figures[level] = stats
+    finally:
+        bad = [e for e in run.console if e["level"] == "SEVERE"]
+        for e in bad:
+            print("console error: " + e["message"])
+        with open(os.path.join(a.out, "web-console.log"), "w") as f:
+            for e in run.console:
+                f.write("%s %s\n" % (e["level"], e["message"]))
+        with open(os.path.join(a.out, "web-figures.json"), "w") as f:
+            json.dump(figures, f, indent=2)
+        d.quit()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+    print(json.dumps(figures))
+    print("%d passed, %d failed" % (run.passed, run.failed))
+    return 0 if run.failed == 0 else 1
+
+
+def read_png(data):
+    """Width, height and rows of RGB(A) bytes of an 8-bit PNG, as chromium writes them."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, width, height, channels = 8, b"", 0, 0, 0
+    while pos < len(data):
+        size = int.from_bytes(data[pos:pos + 4], "big")
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + size]
+        pos += 12 + size
+        if kind == b"IHDR":
+            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
+            assert body[8] == 8 and body[12] == 0, "only 8-bit, non-interlaced pictures"
+            channels = {2: 3, 6: 4}[body[9]]
+        elif kind == b"IDAT":
+            idat += body
+    raw, stride, rows, prev = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
+    for y in range(height):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b, c = prev[i], prev[i - channels] if i >= channels else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return width, height, channels, rows
+
+
+def region(picture, rect):
+    """The brightness of each pixel of the screenshot under a page rectangle."""
+    width, height, channels, rows = picture
+    left, top, right, bottom = (int(round(v)) for v in rect)
+    out = []
+    for y in range(max(0, top), min(height, bottom)):
+        row = rows[y]
+        for x in range(max(0, left), min(width, right)):
+            out.append(sum(row[x * channels:x * channels + 3]) // 3)
+    return out
+
+
+def screenshot(run, name=None):
+    data = base64.b64decode(run.d.get_screenshot_as_base64())
+    if name:
+        with open(os.path.join(run.out, name), "wb") as f:
+            f.write(data)
+    return read_png(data)
+
+
+def drawn(run, picture, path):
+    """Whether the object shows as something drawn: its area holds both dark
+    and light pixels (a card with an icon and text, a ring with a knob),
+    where a HUD left undrawn would show only the smooth 3D view."""
+    r = run.rect(path)
+    if not r:
+        return False
+    px = region(picture, r)
+    return bool(px) and max(px) - min(px) > 60
+
+
+if __name__ == "__main__":
+    sys.exit(main())
