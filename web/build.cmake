@@ -9,6 +9,12 @@ endif()
 set(CMAKE_EXECUTABLE_SUFFIX ".js")
 # Exceptions are how the readers report bad input; the browser needs them on.
 add_compile_options(-fexceptions)
+# The page's JavaScript snippets name their arguments $0, $1...
+add_compile_options(-Wno-dollar-in-identifier-extension -Wno-gnu-zero-variadic-macro-arguments)
+# The coroutine types of this emscripten are the experimental ones (see compat/).
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+# What this emscripten's C++ library lacks of C++20, filled in.
+include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/compat")
 add_link_options(-fexceptions)
 
 set(WEB_LIB "${PROWL_WEB_DEPS}/lib")

@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +34,16 @@ void toAl(Vec3 v, ALfloat out[3]) {
 }  // namespace
 
 AudioMixer::AudioMixer(Engine& engine, Output output) : engine_(engine), output_(output) {
+#ifdef __EMSCRIPTEN__
+  // The browser's OpenAL plays through the page's audio and has no
+  // loopback device; the runs that render sound into memory are the
+  // desktop's.
+  if (output == Output::Loopback) {
+    Log::error("audio: no loopback device in a browser; the game runs silent");
+    return;
+  }
+  device_ = alcOpenDevice(nullptr);
+#else
   if (output == Output::Loopback) {
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -41,6 +53,7 @@ AudioMixer::AudioMixer(Engine& engine, Output output) : engine_(engine), output_
   } else {
     device_ = alcOpenDevice(nullptr);
   }
+#endif
   if (!device_) {
     Log::error("audio: cannot open the output device; the game runs silent");
     return;
@@ -48,6 +61,9 @@ AudioMixer::AudioMixer(Engine& engine, Output output) : engine_(engine), output_
   // HRTF and the limiter would colour what tests measure; plain panning keeps
   // the output a sum of the voices. The device renders floats because its
   // 16-bit output is dithered, which would make silence non-zero.
+#ifdef __EMSCRIPTEN__
+  const ALCint* loopbackAttrs = nullptr;
+#else
   const ALCint loopbackAttrs[] = {ALC_FORMAT_CHANNELS_SOFT,
                                   ALC_STEREO_SOFT,
                                   ALC_FORMAT_TYPE_SOFT,
@@ -59,6 +75,7 @@ AudioMixer::AudioMixer(Engine& engine, Output output) : engine_(engine), output_
                                   ALC_OUTPUT_LIMITER_SOFT,
                                   ALC_FALSE,
                                   0};
+#endif
   const ALCint deviceAttrs[] = {ALC_FREQUENCY, kSampleRate, 0};
   context_ = alcCreateContext(dev(device_), output == Output::Loopback ? loopbackAttrs : deviceAttrs);
   if (!context_ || !alcMakeContextCurrent(ctx(context_))) {

@@ -376,7 +376,7 @@ void Engine::runTimers() {
 bool Engine::resumeRoutine(RunningRoutine& r) {
   auto* owner = static_cast<Component*>(HandleTable::resolve(r.owner));
   Routine::Handle h = r.handle;
-  bool ok = runGuarded(*owner, "routine", [h] {
+  bool ok = runGuarded(*owner, "routine", [h]() mutable {
     h.resume();
     if (h.promise().error) std::rethrow_exception(h.promise().error);
   });

@@ -59,7 +59,12 @@ std::string protectedBy(const fs::path& target, const struct stat* found, const 
 
 std::string randomHex() {
   std::uint64_t bits = 0;
+#ifdef __EMSCRIPTEN__
+  // The browser's random source, through the C library.
+  if (::getentropy(&bits, sizeof bits) != 0)
+#else
   if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits))
+#endif
     bits = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
            static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&bits));
   char text[17];

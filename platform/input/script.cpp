@@ -96,7 +96,7 @@ std::optional<double> parseNumber(const std::string& s) {
   return v;
 }
 
-std::string quoted(const std::string& s) {
+std::string inQuotes(const std::string& s) {
   std::string out(1, '"');
   out += printable(s);
   out += '"';
@@ -156,9 +156,9 @@ std::string parseCommand(const std::vector<Token>& t, ScriptCommand& c) {
     else if (action == "tap")
       c.kind = ScriptCommand::Kind::KeyTap;
     else
-      return "unknown key action " + quoted(action) + " (down, up or tap)";
+      return "unknown key action " + inQuotes(action) + " (down, up or tap)";
     c.key = keyCodeFromName(t[3].text);
-    if (c.key < 0) return "unknown key " + quoted(t[3].text);
+    if (c.key < 0) return "unknown key " + inQuotes(t[3].text);
     return "";
   }
   if (verb == "stick") {
@@ -191,7 +191,7 @@ std::string parseCommand(const std::vector<Token>& t, ScriptCommand& c) {
     const std::string& target = t[3].text;
     const std::size_t dot = target.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == target.size())
-      return "expected CLASS.METHOD, got " + quoted(target);
+      return "expected CLASS.METHOD, got " + inQuotes(target);
     c.className = target.substr(0, dot);
     c.method = target.substr(dot + 1);
     if (args == 2) {
@@ -218,11 +218,11 @@ std::string parseCommand(const std::vector<Token>& t, ScriptCommand& c) {
       arg.number = *n;
       arg.integral = a.text.find_first_of(".eE") == std::string::npos && *n >= INT_MIN && *n <= INT_MAX;
     } else {
-      return "bad argument " + quoted(a.text) + " (a number, true, false, a quoted string or @path)";
+      return "bad argument " + inQuotes(a.text) + " (a number, true, false, a quoted string or @path)";
     }
     return "";
   }
-  return "unknown command " + quoted(verb) + " (key, stick, click, call or capture)";
+  return "unknown command " + inQuotes(verb) + " (key, stick, click, call or capture)";
 }
 
 }  // namespace
@@ -254,7 +254,7 @@ Script parseScript(std::string_view text, const std::string& file, std::vector<S
     auto time = tokens[0].quoted || tokens[0].ref ? std::nullopt : parseNumber(tokens[0].text);
     if (!time || *time < 0) {
       errors.push_back(
-          {file, lineNo, "a line must start with a time in seconds, got " + quoted(tokens[0].text)});
+          {file, lineNo, "a line must start with a time in seconds, got " + inQuotes(tokens[0].text)});
       continue;
     }
     c.time = *time;

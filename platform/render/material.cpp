@@ -67,7 +67,7 @@ void MaterialData::disableKeyword(std::string_view keyword) {
   std::erase_if(keywords_, [&](const std::string& k) { return k == keyword; });
 }
 bool MaterialData::isKeywordEnabled(std::string_view keyword) const {
-  return std::ranges::find(keywords_, keyword) != keywords_.end();
+  return std::find(keywords_.begin(), keywords_.end(), keyword) != keywords_.end();
 }
 
 MaterialData& Material::data() {
