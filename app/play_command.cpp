@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 
 #include "app/bot.h"
@@ -558,7 +559,13 @@ void browserFrame(void* arg) {
 int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   const std::string problem = GlWindow::displayProblem();
   if (!problem.empty()) return playHeadless(o, problem, out, err);
+#ifdef __EMSCRIPTEN__
+  // The game outlives this call and the command's streams with it; what it
+  // says later goes to the page's console.
+  auto session = std::make_unique<PlaySession>(o, std::cout, std::cerr);
+#else
   auto session = std::make_unique<PlaySession>(o, out, err);
+#endif
   if (const int status = session->start(); status >= 0) return status;
 #ifdef __EMSCRIPTEN__
   // The browser draws only once this returns: each animation frame runs one

@@ -205,10 +205,17 @@ def main():
                   "the browser has WebGL 2 (software)")
         run.check(not run.errors(run.logs()), "the page loads with no console error")
 
-        # Touches into mission 1: Start, the first mission's tile, Play.
-        ok = run.tap("Canvas/MainPanel/Start")
-        ok = ok and run.tap("Canvas/LevelSelect/Mission1")
-        ok = ok and run.tap("Canvas/AcceptPanel/Play")
+        # Touches into mission 1: Start, the first mission's tile, Play. A
+        # panel that is still sliding in may let a tap fall through, as it
+        # would for a player, who taps again.
+        steps = [("Canvas/MainPanel/Start", lambda: run.rect("Canvas/LevelSelect/Mission1")),
+                 ("Canvas/LevelSelect/Mission1", lambda: run.rect("Canvas/AcceptPanel/Play")),
+                 ("Canvas/AcceptPanel/Play", lambda: run.scene() != "Menu")]
+        ok = True
+        for path, then in steps:
+            ok = ok and any(run.tap(path) and run.wait(path, then, 3) for _ in range(3))
+            if not ok:
+                print("no way on from " + path)
         in_level = ok and run.wait("Level01", lambda: run.scene() == "Level01", 60)
         run.check(in_level, "touches go from the menu through the level select into mission 1")
         if in_level:
@@ -227,19 +234,25 @@ def main():
             if stick and attack:
                 sx, sy = (stick[0] + stick[2]) / 2, (stick[1] + stick[3]) / 2
                 ax, ay = (attack[0] + attack[2]) / 2, (attack[1] + attack[3]) / 2
-                before = region(screenshot(run), stick)
+                first = screenshot(run)
+                before, attack_before = region(first, stick), region(first, attack)
                 run.touch([(0, sx, sy)], "touchStart")
                 time.sleep(0.1)
                 run.touch([(0, sx, sy - 60)], "touchMove")
                 time.sleep(0.1)
                 run.touch([(0, sx, sy - 60), (1, ax, ay)], "touchStart")
                 time.sleep(0.5)
-                held = region(screenshot(run, "web-two-fingers.png"), stick)
+                second = screenshot(run, "web-two-fingers.png")
+                held, attack_held = region(second, stick), region(second, attack)
                 run.touch([(0, sx, sy - 60)], "touchEnd")
                 time.sleep(0.1)
                 run.touch([], "touchEnd")
-                changed = sum(1 for p, q in zip(before, held) if abs(p - q) > 30)
-                run.check(changed > len(before) // 50,
+                def moved(a, b):
+                    return sum(1 for p, q in zip(a, b) if abs(p - q) > 30) > len(a) // 50
+
+                # The knob follows the first finger and the button shows
+                # pressed under the second, both in the same frame.
+                run.check(moved(before, held) and moved(attack_before, attack_held),
                           "the stick follows one finger while another presses Attack")
             else:
                 run.check(False, "the stick and Attack are on screen")
@@ -247,6 +260,7 @@ def main():
 
         # The bot clears mission 1 through the same inputs a player has; the
         # store must still hold the new "levelscleared" after a reload.
+        before = (run.stored_prefs() or {}).get("levelscleared", 0)
         run.load("--scene Level01 --bot --fixed-fps 30")
         ended = run.wait("the bot's run", lambda: run.js("return window.prowlEnded !== undefined"), 400)
         lines = [e["message"] for e in run.logs()]
@@ -255,8 +269,8 @@ def main():
         run.load()
         run.wait("menu", lambda: run.scene() == "Menu", 90)
         values = run.stored_prefs() or {}
-        run.check(values.get("levelscleared", 0) >= 1,
-                  "a reload still has levelscleared = %s" % values.get("levelscleared"))
+        run.check(values.get("levelscleared", 0) > before,
+                  "a reload still has the new levelscleared (%s, was %s)" % (values.get("levelscleared"), before))
         run.check(not run.errors(run.logs()), "the level clear and the reload log no console error")
 
         # Frame times, as the desktop's 'prowl play --stats --frames N' gives them.
