@@ -32,6 +32,7 @@
 #include "platform/render/render_world.h"
 #include "platform/render/screen_capture.h"
 #include "platform/ui/font.h"
+#include "platform/ui/group_switches.h"
 #include "platform/ui/pointer_router.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_rect.h"
@@ -464,10 +465,14 @@ class PlaySession {
 
   // Where the object at `path` is on the page, in CSS pixels from the
   // canvas's top-left corner: "left top right bottom", or empty when it is
-  // not in the scene, inactive or not laid out on the screen.
+  // not in the scene, inactive, not fully shown, not taking touches, or not
+  // laid out on the screen.
   [[nodiscard]] std::string pageRect(std::string_view path) const {
     const SceneObject* o = runtime_->engine().scene().findPath(path);
     if (!o || !o->activeInHierarchy()) return "";
+    // A panel that is faded out or not taking touches is not there for a
+    // player either, though it keeps its place.
+    if (GroupSwitches::alphaAt(*o) < 0.99f || !GroupSwitches::interactableAt(*o)) return "";
     const UiRect* rect = o->find<UiRect>();
     if (!rect) return "";
     const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());

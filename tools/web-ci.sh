@@ -44,7 +44,7 @@ printf '  %-11s %9d B %9d B\n' total "$total_raw" "$total_gz"
 OUT=$WEB_DIR/test-out
 rm -rf "$OUT"
 status=0
-/usr/bin/python3 web/browser_test.py --site "$SITE" --out "$OUT" --measure-frames "${WEB_MEASURE_FRAMES:-300}" ||
+/usr/bin/python3 web/browser_test.py --site "$SITE" --out "$OUT" --navmesh "$WEB_DIR/navmesh" --measure-frames "${WEB_MEASURE_FRAMES:-300}" ||
   status=$?
 echo "web-ci: browser test done after $(($(date +%s) - start)) s"
 

@@ -170,20 +170,23 @@ build_sqlite() {
 }
 
 build_recast() {
-  local src=${PROWL_RECAST_SOURCE:-}
   local v
   v=$(source_version librecast-dev)
+  # The same snapshot from either place; the stamp names the version only.
+  stamp_ok recast "$v" && return 0
+  local src=${PROWL_RECAST_SOURCE:-}
   if [ -z "$src" ]; then
-    src=$(fetch_source recastnavigation "$v")
+    src=$(fetch_source recastnavigation "$v") || {
+      echo "web-deps: set PROWL_RECAST_SOURCE to a Recast/Detour source folder of the same snapshot" \
+        "(in this project's workplace: ../shared/vendor/recastnavigation-e75adf8)" >&2
+      exit 1
+    }
   fi
   [ -f "$src/Recast/Include/Recast.h" ] ||
     { echo "web-deps: PROWL_RECAST_SOURCE=$src has no Recast/Include/Recast.h" >&2; exit 1; }
-  local key
-  key="$v $(cd "$src" && pwd)"
-  stamp_ok recast "$key" && return 0
   echo "web-deps: Recast/Detour from $src"
   cmake_dep recast "$src" -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF -DRECASTNAVIGATION_EXAMPLES=OFF
-  stamp recast "$key"
+  stamp recast "$v"
 }
 
 command -v emcmake >/dev/null || { echo "web-deps: emscripten is not installed (apt-get install emscripten)" >&2; exit 1; }

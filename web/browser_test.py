@@ -143,6 +143,13 @@ class Run:
         if reset_logs:
             self.logs()
 
+    def built_meshes(self, shipped_folder):
+        """Meshes in the page's cache folder that the build did not ship: ones
+        a level had to build in the browser."""
+        names = self.js("return FS.readdir('/prowl/cache/prowl/navmesh')")
+        shipped = set(os.listdir(shipped_folder))
+        return [n for n in names if n.endswith(".navmesh") and n not in shipped]
+
     def stored_prefs(self):
         """The store's files as the page holds them, read by SQLite here."""
         files = self.js("""
@@ -186,6 +193,7 @@ def main():
     ap.add_argument("--out", required=True, help="folder for screenshots and figures")
     ap.add_argument("--chromium", default="/usr/bin/chromium")
     ap.add_argument("--chromedriver", default="/usr/bin/chromedriver")
+    ap.add_argument("--navmesh", help="the folder of the meshes the build shipped: no level may build another")
     ap.add_argument("--measure-frames", type=int, default=300, help="frames per measured level; 0 skips")
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
@@ -208,12 +216,12 @@ def main():
         # Touches into mission 1: Start, the first mission's tile, Play. A
         # panel that is still sliding in may let a tap fall through, as it
         # would for a player, who taps again.
-        steps = [("Canvas/MainPanel/Start", lambda: run.rect("Canvas/LevelSelect/Mission1")),
-                 ("Canvas/LevelSelect/Mission1", lambda: run.rect("Canvas/AcceptPanel/Play")),
-                 ("Canvas/AcceptPanel/Play", lambda: run.scene() != "Menu")]
+        steps = [("Canvas/MainPanel/Start", lambda: run.rect("Canvas/LevelSelect/Mission1"), 3),
+                 ("Canvas/LevelSelect/Mission1", lambda: run.rect("Canvas/AcceptPanel/Play"), 3),
+                 ("Canvas/AcceptPanel/Play", lambda: run.scene() == "Level01", 20)]
         ok = True
-        for path, then in steps:
-            ok = ok and any(run.tap(path) and run.wait(path, then, 3) for _ in range(3))
+        for path, then, patience in steps:
+            ok = ok and any(run.tap(path) and run.wait(path, then, patience) for _ in range(3))
             if not ok:
                 print("no way on from " + path)
         in_level = ok and run.wait("Level01", lambda: run.scene() == "Level01", 60)
@@ -257,6 +265,8 @@ def main():
             else:
                 run.check(False, "the stick and Attack are on screen")
         run.check(not run.errors(run.logs()), "mission 1 plays with no console error")
+        if a.navmesh:
+            run.check(in_level and not run.built_meshes(a.navmesh), "mission 1 loads its shipped navigation mesh")
 
         # The bot clears mission 1 through the same inputs a player has; the
         # store must still hold the new "levelscleared" after a reload.
@@ -281,6 +291,8 @@ def main():
                 stats = frame_stats([e["message"] for e in run.logs()])
                 if run.check(stats is not None, "frame times of %s measured" % level):
                     figures[level] = stats
+                if a.navmesh:
+                    run.check(not run.built_meshes(a.navmesh), "%s loads its shipped navigation mesh" % level)
     finally:
         bad = [e for e in run.console if e["level"] == "SEVERE"]
         for e in bad:

@@ -49,11 +49,9 @@ std::uint64_t cacheKey(const TriangleSoup& soup, const NavMeshSettings& s) {
                   s.regionMinSize, s.regionMergeSize, s.edgeMaxLength, s.edgeMaxError, s.detailSampleDistance,
                   s.detailSampleMaxError})
     h = fnvValue(h, f);
-  // Counts as 64 bits whatever size_t is, so a cache baked by a 64-bit
-  // build is found by a 32-bit one (the browser's).
-  h = fnvValue(h, static_cast<std::uint64_t>(soup.vertices.size()));
+  h = fnvValue(h, soup.vertices.size());
   h = fnv(h, soup.vertices.data(), soup.vertices.size() * sizeof(float));
-  h = fnvValue(h, static_cast<std::uint64_t>(soup.indices.size()));
+  h = fnvValue(h, soup.indices.size());
   h = fnv(h, soup.indices.data(), soup.indices.size() * sizeof(int));
   return h;
 }
