@@ -66,13 +66,15 @@ fetch_source() {
 stamp_ok() { [ "$(cat "$DEPS/$1.stamp" 2>/dev/null)" = "$2" ]; }
 stamp() { echo "$2" >"$DEPS/$1.stamp"; }
 
-# Builds and installs one CMake project into the prefix.
+# Builds and installs one CMake project into the prefix. The optimisation
+# goes in the Release flags only, so that configure's many test programs
+# link unoptimised, which with emscripten is several times quicker.
 cmake_dep() {
   local name=$1 src=$2
   shift 2
   rm -rf "$DEPS/build-$name"
   emcmake cmake -S "$src" -B "$DEPS/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF "-DCMAKE_C_FLAGS=-O2" "-DCMAKE_CXX_FLAGS=-O2" "$@" >"$DEPS/$name.log" 2>&1 ||
+    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF "-DCMAKE_C_FLAGS_RELEASE=-O2" "-DCMAKE_CXX_FLAGS_RELEASE=-O2" "$@" >"$DEPS/$name.log" 2>&1 ||
     { tail -30 "$DEPS/$name.log"; exit 1; }
   cmake --build "$DEPS/build-$name" -j"$JOBS" >>"$DEPS/$name.log" 2>&1 || { tail -30 "$DEPS/$name.log"; exit 1; }
   cmake --install "$DEPS/build-$name" >>"$DEPS/$name.log" 2>&1 || { tail -30 "$DEPS/$name.log"; exit 1; }
@@ -117,9 +119,21 @@ build_bullet() {
   echo "web-deps: Bullet $v"
   local src
   src=$(fetch_source bullet "$v")
-  cmake_dep bullet "$src" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
+  # Only the rigid-body libraries the game links: the rest of Bullet (soft
+  # bodies, its GPU pipeline, inverse dynamics) would double the time.
+  local b=$DEPS/build-bullet
+  rm -rf "$b"
+  emcmake cmake -S "$src" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O2" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
     -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
-    -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF -DBULLET2_MULTITHREADING=OFF
+    -DUSE_GRAPHICAL_BENCHMARK=OFF -DBULLET2_MULTITHREADING=OFF >"$DEPS/bullet.log" 2>&1 ||
+    { tail -30 "$DEPS/bullet.log"; exit 1; }
+  cmake --build "$b" -j"$JOBS" --target BulletDynamics BulletCollision LinearMath >>"$DEPS/bullet.log" 2>&1 ||
+    { tail -30 "$DEPS/bullet.log"; exit 1; }
+  mkdir -p "$PREFIX/lib" "$PREFIX/include/bullet"
+  find "$b" -name 'lib*.a' -exec cp {} "$PREFIX/lib/" \;
+  (cd "$src/src" && find . -name '*.h' -exec cp --parents {} "$PREFIX/include/bullet/" \;)
+  rm -rf "$b"
   stamp bullet "$v"
 }
 

@@ -29,7 +29,7 @@ web_library(PkgConfig::LIBYAML "${WEB_INCLUDE}" "${WEB_LIB}/libyaml.a")
 web_library(SQLite::SQLite3 "${WEB_INCLUDE}" "${WEB_LIB}/libsqlite3.a")
 web_library(ZLIB::ZLIB "${WEB_INCLUDE}" "${WEB_LIB}/libz.a")
 web_library(PkgConfig::BULLET "${WEB_INCLUDE}/bullet"
-  "${WEB_LIB}/libBulletSoftBody.a;${WEB_LIB}/libBulletDynamics.a;${WEB_LIB}/libBulletCollision.a;${WEB_LIB}/libLinearMath.a")
+  "${WEB_LIB}/libBulletDynamics.a;${WEB_LIB}/libBulletCollision.a;${WEB_LIB}/libLinearMath.a")
 web_library(PkgConfig::SDL2 "${WEB_INCLUDE}/SDL2" "${WEB_LIB}/libSDL2.a")
 # Emscripten's own OpenAL over Web Audio, and WebGL 2 for drawing.
 web_library(PkgConfig::OPENAL "" "-lopenal")
