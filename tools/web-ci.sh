@@ -27,6 +27,9 @@ fi
 if [ -z "${PROWL_RECAST_SOURCE:-}" ] && [ -d ../shared/vendor/recastnavigation-e75adf8 ]; then
   export PROWL_RECAST_SOURCE=$(cd ../shared/vendor/recastnavigation-e75adf8 && pwd)
 fi
+# The wasm libraries change only with Debian's versions (their stamps say
+# which), so a machine keeps them for its next run.
+export PROWL_WEB_DEPS_DIR=${PROWL_WEB_DEPS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/prowl/web-deps}
 ./tools/web.sh --no-serve
 echo "web-ci: built after $(($(date +%s) - start)) s"
 

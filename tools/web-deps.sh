@@ -11,7 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 WEB_DIR=${WEB_DIR:-$ROOT/build-web}
-DEPS=$WEB_DIR/deps
+# PROWL_WEB_DEPS_DIR keeps them elsewhere, e.g. across clones (CI does).
+DEPS=${PROWL_WEB_DEPS_DIR:-$WEB_DIR/deps}
 SRC=$DEPS/src
 PREFIX=$DEPS/prefix
 JOBS=${JOBS:-4}

@@ -43,7 +43,7 @@ BAKE=$WEB_DIR/navmesh
 mkdir -p "$BAKE" "$SITE"
 build_site() {
   emcmake cmake -S . -B "$GAME" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-    -DPROWL_WERROR=ON -DPROWL_WEB_DEPS="$WEB_DIR/deps/prefix" -DPROWL_WEB_NAVMESH="$BAKE" >/dev/null
+    -DPROWL_WERROR=ON -DPROWL_WEB_DEPS="${PROWL_WEB_DEPS_DIR:-$WEB_DIR/deps}/prefix" -DPROWL_WEB_NAVMESH="$BAKE" >/dev/null
   # The data file packs the meshes too, which the build does not watch.
   rm -f "$GAME/app/prowl.js"
   cmake --build "$GAME" --target prowl -j"$JOBS"

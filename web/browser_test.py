@@ -283,6 +283,30 @@ def main():
                   "a reload still has the new levelscleared (%s, was %s)" % (values.get("levelscleared"), before))
         run.check(not run.errors(run.logs()), "the level clear and the reload log no console error")
 
+        # A phone's screen: twice the pixels per CSS pixel, then turned to a
+        # smaller window. The canvas must draw at the device's pixels and
+        # follow the window, and a touch must still land where it is shown.
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": 960, "height": 540, "deviceScaleFactor": 2, "mobile": True})
+        run.load()
+        run.wait("menu", lambda: run.scene() == "Menu", 90)
+        size = lambda: run.js("var c = document.getElementById('canvas');"
+                              "return [c.width, c.height, window.innerWidth, window.innerHeight]")
+        run.check(run.wait("2x canvas", lambda: size()[0] == 2 * size()[2] and size()[1] == 2 * size()[3], 10),
+                  "the canvas draws at the device pixel ratio (%s)" % size())
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": 800, "height": 450, "deviceScaleFactor": 2, "mobile": True})
+        run.check(run.wait("resized", lambda: size() == [1600, 900, 800, 450], 10),
+                  "the canvas follows the window (%s)" % size())
+        start = run.rect("Canvas/MainPanel/Start")
+        run.check(start is not None and start[2] <= 800 and start[3] <= 450,
+                  "the menu is laid out in the new window (%s)" % (start,))
+        run.check(any(run.tap("Canvas/MainPanel/Start") and
+                      run.wait("level select", lambda: run.rect("Canvas/LevelSelect/Mission1"), 3) for _ in range(3)),
+                  "a touch on the smaller, denser screen lands on the button it shows")
+        d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        run.check(not run.errors(run.logs()), "the denser screen logs no console error")
+
         # Frame times, as the desktop's 'prowl play --stats --frames N' gives them.
         if a.measure_frames:
             for level in ("Level01", "Level32"):
