@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "game/animals/kill_counters.h"
 #include "game/animals/level_objectives.h"
-#include "game/flow/game_manager.h"
+#include "game/flow/flow_state.h"
 #include "game/player/player_controller.h"
 #include "game/player/strike_feedback.h"
 #include "platform/core/engine.h"
@@ -13,21 +14,6 @@
 #include "platform/ui/image.h"
 
 namespace prowl {
-
-int AnimalController::deerCounter = 0;
-int AnimalController::stagCounter = 0;
-int AnimalController::zebraCounter = 0;
-int AnimalController::cowCounter = 0;
-int AnimalController::foxCounter = 0;
-int AnimalController::rabbitCounter = 0;
-int AnimalController::hyenaCounter = 0;
-int AnimalController::giraffeCounter = 0;
-int AnimalController::pigCounter = 0;
-int AnimalController::sheepCounter = 0;
-int AnimalController::goatCounter = 0;
-int AnimalController::rhinoCounter = 0;
-int AnimalController::elephantCounter = 0;
-int AnimalController::buffaloCounter = 0;
 
 namespace {
 
@@ -64,51 +50,6 @@ int waterPointNumber(std::string_view name) {
 
 AnimalController::AnimalController()
     : runPoints(3, Ref<SceneObject>("runPoints")), waterAnimalRP(4, Ref<SceneObject>("waterAnimalRP")) {}
-
-int* AnimalController::counterSlot(Kill kill) {
-  switch (kill) {
-    case Kill::None:
-      return nullptr;
-    case Kill::Deer:
-      return &deerCounter;
-    case Kill::Stag:
-      return &stagCounter;
-    case Kill::Zebra:
-      return &zebraCounter;
-    case Kill::Cow:
-      return &cowCounter;
-    case Kill::Fox:
-      return &foxCounter;
-    case Kill::Rabbit:
-      return &rabbitCounter;
-    case Kill::Hyena:
-      return &hyenaCounter;
-    case Kill::Giraffe:
-      return &giraffeCounter;
-    case Kill::Pig:
-      return &pigCounter;
-    case Kill::Sheep:
-      return &sheepCounter;
-    case Kill::Goat:
-      return &goatCounter;
-    case Kill::Rhino:
-      return &rhinoCounter;
-    case Kill::Elephant:
-      return &elephantCounter;
-    case Kill::Buffalo:
-      return &buffaloCounter;
-  }
-  return nullptr;
-}
-
-int AnimalController::killCount(Kill kill) {
-  const int* slot = counterSlot(kill);
-  return slot ? *slot : 0;
-}
-
-void AnimalController::resetCounters() {
-  for (std::size_t k = 1; k < kKillKinds; ++k) *counterSlot(static_cast<Kill>(k)) = 0;
-}
 
 Ref<TextLabel>& AnimalController::labelOf(Kill kill) {
   switch (kill) {
@@ -163,7 +104,7 @@ bool AnimalController::pointAt(const std::vector<Ref<SceneObject>>& points, int 
 }
 
 void AnimalController::onCreate() {
-  resetCounters();
+  killCounters(engine()).reset();
   Player = engine().scene().findWithTag("target");
   animalAnim = object().find<AnimationStateMachine>();
   agent = object().find<NavigationAgent>();
@@ -316,7 +257,8 @@ void AnimalController::pawHit(const Contact& contact) {
 void AnimalController::countKill() {
   if (!deathBool || !deathOnce) return;
   const Species* s = findSpecies(object().name());
-  if (int* counter = counterSlot(s ? s->counter : Kill::None)) ++*counter;
+  KillCounters& kills = killCounters(engine());
+  kills.count(s ? s->counter : Kill::None);
   // Lowered before the labels are touched: a label the scene forgot must not
   // let the next contact count the same animal again.
   deathOnce = false;
@@ -325,12 +267,10 @@ void AnimalController::countKill() {
   char text[16];
   for (Kill k : level->labels) {
     if (k == Kill::None) break;
-    const int n = std::snprintf(text, sizeof text, "%d", killCount(k));
+    const int n = std::snprintf(text, sizeof text, "%d", kills.of(k));
     labelOf(k)->text.assign(text, static_cast<std::size_t>(n));
   }
-  std::array<int, kKillKinds> counts{};
-  for (std::size_t k = 0; k < kKillKinds; ++k) counts[k] = killCount(static_cast<Kill>(k));
-  if (objectiveMet(*level, counts)) invoke("levelClear", kLevelClearSeconds);
+  if (objectiveMet(*level, kills.byKind)) invoke("levelClear", kLevelClearSeconds);
 }
 
 void AnimalController::bite() {
@@ -402,8 +342,8 @@ void AnimalController::pFootstepSound() { playSound(footstepClip_); }
 void AnimalController::pIdleSound() { playSound(idleClip_); }
 void AnimalController::pRoarSound() { playSound(roarClip_); }
 
-void AnimalController::levelClear() { GameManager::LevelCleared = true; }
-void AnimalController::gameOver() { GameManager::GameOver = true; }
+void AnimalController::levelClear() { flowState(engine()).levelCleared = true; }
+void AnimalController::gameOver() { flowState(engine()).gameOver = true; }
 
 void AnimalController::describe(ClassBuilder<AnimalController>& c) {
   c.field("Player", &AnimalController::Player)

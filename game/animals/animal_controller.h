@@ -8,8 +8,9 @@
 // A crocodile patrols the "WPoint".."W4Point" volumes and, inside a "Thirst"
 // volume, chases the player and bites on every contact while close.
 //
-// Every animal's creation resets the kill counters, so each level counts from
-// zero (and so does a level in which an animal is created later on).
+// Every animal's creation resets the run's kill counters (kill_counters.h), so
+// each level counts from zero (and so does a level in which an animal is
+// created later on).
 #pragma once
 
 #include <memory>
@@ -49,21 +50,6 @@ class AnimalController : public Component {
   bool animalBloodOnce = true;
 
  private:
-  static int deerCounter;
-  static int stagCounter;
-  static int zebraCounter;
-  static int cowCounter;
-  static int foxCounter;
-  static int rabbitCounter;
-  static int hyenaCounter;
-  static int giraffeCounter;
-  static int pigCounter;
-  static int sheepCounter;
-  static int goatCounter;
-  static int rhinoCounter;
-  static int elephantCounter;
-  static int buffaloCounter;
-
   Ref<AudioSource> Animalsound{"Animalsound"};
 
  public:
@@ -120,9 +106,6 @@ class AnimalController : public Component {
 
   // Distance to the player as of the last physics step.
   [[nodiscard]] float distance() const { return dist; }
-  // A kill counter's value (0 for Kill::None).
-  [[nodiscard]] static int killCount(Kill kill);
-
   void onCreate() override;
   void onStep() override;
   void onFrame() override;
@@ -133,9 +116,6 @@ class AnimalController : public Component {
   static void describe(ClassBuilder<AnimalController>& c);
 
  private:
-  friend void registerAnimalClasses();
-  static int* counterSlot(Kill kill);
-  static void resetCounters();
   [[nodiscard]] Ref<TextLabel>& labelOf(Kill kill);
 
   void PointPickup();

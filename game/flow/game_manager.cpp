@@ -1,16 +1,12 @@
 #include "game/flow/game_manager.h"
 
+#include "game/flow/flow_state.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/services/advert_service.h"
 
 namespace prowl {
-
-bool GameManager::GameOver = false;
-bool GameManager::LevelCleared = false;
-bool GameManager::GamePaused = false;
-bool GameManager::PauseOnce = false;
 
 namespace {
 constexpr int kHighQuality = 2;
@@ -21,9 +17,10 @@ constexpr int kLowQuality = 0;
 void GameManager::onStart() {
   Engine& e = engine();
   e.clock().setScale(1);
-  GameOver = false;
-  LevelCleared = false;
-  GamePaused = false;
+  FlowState& flags = flowState(e);
+  flags.gameOver = false;
+  flags.levelCleared = false;
+  flags.gamePaused = false;
   PreferenceStore& prefs = e.prefs();
   prefs.set("Pause", 0);
   prefs.set("LevelClear", 0);
@@ -32,22 +29,23 @@ void GameManager::onStart() {
   prefs.set("Load", 0);
   LevelClearedOnce = true;
   GameOverOnce = true;
-  PauseOnce = true;
-  LevelCleared = false;
+  flags.pauseOnce = true;
+  flags.levelCleared = false;
 }
 
 void GameManager::onFrame() {
+  FlowState& flags = flowState(engine());
   if (engine().input().keyDown(key::Escape)) {
     // Whatever else is going on: during game over this freezes time without
     // a pause panel, since game over outranks the pause below.
     engine().clock().setScale(kFrozenTimeScale);
-    GamePaused = true;
+    flags.gamePaused = true;
   }
-  if (GameOver) {
+  if (flags.gameOver) {
     gameOverFrame();
-  } else if (LevelCleared) {
+  } else if (flags.levelCleared) {
     levelClearedFrame();
-  } else if (GamePaused) {
+  } else if (flags.gamePaused) {
     pausedFrame();
   }
 }
@@ -96,10 +94,11 @@ void GameManager::pausedFrame() {
   e.clock().setScale(kFrozenTimeScale);
   e.listener().setMasterVolume(0);
   gamePlayCanvasDisable();
-  if (!PauseOnce) return;
+  FlowState& flags = flowState(e);
+  if (!flags.pauseOnce) return;
   showAdvertIfReady();
   Log::info("Pause");
-  PauseOnce = false;
+  flags.pauseOnce = false;
   e.prefs().set("Pause", 1);
 }
 
@@ -111,7 +110,7 @@ void GameManager::showAdvertIfReady() {
 
 void GameManager::gamepause() {
   engine().clock().setScale(kFrozenTimeScale);
-  GamePaused = true;
+  flowState(engine()).gamePaused = true;
 }
 
 void GameManager::gamePlayCanvasDisable() {

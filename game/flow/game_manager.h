@@ -1,7 +1,8 @@
 // The flow of one level: turns the escape key and the game-state flags into
 // what the player sees.
 //
-// Each frame the escape key may raise `GamePaused`; then the first raised
+// The flags (GameOver, LevelCleared, GamePaused, PauseOnce) are the run's,
+// in flow_state.h. Each frame the escape key may raise `GamePaused`; then the first raised
 // flag of GameOver, LevelCleared, GamePaused is acted on:
 //
 //   branch         every frame                      once (per level; per pause)
@@ -26,13 +27,6 @@ namespace prowl {
 
 class GameManager : public Component {
  public:
-  // Process-wide, surviving scene changes; lowered when a level starts.
-  static bool GameOver;
-  static bool LevelCleared;
-  static bool GamePaused;
-  // The next pause's one-time actions are still due.
-  static bool PauseOnce;
-
   // The nearest float to 1e-5: slow enough to look stopped, while delayed
   // calls and physics steps still crawl on.
   static constexpr float kFrozenTimeScale = 0.00001f;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/flow/game_manager.h"
+#include "game/flow/flow_state.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/prefs/preference_store.h"
@@ -16,10 +16,8 @@ constexpr const char* kMenuScene = "Menu";
 constexpr const char* kDeveloperPage = "https://prowl-games.example.org/developer";
 }  // namespace
 
-std::shared_ptr<LoadHandle> gamplaymanager::async1;
-
 void gamplaymanager::onStart() {
-  async1.reset();
+  flowState(engine()).levelLoad.reset();
   loadingmenu->setIsOpen(false);
   engine().clock().setScale(1);
   ShowMenu(CurrentMenu);
@@ -55,14 +53,14 @@ void gamplaymanager::Resume(Ref<Menu> current_menu) {
   gamplaymenu->setIsOpen(true);
   OtherMenu(current_menu);
   restoreVolume();
-  GameManager::GamePaused = false;
-  GameManager::PauseOnce = true;
+  FlowState& flags = flowState(engine());
+  flags.gamePaused = false;
+  flags.pauseOnce = true;
   engine().clock().setScale(1);
 }
 
 void gamplaymanager::Replay(Ref<Menu> current_menu) {
-  GameManager::GamePaused = false;
-  GameManager::LevelCleared = false;
+  lowerOutcomes();
   loadingmenu->setIsOpen(true);
   OtherMenu(current_menu);
   restoreVolume();
@@ -72,8 +70,7 @@ void gamplaymanager::Replay(Ref<Menu> current_menu) {
 }
 
 void gamplaymanager::Next(Ref<Menu> current_menu) {
-  GameManager::GamePaused = false;
-  GameManager::LevelCleared = false;
+  lowerOutcomes();
   engine().clock().setScale(1);
   loadingmenu->setIsOpen(true);
   OtherMenu(current_menu);
@@ -83,8 +80,7 @@ void gamplaymanager::Next(Ref<Menu> current_menu) {
 }
 
 void gamplaymanager::Mainmenu(Ref<Menu> current_menu) {
-  GameManager::GamePaused = false;
-  GameManager::LevelCleared = false;
+  lowerOutcomes();
   engine().clock().setScale(1);
   loadingmenu->setIsOpen(true);
   OtherMenu(current_menu);
@@ -94,7 +90,15 @@ void gamplaymanager::Mainmenu(Ref<Menu> current_menu) {
 
 void gamplaymanager::MoreApps() { openUrl(kDeveloperPage); }
 
-void gamplaymanager::loadlevel() { async1 = engine().loadScene(engine().scene().buildIndex()); }
+void gamplaymanager::lowerOutcomes() {
+  FlowState& flags = flowState(engine());
+  flags.gamePaused = false;
+  flags.levelCleared = false;
+}
+
+void gamplaymanager::loadlevel() {
+  flowState(engine()).levelLoad = engine().loadScene(engine().scene().buildIndex());
+}
 
 void gamplaymanager::loadnextlevel() {
   Engine& e = engine();
@@ -104,12 +108,12 @@ void gamplaymanager::loadnextlevel() {
     // strand the player on a frozen level-cleared panel.
     Log::info("no scene at build index " + std::to_string(next) + " after \"" + e.scene().name() +
               "\": loading \"" + kMenuScene + "\" instead");
-    async1 = e.loadScene(kMenuScene);
+    flowState(e).levelLoad = e.loadScene(kMenuScene);
     return;
   }
-  async1 = e.loadScene(next);
+  flowState(e).levelLoad = e.loadScene(next);
 }
 
-void gamplaymanager::levelMenu() { async1 = engine().loadScene(kMenuScene); }
+void gamplaymanager::levelMenu() { flowState(engine()).levelLoad = engine().loadScene(kMenuScene); }
 
 }  // namespace prowl

@@ -3,24 +3,20 @@
 //
 // The three scene-changing actions lower the flags, bring time (and, with the
 // sound switch on, the volume) back, open the loading panel and, one second
-// later, start a load whose handle stays in `async1` for the loading label.
+// later, start a load whose handle stays in the run's flow state for the
+// loading label.
 // `GameOver` is left raised on purpose: the next level's flow manager lowers
 // it when it starts.
 #pragma once
 
-#include <memory>
-
 #include "game/flow/menu.h"
 #include "platform/core/class_registry.h"
-#include "platform/core/load_handle.h"
 #include "platform/core/object.h"
 
 namespace prowl {
 
 class gamplaymanager : public Component {
  public:
-  // The last load any instance started; cleared when a level starts.
-  static std::shared_ptr<LoadHandle> async1;
   Ref<Menu> CurrentMenu{"CurrentMenu"};
   Ref<Menu> gamplaymenu{"gamplaymenu"};
   Ref<Menu> loadingmenu{"loadingmenu"};
@@ -66,6 +62,8 @@ class gamplaymanager : public Component {
   void levelMenu();
 
   void restoreVolume();
+  // Lowers GamePaused and LevelCleared; GameOver is left for the next level.
+  void lowerOutcomes();
 };
 
 }  // namespace prowl

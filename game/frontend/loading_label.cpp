@@ -12,7 +12,7 @@ namespace prowl {
 void LoadingLabel::onCreate() { _MyText->text = "0%"; }
 
 void LoadingLabel::onFrame() {
-  const LoadHandle* load = watched_.get();
+  const LoadHandle* load = watched();
   if (!load) return;
   // Named, so a bar object without its image is logged as such.
   Ref<Image> bar{"Image"};

@@ -4,8 +4,6 @@
 // handle they watch; a handle that is still none leaves both alone.
 #pragma once
 
-#include <memory>
-
 #include "platform/core/class_registry.h"
 #include "platform/core/object.h"
 #include "platform/ui/text_label.h"
@@ -22,16 +20,13 @@ class LoadingLabel : public Component {
   void onFrame() override;
 
  protected:
-  // `watched` is a class's static handle, so it outlives every label.
-  explicit LoadingLabel(const std::shared_ptr<LoadHandle>& watched) : watched_(watched) {}
+  // The handle shown, kept in the run's session; null while there is none.
+  [[nodiscard]] virtual const LoadHandle* watched() = 0;
 
   template <class C>
   static void describeLabel(ClassBuilder<C>& c) {
     c.field("_MyText", static_cast<Ref<TextLabel> C::*>(&LoadingLabel::_MyText));
   }
-
- private:
-  const std::shared_ptr<LoadHandle>& watched_;
 };
 
 }  // namespace prowl

@@ -1,9 +1,9 @@
 #include "game/frontend/loading_percentage.h"
 
-#include "game/frontend/menu_manger.h"
+#include "game/frontend/front_end_loads.h"
 
 namespace prowl {
 
-LoadingPercentage::LoadingPercentage() : LoadingLabel(MenuManger::async2) {}
+const LoadHandle* LoadingPercentage::watched() { return frontEndLoads(engine()).missionLoad.get(); }
 
 }  // namespace prowl

@@ -1,4 +1,4 @@
-// The loading label of the main menu's mission load: watches MenuManger::async2.
+// The loading label of the main menu's mission load.
 #pragma once
 
 #include "game/frontend/loading_label.h"
@@ -7,9 +7,10 @@ namespace prowl {
 
 class LoadingPercentage : public LoadingLabel {
  public:
-  LoadingPercentage();
-
   static void describe(ClassBuilder<LoadingPercentage>& c) { describeLabel(c); }
+
+ protected:
+  const LoadHandle* watched() override;
 };
 
 }  // namespace prowl

@@ -1,9 +1,9 @@
 #include "game/frontend/loading_percentage1.h"
 
-#include "game/frontend/tapto_continue.h"
+#include "game/frontend/front_end_loads.h"
 
 namespace prowl {
 
-LoadingPercentage1::LoadingPercentage1() : LoadingLabel(TaptoContinue::async1) {}
+const LoadHandle* LoadingPercentage1::watched() { return frontEndLoads(engine()).splashLoad.get(); }
 
 }  // namespace prowl

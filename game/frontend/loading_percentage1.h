@@ -1,4 +1,4 @@
-// The loading label of the splash screen's tap-to-continue load: watches TaptoContinue::async1.
+// The loading label of the splash screen's tap-to-continue load.
 #pragma once
 
 #include "game/frontend/loading_label.h"
@@ -7,9 +7,10 @@ namespace prowl {
 
 class LoadingPercentage1 : public LoadingLabel {
  public:
-  LoadingPercentage1();
-
   static void describe(ClassBuilder<LoadingPercentage1>& c) { describeLabel(c); }
+
+ protected:
+  const LoadHandle* watched() override;
 };
 
 }  // namespace prowl

@@ -1,9 +1,9 @@
 #include "game/frontend/loading_percentage2.h"
 
-#include "game/flow/gamplaymanager.h"
+#include "game/flow/flow_state.h"
 
 namespace prowl {
 
-LoadingPercentage2::LoadingPercentage2() : LoadingLabel(gamplaymanager::async1) {}
+const LoadHandle* LoadingPercentage2::watched() { return flowState(engine()).levelLoad.get(); }
 
 }  // namespace prowl

@@ -1,5 +1,4 @@
-// The loading label of the in-level menu's loads (replay, next mission, main menu): watches
-// gamplaymanager::async1.
+// The loading label of the in-level menu's loads (replay, next mission, main menu).
 #pragma once
 
 #include "game/frontend/loading_label.h"
@@ -8,9 +7,10 @@ namespace prowl {
 
 class LoadingPercentage2 : public LoadingLabel {
  public:
-  LoadingPercentage2();
-
   static void describe(ClassBuilder<LoadingPercentage2>& c) { describeLabel(c); }
+
+ protected:
+  const LoadHandle* watched() override;
 };
 
 }  // namespace prowl

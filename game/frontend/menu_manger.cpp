@@ -1,5 +1,6 @@
 #include "game/frontend/menu_manger.h"
 
+#include "game/frontend/front_end_loads.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/prefs/preference_store.h"
@@ -8,8 +9,6 @@
 #include "platform/ui/group_switches.h"
 
 namespace prowl {
-
-std::shared_ptr<LoadHandle> MenuManger::async2;
 
 namespace {
 
@@ -44,7 +43,7 @@ void show(const Ref<SceneObject>& panel) {
 void MenuManger::onStart() {
   PreferenceStore& prefs = engine().prefs();
   prefs.set("MissionSelected", 1);
-  async2.reset();
+  frontEndLoads(engine()).missionLoad.reset();
   // A raise, not a set: the copy in memory may be older than the file.
   prefs.raise("levelscleared", 1);
   engine().clock().setScale(1);
@@ -174,7 +173,8 @@ void MenuManger::level1load() {
   if (refuseLocked()) return;
   const int mission = engine().prefs().get("MissionSelected");
   // Mission N lies at build index N + 1.
-  if (mission >= 1 && mission <= kMissions) async2 = engine().loadScene(mission + 1);
+  if (mission >= 1 && mission <= kMissions)
+    frontEndLoads(engine()).missionLoad = engine().loadScene(mission + 1);
 }
 
 void MenuManger::Sound() {

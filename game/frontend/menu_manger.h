@@ -7,11 +7,8 @@
 // highest mission that may be played), "vol" (0 sound on, 1 sound off).
 #pragma once
 
-#include <memory>
-
 #include "game/flow/menu.h"
 #include "platform/core/class_registry.h"
-#include "platform/core/load_handle.h"
 #include "platform/core/object.h"
 #include "platform/ui/image.h"
 
@@ -21,9 +18,6 @@ class MenuManger : public Component {
  public:
   Ref<Menu> Lock_Menu{"Lock_Menu"};
   Ref<Menu> Accept_Menu{"Accept_Menu"};
-  // The mission load started by level1load; none again whenever a menu
-  // starts, so a handle from an earlier visit never reaches the label.
-  static std::shared_ptr<LoadHandle> async2;
   Ref<Menu> CurrentMenu{"CurrentMenu"};
   Ref<Menu> loading{"loading"};
   // Plain panels (group switches, no Menu), shown and hidden a second after

@@ -1,14 +1,13 @@
 #include "game/frontend/tapto_continue.h"
 
+#include "game/frontend/front_end_loads.h"
 #include "platform/core/engine.h"
 
 namespace prowl {
 
-std::shared_ptr<LoadHandle> TaptoContinue::async1;
-
 void TaptoContinue::LoadMenu() {
   // The load first, so a scene without its loading panel still moves on.
-  async1 = engine().loadScene(engine().scene().buildIndex() + 1);
+  frontEndLoads(engine()).splashLoad = engine().loadScene(engine().scene().buildIndex() + 1);
   LoadingScreen->setIsOpen(true);
 }
 

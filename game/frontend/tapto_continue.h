@@ -1,21 +1,16 @@
 // The splash screen's "tap to continue" button: loads the next scene in the
 // build order at once and shows a loading panel, whose LoadingPercentage1
-// label follows the load through async1.
+// label follows the load through the run's front-end loads.
 #pragma once
-
-#include <memory>
 
 #include "game/flow/menu.h"
 #include "platform/core/class_registry.h"
-#include "platform/core/load_handle.h"
 #include "platform/core/object.h"
 
 namespace prowl {
 
 class TaptoContinue : public Component {
  public:
-  // The load started by the last LoadMenu; outlives the scene, never reset.
-  static std::shared_ptr<LoadHandle> async1;
   Ref<Menu> LoadingScreen{"LoadingScreen"};
 
   void LoadMenu();

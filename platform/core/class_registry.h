@@ -289,17 +289,4 @@ class ClassRegistry {
   static void checkNameFree(const std::string& name);
 };
 
-// Process-wide game state (static flags and counters of component classes)
-// that the run dump and tests read by name.
-class StaticState {
- public:
-  using Value = std::variant<bool*, int*, float*>;
-  static void add(std::string name, Value value);
-  struct Entry {
-    std::string name;
-    Value value;
-  };
-  [[nodiscard]] static const std::vector<Entry>& entries();
-};
-
 }  // namespace prowl

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend/frontend_rig.h"
+#include "game/frontend/front_end_loads.h"
 #include "game/frontend/menu_manger.h"
 #include "platform/input/script.h"
 #include "platform/services/advert_service.h"
@@ -77,21 +78,21 @@ TEST(MainMenu, PlayShowsTheLoadingPanelAndLoadsTheMissionThreeSecondsLater) {
     EXPECT_EQ(game.alpha("Canvas/LoadingPanel"), 1);
     EXPECT_EQ(game.text("Canvas/LoadingPanel/Percent"), "0%");
     game.run(2.9 - kFade);
-    EXPECT_EQ(MenuManger::async2, nullptr);
+    EXPECT_EQ(frontEndLoads(game.engine()).missionLoad, nullptr);
     EXPECT_FALSE(game.engine().loading());
 
     game.run(0.2);
     if (!c.loads) {
-      EXPECT_EQ(MenuManger::async2, nullptr);
+      EXPECT_EQ(frontEndLoads(game.engine()).missionLoad, nullptr);
       EXPECT_FALSE(game.engine().loading());
       EXPECT_EQ(game.sceneName(), "Menu");
       continue;
     }
-    ASSERT_NE(MenuManger::async2, nullptr);
-    EXPECT_EQ(MenuManger::async2->buildIndex(), c.button + 1);
-    EXPECT_EQ(MenuManger::async2->sceneName(), c.loads);
+    ASSERT_NE(frontEndLoads(game.engine()).missionLoad, nullptr);
+    EXPECT_EQ(frontEndLoads(game.engine()).missionLoad->buildIndex(), c.button + 1);
+    EXPECT_EQ(frontEndLoads(game.engine()).missionLoad->sceneName(), c.loads);
     EXPECT_TRUE(game.runUntilScene(c.loads, 2));
-    EXPECT_EQ(MenuManger::async2->progress(), 1);
+    EXPECT_EQ(frontEndLoads(game.engine()).missionLoad->progress(), 1);
   }
 }
 
