@@ -66,7 +66,7 @@ Ref<TextLabel>& AnimalController::labelOf(Kill kill) {
     case Kill::Rabbit:
       return rabbitTextCounter;
     case Kill::Hyena:
-      return hyenatextCounter;
+      return hyenaTextCounter;
     case Kill::Giraffe:
       return giraffeTextCounter;
     case Kill::Pig:
@@ -381,7 +381,7 @@ void AnimalController::describe(ClassBuilder<AnimalController>& c) {
       .field("cowTextCounter", &AnimalController::cowTextCounter)
       .field("foxTextCounter", &AnimalController::foxTextCounter)
       .field("rabbitTextCounter", &AnimalController::rabbitTextCounter)
-      .field("hyenatextCounter", &AnimalController::hyenatextCounter)
+      .field("hyenatextCounter", &AnimalController::hyenaTextCounter)
       .field("giraffeTextCounter", &AnimalController::giraffeTextCounter)
       .field("pigTextCounter", &AnimalController::pigTextCounter)
       .field("sheepTextCounter", &AnimalController::sheepTextCounter)

@@ -86,7 +86,7 @@ class AnimalController : public Component {
   Ref<TextLabel> cowTextCounter{"cowTextCounter"};
   Ref<TextLabel> foxTextCounter{"foxTextCounter"};
   Ref<TextLabel> rabbitTextCounter{"rabbitTextCounter"};
-  Ref<TextLabel> hyenatextCounter{"hyenatextCounter"};
+  Ref<TextLabel> hyenaTextCounter{"hyenatextCounter"};
   Ref<TextLabel> giraffeTextCounter{"giraffeTextCounter"};
   Ref<TextLabel> pigTextCounter{"pigTextCounter"};
   Ref<TextLabel> sheepTextCounter{"sheepTextCounter"};

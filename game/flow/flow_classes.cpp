@@ -3,7 +3,7 @@
 #include "game/flow/flow_state.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_over_cause.h"
-#include "game/flow/gamplaymanager.h"
+#include "game/flow/level_menu_actions.h"
 #include "game/flow/menu.h"
 #include "platform/anim/anim_classes.h"
 #include "platform/core/class_registry.h"
@@ -43,7 +43,7 @@ void registerFlowClasses() {
   registerAnimationClasses();
   registerUiClasses();
   ClassRegistry::add<Menu>("Menu");
-  ClassRegistry::add<gamplaymanager>("gamplaymanager");
+  ClassRegistry::add<LevelMenuActions>("gamplaymanager");
   ClassRegistry::add<GameManager>("GameManager");
   ClassRegistry::add<GameOverCause>("GameOverCause");
   SessionValues::add("GameManager.GameOver", &FlowState::gameOver);

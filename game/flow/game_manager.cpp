@@ -51,21 +51,21 @@ void GameManager::onFrame() {
 }
 
 void GameManager::gameOverFrame() {
-  gamePlayCanvasDisable();
+  hideGameplayCanvas();
   if (!GameOverOnce) return;
   Engine& e = engine();
   e.listener().setMasterVolume(0);
-  Manager->OtherMenuopen(GameOver_Menu);
-  Manager->OtherMenu(gameplaymenu);
+  menuActions->openMenu(gameOverMenu);
+  menuActions->closeMenu(gameplayMenu);
   Log::info("gameisover");
   GameOverOnce = false;
   e.prefs().set("GameOver", 1);
-  gamePlayCanvasDisable();
+  hideGameplayCanvas();
   showAdvertIfReady();
 }
 
 void GameManager::levelClearedFrame() {
-  gamePlayCanvasDisable();
+  hideGameplayCanvas();
   if (!LevelClearedOnce) return;
   Engine& e = engine();
   showAdvertIfReady();
@@ -77,8 +77,8 @@ void GameManager::levelClearedFrame() {
   if (e.prefs().raise("levelscleared", e.scene().buildIndex())) e.prefs().set("LevelClear", 1);
   e.input().setPointerVisible(true);
   e.input().setPointerLocked(false);
-  Manager->OtherMenuopen(Levelclear_menu);
-  Manager->OtherMenu(gameplaymenu);
+  menuActions->openMenu(levelClearedMenu);
+  menuActions->closeMenu(gameplayMenu);
   e.clock().setScale(kFrozenTimeScale);
   LevelClearedOnce = false;
 }
@@ -89,11 +89,11 @@ void GameManager::pausedFrame() {
   Engine& e = engine();
   e.input().setPointerVisible(true);
   e.input().setPointerLocked(false);
-  Manager->OtherMenuopen(Pause_Menu);
-  Manager->OtherMenu(gameplaymenu);
+  menuActions->openMenu(pauseMenu);
+  menuActions->closeMenu(gameplayMenu);
   e.clock().setScale(kFrozenTimeScale);
   e.listener().setMasterVolume(0);
-  gamePlayCanvasDisable();
+  hideGameplayCanvas();
   FlowState& flags = flowState(e);
   if (!flags.pauseOnce) return;
   showAdvertIfReady();
@@ -108,27 +108,27 @@ void GameManager::showAdvertIfReady() {
   if (adverts && adverts->ready()) adverts->show();
 }
 
-void GameManager::gamepause() {
+void GameManager::pause() {
   engine().clock().setScale(kFrozenTimeScale);
   flowState(engine()).gamePaused = true;
 }
 
-void GameManager::gamePlayCanvasDisable() {
-  GroupSwitches& canvas = *gamePlayCan;
+void GameManager::hideGameplayCanvas() {
+  GroupSwitches& canvas = *gameplayCanvas;
   canvas.setAlpha(0);
   canvas.setBlocksInput(false);
   canvas.setInteractable(false);
 }
 
-void GameManager::gamePlayCanvasEnable() {
-  GroupSwitches& canvas = *gamePlayCan;
+void GameManager::showGameplayCanvas() {
+  GroupSwitches& canvas = *gameplayCanvas;
   canvas.setAlpha(1);
   canvas.setBlocksInput(true);
   canvas.setInteractable(true);
 }
 
-void GameManager::High_Quality() { engine().quality().select(kHighQuality, true); }
-void GameManager::Med_Quality() { engine().quality().select(kMediumQuality, true); }
-void GameManager::Low_Quality() { engine().quality().select(kLowQuality, true); }
+void GameManager::selectHighQuality() { engine().quality().select(kHighQuality, true); }
+void GameManager::selectMediumQuality() { engine().quality().select(kMediumQuality, true); }
+void GameManager::selectLowQuality() { engine().quality().select(kLowQuality, true); }
 
 }  // namespace prowl

@@ -17,7 +17,7 @@
 // the level's start; the in-level menu actions do.
 #pragma once
 
-#include "game/flow/gamplaymanager.h"
+#include "game/flow/level_menu_actions.h"
 #include "game/flow/menu.h"
 #include "platform/core/class_registry.h"
 #include "platform/core/object.h"
@@ -31,36 +31,36 @@ class GameManager : public Component {
   // calls and physics steps still crawl on.
   static constexpr float kFrozenTimeScale = 0.00001f;
 
-  Ref<Menu> Levelclear_menu{"Levelclear_menu"};
-  Ref<Menu> Pause_Menu{"Pause_Menu"};
-  Ref<Menu> GameOver_Menu{"GameOver_Menu"};
-  Ref<Menu> gameplaymenu{"gameplaymenu"};
-  Ref<GroupSwitches> gamePlayCan{"gamePlayCan"};
-  Ref<gamplaymanager> Manager{"Manager"};
+  Ref<Menu> levelClearedMenu{"Levelclear_menu"};
+  Ref<Menu> pauseMenu{"Pause_Menu"};
+  Ref<Menu> gameOverMenu{"GameOver_Menu"};
+  Ref<Menu> gameplayMenu{"gameplaymenu"};
+  Ref<GroupSwitches> gameplayCanvas{"gamePlayCan"};
+  Ref<LevelMenuActions> menuActions{"Manager"};
 
-  void gamepause();
-  void gamePlayCanvasDisable();
-  void gamePlayCanvasEnable();
-  void High_Quality();
-  void Med_Quality();
-  void Low_Quality();
+  void pause();
+  void hideGameplayCanvas();
+  void showGameplayCanvas();
+  void selectHighQuality();
+  void selectMediumQuality();
+  void selectLowQuality();
 
   void onStart() override;
   void onFrame() override;
 
   static void describe(ClassBuilder<GameManager>& c) {
-    c.field("Levelclear_menu", &GameManager::Levelclear_menu)
-        .field("Pause_Menu", &GameManager::Pause_Menu)
-        .field("GameOver_Menu", &GameManager::GameOver_Menu)
-        .field("gameplaymenu", &GameManager::gameplaymenu)
-        .field("gamePlayCan", &GameManager::gamePlayCan)
-        .field("Manager", &GameManager::Manager)
-        .method("gamepause", &GameManager::gamepause)
-        .method("gamePlayCanvasDisable", &GameManager::gamePlayCanvasDisable)
-        .method("gamePlayCanvasEnable", &GameManager::gamePlayCanvasEnable)
-        .method("High_Quality", &GameManager::High_Quality)
-        .method("Med_Quality", &GameManager::Med_Quality)
-        .method("Low_Quality", &GameManager::Low_Quality);
+    c.field("Levelclear_menu", &GameManager::levelClearedMenu)
+        .field("Pause_Menu", &GameManager::pauseMenu)
+        .field("GameOver_Menu", &GameManager::gameOverMenu)
+        .field("gameplaymenu", &GameManager::gameplayMenu)
+        .field("gamePlayCan", &GameManager::gameplayCanvas)
+        .field("Manager", &GameManager::menuActions)
+        .method("gamepause", &GameManager::pause)
+        .method("gamePlayCanvasDisable", &GameManager::hideGameplayCanvas)
+        .method("gamePlayCanvasEnable", &GameManager::showGameplayCanvas)
+        .method("High_Quality", &GameManager::selectHighQuality)
+        .method("Med_Quality", &GameManager::selectMediumQuality)
+        .method("Low_Quality", &GameManager::selectLowQuality);
   }
 
  private:

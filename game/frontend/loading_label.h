@@ -1,6 +1,6 @@
 // What the three loading labels share: each shows one load handle's progress
 // as the fill of the image on its own object and as a whole percentage in
-// `_MyText` ("0%" to "100%", rounded down). The classes differ only in the
+// the label `_MyText` ("0%" to "100%", rounded down). The classes differ only in the
 // handle they watch; a handle that is still none leaves both alone.
 #pragma once
 
@@ -14,7 +14,7 @@ class LoadHandle;
 
 class LoadingLabel : public Component {
  public:
-  Ref<TextLabel> _MyText{"_MyText"};
+  Ref<TextLabel> percentText{"_MyText"};
 
   void onCreate() override;
   void onFrame() override;
@@ -25,7 +25,7 @@ class LoadingLabel : public Component {
 
   template <class C>
   static void describeLabel(ClassBuilder<C>& c) {
-    c.field("_MyText", static_cast<Ref<TextLabel> C::*>(&LoadingLabel::_MyText));
+    c.field("_MyText", static_cast<Ref<TextLabel> C::*>(&LoadingLabel::percentText));
   }
 };
 

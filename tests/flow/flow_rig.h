@@ -20,7 +20,7 @@
 #include "app/game_runtime.h"
 #include "game/flow/flow_state.h"
 #include "game/flow/game_manager.h"
-#include "game/flow/gamplaymanager.h"
+#include "game/flow/level_menu_actions.h"
 #include "game/flow/menu.h"
 #include "platform/anim/animation_state_machine.h"
 #include "platform/core/json.h"

@@ -7,8 +7,8 @@
 
 #include "frontend/frontend_rig.h"
 #include "game/frontend/front_end_loads.h"
-#include "game/frontend/menu_manger.h"
-#include "game/frontend/tapto_continue.h"
+#include "game/frontend/main_menu.h"
+#include "game/frontend/tap_to_continue.h"
 #include "platform/input/script.h"
 
 namespace prowl::frontend_test {

@@ -5,9 +5,9 @@
 
 namespace prowl {
 
-class LoadingPercentage : public LoadingLabel {
+class MissionLoadingLabel : public LoadingLabel {
  public:
-  static void describe(ClassBuilder<LoadingPercentage>& c) { describeLabel(c); }
+  static void describe(ClassBuilder<MissionLoadingLabel>& c) { describeLabel(c); }
 
  protected:
   const LoadHandle* watched() override;

@@ -1,4 +1,4 @@
-#include "game/flow/gamplaymanager.h"
+#include "game/flow/level_menu_actions.h"
 
 #include <string>
 
@@ -16,42 +16,42 @@ constexpr const char* kMenuScene = "Menu";
 constexpr const char* kDeveloperPage = "https://prowl-games.example.org/developer";
 }  // namespace
 
-void gamplaymanager::onStart() {
+void LevelMenuActions::onStart() {
   flowState(engine()).levelLoad.reset();
-  loadingmenu->setIsOpen(false);
+  loadingMenu->setIsOpen(false);
   engine().clock().setScale(1);
-  ShowMenu(CurrentMenu);
+  showMenu(currentMenu);
 }
 
-void gamplaymanager::ShowMenu(Ref<Menu> menu) {
-  if (!CurrentMenu.isSet()) return;
-  CurrentMenu->setIsOpen(false);
-  CurrentMenu = menu;
-  CurrentMenu->setIsOpen(true);
+void LevelMenuActions::showMenu(Ref<Menu> menu) {
+  if (!currentMenu.isSet()) return;
+  currentMenu->setIsOpen(false);
+  currentMenu = menu;
+  currentMenu->setIsOpen(true);
 }
 
-void gamplaymanager::Showothermenu(Ref<Menu> menu) {
-  if (!CurrentMenu.isSet()) return;
-  CurrentMenu = menu;
-  CurrentMenu->setIsOpen(true);
+void LevelMenuActions::showMenuOver(Ref<Menu> menu) {
+  if (!currentMenu.isSet()) return;
+  currentMenu = menu;
+  currentMenu->setIsOpen(true);
 }
 
-void gamplaymanager::OtherMenu(Ref<Menu> othermenu) {
-  if (Menu* m = othermenu.tryGet()) m->setIsOpen(false);
+void LevelMenuActions::closeMenu(Ref<Menu> menu) {
+  if (Menu* m = menu.tryGet()) m->setIsOpen(false);
 }
 
-void gamplaymanager::OtherMenuopen(Ref<Menu> othermenu) {
-  if (Menu* m = othermenu.tryGet()) m->setIsOpen(true);
+void LevelMenuActions::openMenu(Ref<Menu> menu) {
+  if (Menu* m = menu.tryGet()) m->setIsOpen(true);
 }
 
-void gamplaymanager::restoreVolume() {
+void LevelMenuActions::restoreVolume() {
   // "vol" 0 is the sound switch's "on"; any other value leaves the mute.
   if (engine().prefs().get("vol") == 0) engine().listener().setMasterVolume(1);
 }
 
-void gamplaymanager::Resume(Ref<Menu> current_menu) {
-  gamplaymenu->setIsOpen(true);
-  OtherMenu(current_menu);
+void LevelMenuActions::resume(Ref<Menu> panel) {
+  gameplayMenu->setIsOpen(true);
+  closeMenu(panel);
   restoreVolume();
   FlowState& flags = flowState(engine());
   flags.gamePaused = false;
@@ -59,48 +59,48 @@ void gamplaymanager::Resume(Ref<Menu> current_menu) {
   engine().clock().setScale(1);
 }
 
-void gamplaymanager::Replay(Ref<Menu> current_menu) {
+void LevelMenuActions::replay(Ref<Menu> panel) {
   lowerOutcomes();
-  loadingmenu->setIsOpen(true);
-  OtherMenu(current_menu);
+  loadingMenu->setIsOpen(true);
+  closeMenu(panel);
   restoreVolume();
   // Back to 1 before the delay, so the second is a real one.
   engine().clock().setScale(1);
   invoke("loadlevel", kLoadDelaySeconds);
 }
 
-void gamplaymanager::Next(Ref<Menu> current_menu) {
+void LevelMenuActions::nextMission(Ref<Menu> panel) {
   lowerOutcomes();
   engine().clock().setScale(1);
-  loadingmenu->setIsOpen(true);
-  OtherMenu(current_menu);
+  loadingMenu->setIsOpen(true);
+  closeMenu(panel);
   restoreVolume();
   invoke("loadnextlevel", kLoadDelaySeconds);
   engine().clock().setScale(1);
 }
 
-void gamplaymanager::Mainmenu(Ref<Menu> current_menu) {
+void LevelMenuActions::toMainMenu(Ref<Menu> panel) {
   lowerOutcomes();
   engine().clock().setScale(1);
-  loadingmenu->setIsOpen(true);
-  OtherMenu(current_menu);
+  loadingMenu->setIsOpen(true);
+  closeMenu(panel);
   // No volume here: the main menu applies the sound switch itself.
   invoke("levelMenu", kLoadDelaySeconds);
 }
 
-void gamplaymanager::MoreApps() { openUrl(kDeveloperPage); }
+void LevelMenuActions::moreApps() { openUrl(kDeveloperPage); }
 
-void gamplaymanager::lowerOutcomes() {
+void LevelMenuActions::lowerOutcomes() {
   FlowState& flags = flowState(engine());
   flags.gamePaused = false;
   flags.levelCleared = false;
 }
 
-void gamplaymanager::loadlevel() {
+void LevelMenuActions::loadSameLevel() {
   flowState(engine()).levelLoad = engine().loadScene(engine().scene().buildIndex());
 }
 
-void gamplaymanager::loadnextlevel() {
+void LevelMenuActions::loadNextLevel() {
   Engine& e = engine();
   const int next = e.scene().buildIndex() + 1;
   if (next >= static_cast<int>(e.project().buildOrder.size())) {
@@ -114,6 +114,6 @@ void gamplaymanager::loadnextlevel() {
   flowState(e).levelLoad = e.loadScene(next);
 }
 
-void gamplaymanager::levelMenu() { flowState(engine()).levelLoad = engine().loadScene(kMenuScene); }
+void LevelMenuActions::loadMainMenu() { flowState(engine()).levelLoad = engine().loadScene(kMenuScene); }
 
 }  // namespace prowl

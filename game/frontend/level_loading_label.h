@@ -5,9 +5,9 @@
 
 namespace prowl {
 
-class LoadingPercentage2 : public LoadingLabel {
+class LevelLoadingLabel : public LoadingLabel {
  public:
-  static void describe(ClassBuilder<LoadingPercentage2>& c) { describeLabel(c); }
+  static void describe(ClassBuilder<LevelLoadingLabel>& c) { describeLabel(c); }
 
  protected:
   const LoadHandle* watched() override;

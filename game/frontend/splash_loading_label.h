@@ -5,9 +5,9 @@
 
 namespace prowl {
 
-class LoadingPercentage1 : public LoadingLabel {
+class SplashLoadingLabel : public LoadingLabel {
  public:
-  static void describe(ClassBuilder<LoadingPercentage1>& c) { describeLabel(c); }
+  static void describe(ClassBuilder<SplashLoadingLabel>& c) { describeLabel(c); }
 
  protected:
   const LoadHandle* watched() override;

@@ -1,7 +1,7 @@
 // The in-level menu actions that leave the level: replay, next mission and
 // main menu, each a second after the press, with the load kept for the
 // loading label.
-#include "game/flow/gamplaymanager.h"
+#include "game/flow/level_menu_actions.h"
 #include "game/flow/flow_state.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 
 enum class Outcome { GameOver, LevelCleared, Paused };
 
-TEST(gamplaymanager, LeavingActionsWaitASecondThenLoadTheirScene) {
+TEST(LevelMenuActions, LeavingActionsWaitASecondThenLoadTheirScene) {
   const struct {
     const char* name;
     const char* scene;
@@ -46,7 +46,7 @@ TEST(gamplaymanager, LeavingActionsWaitASecondThenLoadTheirScene) {
     if (c.press) {
       ASSERT_TRUE(game.click(c.press));
     } else {
-      ASSERT_TRUE(game.engine().callMethod(game.get<gamplaymanager>("Canvas"), "Replay", MethodArg{}));
+      ASSERT_TRUE(game.engine().callMethod(game.get<LevelMenuActions>("Canvas"), "Replay", MethodArg{}));
     }
     EXPECT_FALSE(flowState(game.engine()).gamePaused);
     EXPECT_FALSE(flowState(game.engine()).levelCleared);
