@@ -108,7 +108,7 @@ void AnimalController::onCreate() {
   Player = engine().scene().findWithTag("target");
   animalAnim = object().find<AnimationStateMachine>();
   agent = object().find<NavigationAgent>();
-  Animalsound = object().find<AudioSource>();
+  voice = object().find<AudioSource>();
   deathBool = p1 = p2 = p3 = wp1 = wp2 = wp3 = wp4 = startAttack = waterAnimalAttack = false;
   once = deathOnce = areaOnce = bloodOnce = animalBloodOnce = true;
   dieClip_ = AudioClips::get(DieSound);
@@ -322,7 +322,7 @@ void AnimalController::deathBoolCheck() {
   setEnabled(false);
   if (auto* marker = object().find<MinimapMarker>()) marker->setActive(false);
   if (object().name() == "Giraffe") {
-    for (const Ref<SceneObject>* leg : {&gLeg1, &gleg2, &gleg3, &gleg4})
+    for (const Ref<SceneObject>* leg : {&giraffeLeg1, &giraffeLeg2, &giraffeLeg3, &giraffeLeg4})
       if (auto* capsule = (*leg)->find<CapsuleCollider>()) capsule->setTrigger(true);
   } else if (auto* capsule = object().find<CapsuleCollider>()) {
     capsule->setTrigger(true);
@@ -334,7 +334,7 @@ void AnimalController::bloodDestroy() { engine().destroy(*childBlood); }
 // --- sounds and flags -----------------------------------------------------
 
 void AnimalController::playSound(const std::shared_ptr<const AudioClip>& clip) {
-  Animalsound->playOneShot(clip, kSoundVolume);
+  voice->playOneShot(clip, kSoundVolume);
 }
 void AnimalController::pDieSound() { playSound(dieClip_); }
 void AnimalController::pAttackSound() { playSound(attackClip_); }
@@ -347,10 +347,10 @@ void AnimalController::gameOver() { flowState(engine()).gameOver = true; }
 
 void AnimalController::describe(ClassBuilder<AnimalController>& c) {
   c.field("Player", &AnimalController::Player)
-      .field("gLeg1", &AnimalController::gLeg1)
-      .field("gleg2", &AnimalController::gleg2)
-      .field("gleg3", &AnimalController::gleg3)
-      .field("gleg4", &AnimalController::gleg4)
+      .field("gLeg1", &AnimalController::giraffeLeg1)
+      .field("gleg2", &AnimalController::giraffeLeg2)
+      .field("gleg3", &AnimalController::giraffeLeg3)
+      .field("gleg4", &AnimalController::giraffeLeg4)
       .field("bloodOnce", &AnimalController::bloodOnce)
       .field("animalBloodOnce", &AnimalController::animalBloodOnce)
       .field("DieSound", &AnimalController::DieSound)

@@ -35,10 +35,10 @@ class AnimalController : public Component {
   AnimalController();
 
   Ref<SceneObject> Player{"Player"};
-  Ref<SceneObject> gLeg1{"gLeg1"};
-  Ref<SceneObject> gleg2{"gleg2"};
-  Ref<SceneObject> gleg3{"gleg3"};
-  Ref<SceneObject> gleg4{"gleg4"};
+  Ref<SceneObject> giraffeLeg1{"gLeg1"};
+  Ref<SceneObject> giraffeLeg2{"gleg2"};
+  Ref<SceneObject> giraffeLeg3{"gleg3"};
+  Ref<SceneObject> giraffeLeg4{"gleg4"};
 
  private:
   Ref<AnimationStateMachine> animalAnim{"animalAnim"};
@@ -50,7 +50,7 @@ class AnimalController : public Component {
   bool animalBloodOnce = true;
 
  private:
-  Ref<AudioSource> Animalsound{"Animalsound"};
+  Ref<AudioSource> voice{"Animalsound"};
 
  public:
   // Content-relative WAV files.
