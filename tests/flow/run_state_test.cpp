@@ -41,6 +41,23 @@ TEST(RunState, TwoGamesInOneProcessKeepTheirOwnFlagsAndCounters) {
   EXPECT_EQ(a["AnimalController.stagCounter"].number(), 0);
 }
 
+TEST(RunState, TheDumpShowsEveryFlagAndCounterUnderItsName) {
+  Game game("Level01");
+  game.settle();
+  const test::Json s = state(game);
+  for (const char* flag : {"GameOver", "LevelCleared", "GamePaused", "PauseOnce"}) {
+    const std::string name = std::string("GameManager.") + flag;
+    ASSERT_TRUE(s.has(name)) << name;
+    EXPECT_EQ(s[name].boolean(), name == "GameManager.PauseOnce") << name << " as a level starts";
+  }
+  for (const char* species : {"deer", "stag", "zebra", "cow", "fox", "rabbit", "hyena", "giraffe", "pig",
+                              "sheep", "goat", "rhino", "elephant", "buffalo"}) {
+    const std::string name = std::string("AnimalController.") + species + "Counter";
+    ASSERT_TRUE(s.has(name)) << name;
+    EXPECT_EQ(s[name].number(), 0) << name;
+  }
+}
+
 TEST(RunState, OutlivesALoadToTheMenuAndTheNextLevelStartsItAgain) {
   Game game("Level01");
   game.settle();
