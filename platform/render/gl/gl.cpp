@@ -27,17 +27,9 @@ std::string programLog(GLuint program) {
 
 GLuint compile(GLenum stage, std::string_view label, std::string_view source, std::string& error) {
   GLuint shader = glCreateShader(stage);
-  // The version line is swapped for this build's, the body passed as it is;
-  // a source written for another version is left alone.
-  std::string_view body = source;
-  std::string_view prologue;
-  if (body.substr(0, kShaderVersion.size()) == kShaderVersion) {
-    body.remove_prefix(kShaderVersion.size());
-    prologue = shaderPrologue();
-  }
-  const char* texts[2] = {prologue.data(), body.data()};
-  const GLint lengths[2] = {static_cast<GLint>(prologue.size()), static_cast<GLint>(body.size())};
-  glShaderSource(shader, 2, texts, lengths);
+  const char* text = source.data();
+  const auto length = static_cast<GLint>(source.size());
+  glShaderSource(shader, 1, &text, &length);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -51,16 +43,6 @@ GLuint compile(GLenum stage, std::string_view label, std::string_view source, st
 }
 
 }  // namespace
-
-std::string_view shaderPrologue() {
-#ifdef PROWL_GLES
-  // ES has no default float precision in fragment shaders and none at all
-  // for shadow samplers; high everywhere keeps the desktop's results.
-  return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
-#else
-  return kShaderVersion;
-#endif
-}
 
 GLuint buildProgram(std::string_view label, std::string_view vertexSource, std::string_view fragmentSource,
                     std::string& error) {

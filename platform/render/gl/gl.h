@@ -22,14 +22,6 @@
 
 namespace prowl::gl {
 
-// Shader sources are written once, for GLSL 3.30 core, and start with
-// kShaderVersion; the program builder puts in this build's own first lines
-// instead (GLSL ES 3.00 with its precisions in a browser), so one source
-// serves both.
-inline constexpr std::string_view kShaderVersion = "#version 330 core\n";
-// What a source's version line becomes in this build.
-std::string_view shaderPrologue();
-
 // Compiles and links a vertex+fragment program. 0 with `error` set to the
 // stage and its GLSL log when either stage or the link fails; `label` names
 // the program in that message.

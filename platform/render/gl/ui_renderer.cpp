@@ -6,13 +6,14 @@
 #include <string>
 
 #include "platform/render/gl/gl.h"
+#include "platform/render/gl/shaders.h"
 #include "platform/ui/font.h"
 
 namespace prowl {
 
 namespace {
 
-const char* const kVertexShader = R"(#version 330 core
+const char* const kVertexShader = R"(
 layout(location = 0) in vec2 position;
 layout(location = 1) in vec2 uv;
 layout(location = 2) in vec4 color;
@@ -29,7 +30,7 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
+const char* const kFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
 in float vShape;
@@ -66,7 +67,8 @@ constexpr std::size_t kVerticesPerQuad = 6;
 
 UiRenderer::UiRenderer(const Font& font) {
   std::string error;
-  program_ = gl::buildProgram("ui", kVertexShader, kFragmentShader, error);
+  const std::string prologue(gl::shaderPrologue(gl::buildDialect()));
+  program_ = gl::buildProgram("ui", prologue + kVertexShader, prologue + kFragmentShader, error);
   // The shaders are ours and fixed; a GL that refuses them cannot show the game at all.
   if (!program_) throw std::runtime_error(error);
   screenUniform_ = glGetUniformLocation(program_, "screen");
