@@ -56,7 +56,8 @@ if [ "${WEB_MEASURE_FRAMES:-300}" -gt 0 ]; then
   for level in Level01 Level32; do
     printf 'web-ci: desktop %s: ' "$level"
     xvfb-run -a -s "-screen 0 1280x720x24" "${DESKTOP_BUILD_DIR:-$ROOT/build}/app/prowl" play --hidden --quiet \
-      --scene "$level" --stats --frames "${WEB_MEASURE_FRAMES:-300}" --prefs "$OUT/desktop-prefs.sqlite" | grep '^frames:'
+      --scene "$level" --stats --frames "${WEB_MEASURE_FRAMES:-300}" --prefs "$OUT/desktop-prefs.sqlite" 2>/dev/null |
+      grep '^frames:'
   done
 fi
 exit $status

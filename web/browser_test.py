@@ -307,6 +307,22 @@ def main():
         d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         run.check(not run.errors(run.logs()), "the denser screen logs no console error")
 
+        # A browser without WebGL 2 gets a plain message, not a broken game.
+        hook = d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            var real = HTMLCanvasElement.prototype.getContext;
+            HTMLCanvasElement.prototype.getContext = function (kind) {
+              return kind === 'webgl2' ? null : real.apply(this, arguments);
+            };"""})
+        run.load()
+        time.sleep(1)
+        shown = run.js("var n = document.getElementById('nowebgl');"
+                       "return !n.classList.contains('hidden') && /WebGL 2/.test(n.textContent)"
+                       " && !document.querySelector('script[src=\"prowl.js\"]')")
+        screenshot(run, "web-no-webgl2.png")
+        run.check(shown, "without WebGL 2 the page says so and loads no game")
+        d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hook["identifier"]})
+        run.logs()
+
         # Frame times, as the desktop's 'prowl play --stats --frames N' gives them.
         if a.measure_frames:
             for level in ("Level01", "Level32"):
