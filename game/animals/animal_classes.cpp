@@ -1,6 +1,7 @@
 #include "game/animals/animal_classes.h"
 
 #include "game/animals/animal_controller.h"
+#include "game/animals/ashore.h"
 #include "game/animals/footfalls.h"
 #include "platform/core/class_registry.h"
 #include "platform/core/engine.h"
@@ -57,6 +58,7 @@ void writeAnimals(JsonWriter& out, Engine& engine) {
 void registerAnimalClasses() {
   ClassRegistry::add<AnimalController>("AnimalController");
   ClassRegistry::add<Footfalls>("Footfalls");
+  ClassRegistry::add<Ashore>("Ashore");
   for (const CounterName& c : kCounterNames) StaticState::add(c.name, AnimalController::counterSlot(c.kill));
   Report::add("animals", writeAnimals);
 }
