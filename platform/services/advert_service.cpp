@@ -80,8 +80,8 @@ bool AdvertService::ready() const {
     case AdvertReadiness::Kind::Never:
       return false;
     case AdvertReadiness::Kind::Every:
-      return shown_ == 0 ||
-             engine_.clock().unscaledSinceStart() - shownAt_ >= settings_.readiness.seconds - kTimeEpsilon;
+      // shownAt_ starts at 0, the start of the program's clock.
+      return engine_.clock().unscaledSinceStart() - shownAt_ >= settings_.readiness.seconds - kTimeEpsilon;
   }
   return false;
 }

@@ -40,8 +40,8 @@ namespace prowl {
 struct AdvertReadiness {
   enum class Kind { Always, Never, Every };
   Kind kind = Kind::Always;
-  // Every: unscaled seconds from one shown advert until the next is ready.
-  // The first is ready at once.
+  // Every: unscaled seconds from one shown advert until the next is ready;
+  // the first waits as long from the start, so an early pause meets none.
   double seconds = 0;
 
   // "always", "never", or "every N" with N seconds above 0; null otherwise.
