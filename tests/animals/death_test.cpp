@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "animals/hunt_rig.h"
-#include "platform/services/minimap.h"
+#include "platform/ui/minimap.h"
 
 namespace prowl::animals_test {
 namespace {
