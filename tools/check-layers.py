@@ -38,12 +38,13 @@ SERVICES = {
 # Headers that only their own service's folder may include. A folder entry
 # ending in "/" covers every header in it but those listed as its public ones.
 INTERNAL = {
-    "platform/scene/scene_reader.h": "scene",
-    "platform/scene/yaml_tree.h": "scene",
+    "platform/scene/": "scene",
     "platform/physics/bullet_body.h": "physics",
     "platform/render/gl/": "render",
 }
 PUBLIC_IN_INTERNAL_FOLDER = {
+    "platform/scene/scene_file.h",
+    "platform/scene/yaml_read.h",
     "platform/render/gl/gl.h",
     "platform/render/gl/scene_renderer.h",
     "platform/render/gl/ui_renderer.h",
@@ -53,6 +54,7 @@ PUBLIC_IN_INTERNAL_FOLDER = {
 INSIDE_READERS = {
     "tests/scene/yaml_tree_test.cpp": {"platform/scene/yaml_tree.h"},
     "bench/physics_bench.cpp": {"platform/physics/bullet_body.h"},
+    "tests/render/shader_dialect_test.cpp": {"platform/render/gl/shaders.h"},
 }
 
 CHECKED = ("platform", "game", "app", "tests", "bench", "fuzz")

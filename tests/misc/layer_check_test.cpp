@@ -83,6 +83,12 @@ TEST_F(LayerCheck, NamesEachIncludeAgainstTheLayers) {
        {"app/play.cpp:2: platform/render/gl/mesh_gpu.h is inside the render service; include its public "
         "headers "
         "instead"}},
+      {"the scene loader's inner plan from the engine's other services",
+       {{"platform/anim/rig.cpp",
+         "#include \"platform/scene/scene_file.h\"\n#include \"platform/scene/scene_plan.h\"\n"}},
+       {"platform/anim/rig.cpp:2: platform/scene/scene_plan.h is inside the scene service; include its "
+        "public headers "
+        "instead"}},
       {"a folder outside the layer table",
        {{"platform/runtime/boot.cpp", "#include \"platform/core/log.h\"\n"}},
        {"platform/runtime/boot.cpp:1: platform/runtime/ is no service in the layer table of "
@@ -96,6 +102,8 @@ TEST_F(LayerCheck, NamesEachIncludeAgainstTheLayers) {
          "#include \"platform/render/light.h\"\n#include \"platform/core/engine.h\"\n#include <AL/al.h>\n"},
         {"platform/render/gl/scene_renderer.cpp", "#include \"platform/render/gl/mesh_gpu.h\"\n"},
         {"platform/physics/world.cpp", "#include \"platform/physics/bullet_body.h\"\n"},
+        {"platform/scene/scene_file.cpp", "#include \"platform/scene/scene_plan.h\"\n"},
+        {"app/validate.cpp", "#include \"platform/scene/yaml_read.h\"\n"},
         {"game/hud/card.cpp", "#include \"platform/ui/button.h\"\n#include \"platform/render/gl/gl.h\"\n"},
         {"app/main.cpp", "#include \"game/flow/menu.h\"\n"},
         {"platform/core/text.cpp", "// \"game/x.h\" in a comment is no include\n"}},
