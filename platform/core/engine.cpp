@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/core/log.h"
+#include "platform/core/session.h"
 
 namespace prowl {
 namespace {
@@ -58,6 +59,7 @@ void NextFrame::await_suspend(Routine::Handle h) const {
 Engine::Engine(ProjectSettings project)
     : project_(std::move(project)),
       quality_(project_.qualityPresets, project_.defaultQuality),
+      session_(std::make_unique<Session>()),
       scene_(std::make_unique<Scene>("", -1)) {
   clock_.stepDelta_ = project_.stepSeconds;
   scene_->engine_ = this;

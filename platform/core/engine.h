@@ -51,6 +51,7 @@
 namespace prowl {
 
 class PreferenceStore;
+class Session;
 
 class Engine {
  public:
@@ -80,6 +81,8 @@ class Engine {
     prefs_ = std::move(store);
     retryPrefs_ = [](PreferenceStore& s) { static_cast<Store&>(s).retryPending(); };
   }
+  // The game's state for this run (session.h); it outlives every scene.
+  [[nodiscard]] Session& session() { return *session_; }
   // Systems run in the order they were added; the engine does not own them.
   void addSystem(EngineSystem& system);
   void removeSystem(EngineSystem& system);
@@ -172,6 +175,8 @@ class Engine {
   // Shared only for its type-erased deleter: the engine never sees the type.
   std::shared_ptr<PreferenceStore> prefs_;
   void (*retryPrefs_)(PreferenceStore&) = nullptr;
+  // Before the scene, so that components going away with it can still reach it.
+  std::unique_ptr<Session> session_;
   std::vector<EngineSystem*> systems_;
   std::unique_ptr<Scene> scene_;
   struct PendingLoad {
