@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/light.h"
 

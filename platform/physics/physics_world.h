@@ -27,11 +27,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 
 namespace prowl {
+
+class Engine;
 
 struct PhysicsMaterial {
   float friction = 0.6f;

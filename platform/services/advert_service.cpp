@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/services/service_classes.h"
 #include "platform/ui/button.h"

@@ -30,11 +30,13 @@
 #include <string_view>
 
 #include "platform/core/class_registry.h"
-#include "platform/core/engine.h"
+#include "platform/core/engine_system.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 
 namespace prowl {
+
+class Engine;
 
 // When an advert is ready on the default placement.
 struct AdvertReadiness {

@@ -46,7 +46,7 @@ struct Quality {
 // third more (the casters drawn again, a lookup on every pixel), so the middle
 // preset puts patches under the casters instead; multisampling multiplies the
 // pixel work by its samples, so only the top preset has it.
-Quality qualityFor(const QualitySettings& q) {
+Quality qualityFor(const DetailLevels& q) {
   static constexpr Quality kLow{0.6f, 0, 0, false, false}, kMedium{1.0f, 0, 0, false, true},
       kHigh{1.0f, 4, 1536, true, false};
   const std::string& name = q.currentName();
