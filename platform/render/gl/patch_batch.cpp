@@ -4,6 +4,32 @@
 
 namespace prowl::gl {
 
+namespace {
+
+// The patch with its corners shared between the triangles that meet there
+// (the same place always has the same darkness): a merged mesh of a level's
+// patches then costs a fifth of the vertex work of one corner per triangle,
+// and no more than the patches in view cost drawn one by one.
+MeshData welded(const MeshData& m) {
+  MeshData out;
+  out.indices.reserve(m.indices.size());
+  for (const std::uint32_t i : m.indices) {
+    std::uint32_t found = 0;
+    while (found < out.positions.size() &&
+           !(out.positions[found] == m.positions[i] && out.colors[found] == m.colors[i]))
+      ++found;
+    if (found == out.positions.size()) {
+      out.positions.push_back(m.positions[i]);
+      out.normals.push_back(m.normals[i]);
+      out.colors.push_back(m.colors[i]);
+    }
+    out.indices.push_back(found);
+  }
+  return out;
+}
+
+}  // namespace
+
 bool patchShown(const DrawEntry& e, float& alpha) {
   alpha = 1;
   const SceneObject* o = e.object.tryGet();
@@ -54,7 +80,7 @@ void PatchBatch::update(const std::vector<DrawEntry>& entries, const SceneDrawLi
 
 void PatchBatch::rebuild(const std::vector<DrawEntry>& entries, const SceneDrawList& list) {
   dirty_ = false;
-  if (patch_.positions.empty()) patch_ = shadowPatchMesh();
+  if (patch_.positions.empty()) patch_ = welded(shadowPatchMesh());
   merged_ = {};
   for (const Member& m : members_) {
     if (!m.shown) continue;
