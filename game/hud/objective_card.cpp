@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/animals/animal_controller.h"
+#include "game/animals/kill_counters.h"
 #include "game/animals/species.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -27,12 +27,6 @@ bool wanted(const LevelObjective& level, Kill k) {
   return false;
 }
 
-std::array<int, kKillKinds> counts() {
-  std::array<int, kKillKinds> n{};
-  for (std::size_t k = 1; k < kKillKinds; ++k) n[k] = AnimalController::killCount(static_cast<Kill>(k));
-  return n;
-}
-
 }  // namespace
 
 void ObjectiveCard::onStart() {
@@ -49,7 +43,7 @@ void ObjectiveCard::onStart() {
   for (const Goal& g : level_->goals) goals += g.kill != Kill::None && (g.atLeast > 0 || g.atMost >= 0);
   if (UiRect* r = object().find<UiRect>(); r && goals > 2)
     r->offsetMin.y -= lineHeight * static_cast<float>((goals - 1) / 2);
-  shown_ = counts();
+  shown_ = killCounters(engine()).byKind;
   write();
 }
 
@@ -101,7 +95,7 @@ void ObjectiveCard::play(const std::string& clip) {
 void ObjectiveCard::onFrame() {
   if (!level_) return;
   const float dt = static_cast<float>(engine().clock().unscaledFrameDelta());
-  const std::array<int, kKillKinds> now = counts();
+  const std::array<int, kKillKinds> now = killCounters(engine()).byKind;
   if (now != shown_) {
     bool rose = false;
     for (const Goal& g : level_->goals)
