@@ -49,12 +49,14 @@ build_site() {
   cmake --build "$GAME" --target prowl -j"$JOBS"
   for f in index.html prowl.js prowl.wasm prowl.data; do cp "$GAME/app/$f" "$SITE/$f"; done
 }
+# A bake starts from a site without meshes, so what it finds is what the
+# levels build now.
+[ "$bake" = 1 ] && rm -f "$BAKE"/*.navmesh
 build_site
 # Every level's navigation mesh, baked by this very build in a headless
 # browser (the desktop's would not match: see web/bake_navmesh.py), then
 # packed in so that no player's browser builds one.
 if [ "$bake" = 1 ]; then
-  rm -f "$BAKE"/*.navmesh
   /usr/bin/python3 web/bake_navmesh.py --site "$SITE" --project content/project.yaml --out "$BAKE"
   build_site
 fi

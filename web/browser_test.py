@@ -298,7 +298,7 @@ def main():
                           {"width": 800, "height": 450, "deviceScaleFactor": 2, "mobile": True})
         run.check(run.wait("resized", lambda: size() == [1600, 900, 800, 450], 10),
                   "the canvas follows the window (%s)" % size())
-        start = run.rect("Canvas/MainPanel/Start")
+        start = run.wait("Start", lambda: run.rect("Canvas/MainPanel/Start"), 10)
         run.check(start is not None and start[2] <= 800 and start[3] <= 450,
                   "the menu is laid out in the new window (%s)" % (start,))
         run.check(any(run.tap("Canvas/MainPanel/Start") and

@@ -17,8 +17,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/core/browser_storage.h"
 #include "platform/core/log.h"
-#include "platform/system/browser_storage.h"
 
 namespace prowl {
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "platform/system/browser_storage.h"
+#include "platform/core/browser_storage.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
