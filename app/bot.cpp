@@ -104,7 +104,7 @@ std::array<int, kKillKinds> readCounters(const Scene& scene) {
       {Kill::Cow, &any->cowTextCounter},
       {Kill::Fox, &any->foxTextCounter},
       {Kill::Rabbit, &any->rabbitTextCounter},
-      {Kill::Hyena, &any->hyenatextCounter},
+      {Kill::Hyena, &any->hyenaTextCounter},
       {Kill::Giraffe, &any->giraffeTextCounter},
       {Kill::Pig, &any->pigTextCounter},
       {Kill::Sheep, &any->sheepTextCounter},

@@ -6,6 +6,7 @@
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/core/report.h"
+#include "platform/core/session.h"
 #include "platform/prefs/preference_store.h"
 
 namespace prowl::app {
@@ -46,9 +47,9 @@ std::string dumpJson(Engine& engine, const RunSummary& run) {
   w.endObject();
 
   w.key("state").beginObject();
-  for (const StaticState::Entry& e : StaticState::entries()) {
+  for (const SessionValues::Entry& e : SessionValues::entries()) {
     w.key(e.name);
-    std::visit([&](auto* p) { w.value(*p); }, e.value);
+    std::visit([&](auto* p) { w.value(*p); }, e.read(engine.session()));
   }
   w.endObject();
 

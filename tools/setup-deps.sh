@@ -10,6 +10,7 @@ PACKAGES=(
   xvfb xauth python3
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-14 clang-tidy-14 libclang-rt-14-dev
+  glslang-tools
 )
 
 missing=()

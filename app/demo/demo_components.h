@@ -14,6 +14,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/routine.h"
+#include "platform/core/session.h"
 #include "platform/input/clickable.h"
 #include "platform/prefs/preference_store.h"
 
@@ -71,12 +72,14 @@ class Alarm : public Component {
   float delay = 1.5f;
   std::string message = "alarm";
   std::string countKey;
-  // Rings in this process, by every alarm: shown in the run dump's state.
-  static inline int rings = 0;
+  // Rings in this run, by every alarm: shown in the run dump's state.
+  struct Count {
+    int rings = 0;
+  };
 
   void onStart() override { invoke("ring", delay); }
   void ring() {
-    ++rings;
+    ++engine().session().get<Count>().rings;
     std::string line = message + " (" + object().name();
     if (!countKey.empty()) {
       PreferenceStore& prefs = engine().prefs();
@@ -138,7 +141,7 @@ inline void registerDemoClasses() {
   ClassRegistry::add<Alarm>("Alarm");
   ClassRegistry::add<Bell>("Bell");
   ClassRegistry::add<Doorway>("Doorway");
-  StaticState::add("Alarm.rings", &Alarm::rings);
+  SessionValues::add("Alarm.rings", &Alarm::Count::rings);
 }
 
 }  // namespace prowl::demo

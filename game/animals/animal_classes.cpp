@@ -1,10 +1,12 @@
 #include "game/animals/animal_classes.h"
 
 #include "game/animals/animal_controller.h"
+#include "game/animals/kill_counters.h"
 #include "platform/core/class_registry.h"
 #include "platform/core/engine.h"
 #include "platform/core/json.h"
 #include "platform/core/report.h"
+#include "platform/core/session.h"
 
 namespace prowl {
 namespace {
@@ -55,7 +57,11 @@ void writeAnimals(JsonWriter& out, Engine& engine) {
 
 void registerAnimalClasses() {
   ClassRegistry::add<AnimalController>("AnimalController");
-  for (const CounterName& c : kCounterNames) StaticState::add(c.name, AnimalController::counterSlot(c.kill));
+  for (const CounterName& c : kCounterNames) {
+    const auto k = static_cast<std::size_t>(c.kill);
+    SessionValues::add(c.name,
+                       [k](Session& s) -> SessionValues::Value { return &s.get<KillCounters>().byKind[k]; });
+  }
   Report::add("animals", writeAnimals);
 }
 

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "game/animals/kill_counters.h"
 #include "game/animals/level_objectives.h"
-#include "game/flow/game_manager.h"
+#include "game/flow/flow_state.h"
 #include "game/player/player_controller.h"
 #include "game/player/strike_feedback.h"
 #include "platform/core/engine.h"
@@ -13,21 +14,6 @@
 #include "platform/ui/image.h"
 
 namespace prowl {
-
-int AnimalController::deerCounter = 0;
-int AnimalController::stagCounter = 0;
-int AnimalController::zebraCounter = 0;
-int AnimalController::cowCounter = 0;
-int AnimalController::foxCounter = 0;
-int AnimalController::rabbitCounter = 0;
-int AnimalController::hyenaCounter = 0;
-int AnimalController::giraffeCounter = 0;
-int AnimalController::pigCounter = 0;
-int AnimalController::sheepCounter = 0;
-int AnimalController::goatCounter = 0;
-int AnimalController::rhinoCounter = 0;
-int AnimalController::elephantCounter = 0;
-int AnimalController::buffaloCounter = 0;
 
 namespace {
 
@@ -65,51 +51,6 @@ int waterPointNumber(std::string_view name) {
 AnimalController::AnimalController()
     : runPoints(3, Ref<SceneObject>("runPoints")), waterAnimalRP(4, Ref<SceneObject>("waterAnimalRP")) {}
 
-int* AnimalController::counterSlot(Kill kill) {
-  switch (kill) {
-    case Kill::None:
-      return nullptr;
-    case Kill::Deer:
-      return &deerCounter;
-    case Kill::Stag:
-      return &stagCounter;
-    case Kill::Zebra:
-      return &zebraCounter;
-    case Kill::Cow:
-      return &cowCounter;
-    case Kill::Fox:
-      return &foxCounter;
-    case Kill::Rabbit:
-      return &rabbitCounter;
-    case Kill::Hyena:
-      return &hyenaCounter;
-    case Kill::Giraffe:
-      return &giraffeCounter;
-    case Kill::Pig:
-      return &pigCounter;
-    case Kill::Sheep:
-      return &sheepCounter;
-    case Kill::Goat:
-      return &goatCounter;
-    case Kill::Rhino:
-      return &rhinoCounter;
-    case Kill::Elephant:
-      return &elephantCounter;
-    case Kill::Buffalo:
-      return &buffaloCounter;
-  }
-  return nullptr;
-}
-
-int AnimalController::killCount(Kill kill) {
-  const int* slot = counterSlot(kill);
-  return slot ? *slot : 0;
-}
-
-void AnimalController::resetCounters() {
-  for (std::size_t k = 1; k < kKillKinds; ++k) *counterSlot(static_cast<Kill>(k)) = 0;
-}
-
 Ref<TextLabel>& AnimalController::labelOf(Kill kill) {
   switch (kill) {
     case Kill::Deer:
@@ -125,7 +66,7 @@ Ref<TextLabel>& AnimalController::labelOf(Kill kill) {
     case Kill::Rabbit:
       return rabbitTextCounter;
     case Kill::Hyena:
-      return hyenatextCounter;
+      return hyenaTextCounter;
     case Kill::Giraffe:
       return giraffeTextCounter;
     case Kill::Pig:
@@ -163,11 +104,11 @@ bool AnimalController::pointAt(const std::vector<Ref<SceneObject>>& points, int 
 }
 
 void AnimalController::onCreate() {
-  resetCounters();
+  killCounters(engine()).reset();
   Player = engine().scene().findWithTag("target");
   animalAnim = object().find<AnimationStateMachine>();
   agent = object().find<NavigationAgent>();
-  Animalsound = object().find<AudioSource>();
+  voice = object().find<AudioSource>();
   deathBool = p1 = p2 = p3 = wp1 = wp2 = wp3 = wp4 = startAttack = waterAnimalAttack = false;
   once = deathOnce = areaOnce = bloodOnce = animalBloodOnce = true;
   dieClip_ = AudioClips::get(DieSound);
@@ -316,7 +257,8 @@ void AnimalController::pawHit(const Contact& contact) {
 void AnimalController::countKill() {
   if (!deathBool || !deathOnce) return;
   const Species* s = findSpecies(object().name());
-  if (int* counter = counterSlot(s ? s->counter : Kill::None)) ++*counter;
+  KillCounters& kills = killCounters(engine());
+  kills.count(s ? s->counter : Kill::None);
   // Lowered before the labels are touched: a label the scene forgot must not
   // let the next contact count the same animal again.
   deathOnce = false;
@@ -325,12 +267,10 @@ void AnimalController::countKill() {
   char text[16];
   for (Kill k : level->labels) {
     if (k == Kill::None) break;
-    const int n = std::snprintf(text, sizeof text, "%d", killCount(k));
+    const int n = std::snprintf(text, sizeof text, "%d", kills.of(k));
     labelOf(k)->text.assign(text, static_cast<std::size_t>(n));
   }
-  std::array<int, kKillKinds> counts{};
-  for (std::size_t k = 0; k < kKillKinds; ++k) counts[k] = killCount(static_cast<Kill>(k));
-  if (objectiveMet(*level, counts)) invoke("levelClear", kLevelClearSeconds);
+  if (objectiveMet(*level, kills.byKind)) invoke("levelClear", kLevelClearSeconds);
 }
 
 void AnimalController::bite() {
@@ -382,7 +322,7 @@ void AnimalController::deathBoolCheck() {
   setEnabled(false);
   if (auto* marker = object().find<MinimapMarker>()) marker->setActive(false);
   if (object().name() == "Giraffe") {
-    for (const Ref<SceneObject>* leg : {&gLeg1, &gleg2, &gleg3, &gleg4})
+    for (const Ref<SceneObject>* leg : {&giraffeLeg1, &giraffeLeg2, &giraffeLeg3, &giraffeLeg4})
       if (auto* capsule = (*leg)->find<CapsuleCollider>()) capsule->setTrigger(true);
   } else if (auto* capsule = object().find<CapsuleCollider>()) {
     capsule->setTrigger(true);
@@ -394,7 +334,7 @@ void AnimalController::bloodDestroy() { engine().destroy(*childBlood); }
 // --- sounds and flags -----------------------------------------------------
 
 void AnimalController::playSound(const std::shared_ptr<const AudioClip>& clip) {
-  Animalsound->playOneShot(clip, kSoundVolume);
+  voice->playOneShot(clip, kSoundVolume);
 }
 void AnimalController::pDieSound() { playSound(dieClip_); }
 void AnimalController::pAttackSound() { playSound(attackClip_); }
@@ -402,15 +342,15 @@ void AnimalController::pFootstepSound() { playSound(footstepClip_); }
 void AnimalController::pIdleSound() { playSound(idleClip_); }
 void AnimalController::pRoarSound() { playSound(roarClip_); }
 
-void AnimalController::levelClear() { GameManager::LevelCleared = true; }
-void AnimalController::gameOver() { GameManager::GameOver = true; }
+void AnimalController::levelClear() { flowState(engine()).levelCleared = true; }
+void AnimalController::gameOver() { flowState(engine()).gameOver = true; }
 
 void AnimalController::describe(ClassBuilder<AnimalController>& c) {
   c.field("Player", &AnimalController::Player)
-      .field("gLeg1", &AnimalController::gLeg1)
-      .field("gleg2", &AnimalController::gleg2)
-      .field("gleg3", &AnimalController::gleg3)
-      .field("gleg4", &AnimalController::gleg4)
+      .field("gLeg1", &AnimalController::giraffeLeg1)
+      .field("gleg2", &AnimalController::giraffeLeg2)
+      .field("gleg3", &AnimalController::giraffeLeg3)
+      .field("gleg4", &AnimalController::giraffeLeg4)
       .field("bloodOnce", &AnimalController::bloodOnce)
       .field("animalBloodOnce", &AnimalController::animalBloodOnce)
       .field("DieSound", &AnimalController::DieSound)
@@ -441,7 +381,7 @@ void AnimalController::describe(ClassBuilder<AnimalController>& c) {
       .field("cowTextCounter", &AnimalController::cowTextCounter)
       .field("foxTextCounter", &AnimalController::foxTextCounter)
       .field("rabbitTextCounter", &AnimalController::rabbitTextCounter)
-      .field("hyenatextCounter", &AnimalController::hyenatextCounter)
+      .field("hyenatextCounter", &AnimalController::hyenaTextCounter)
       .field("giraffeTextCounter", &AnimalController::giraffeTextCounter)
       .field("pigTextCounter", &AnimalController::pigTextCounter)
       .field("sheepTextCounter", &AnimalController::sheepTextCounter)

@@ -8,8 +8,9 @@
 // A crocodile patrols the "WPoint".."W4Point" volumes and, inside a "Thirst"
 // volume, chases the player and bites on every contact while close.
 //
-// Every animal's creation resets the kill counters, so each level counts from
-// zero (and so does a level in which an animal is created later on).
+// Every animal's creation resets the run's kill counters (kill_counters.h), so
+// each level counts from zero (and so does a level in which an animal is
+// created later on).
 #pragma once
 
 #include <memory>
@@ -34,10 +35,10 @@ class AnimalController : public Component {
   AnimalController();
 
   Ref<SceneObject> Player{"Player"};
-  Ref<SceneObject> gLeg1{"gLeg1"};
-  Ref<SceneObject> gleg2{"gleg2"};
-  Ref<SceneObject> gleg3{"gleg3"};
-  Ref<SceneObject> gleg4{"gleg4"};
+  Ref<SceneObject> giraffeLeg1{"gLeg1"};
+  Ref<SceneObject> giraffeLeg2{"gleg2"};
+  Ref<SceneObject> giraffeLeg3{"gleg3"};
+  Ref<SceneObject> giraffeLeg4{"gleg4"};
 
  private:
   Ref<AnimationStateMachine> animalAnim{"animalAnim"};
@@ -49,22 +50,7 @@ class AnimalController : public Component {
   bool animalBloodOnce = true;
 
  private:
-  static int deerCounter;
-  static int stagCounter;
-  static int zebraCounter;
-  static int cowCounter;
-  static int foxCounter;
-  static int rabbitCounter;
-  static int hyenaCounter;
-  static int giraffeCounter;
-  static int pigCounter;
-  static int sheepCounter;
-  static int goatCounter;
-  static int rhinoCounter;
-  static int elephantCounter;
-  static int buffaloCounter;
-
-  Ref<AudioSource> Animalsound{"Animalsound"};
+  Ref<AudioSource> voice{"Animalsound"};
 
  public:
   // Content-relative WAV files.
@@ -100,7 +86,7 @@ class AnimalController : public Component {
   Ref<TextLabel> cowTextCounter{"cowTextCounter"};
   Ref<TextLabel> foxTextCounter{"foxTextCounter"};
   Ref<TextLabel> rabbitTextCounter{"rabbitTextCounter"};
-  Ref<TextLabel> hyenatextCounter{"hyenatextCounter"};
+  Ref<TextLabel> hyenaTextCounter{"hyenatextCounter"};
   Ref<TextLabel> giraffeTextCounter{"giraffeTextCounter"};
   Ref<TextLabel> pigTextCounter{"pigTextCounter"};
   Ref<TextLabel> sheepTextCounter{"sheepTextCounter"};
@@ -120,9 +106,6 @@ class AnimalController : public Component {
 
   // Distance to the player as of the last physics step.
   [[nodiscard]] float distance() const { return dist; }
-  // A kill counter's value (0 for Kill::None).
-  [[nodiscard]] static int killCount(Kill kill);
-
   void onCreate() override;
   void onStep() override;
   void onFrame() override;
@@ -133,9 +116,6 @@ class AnimalController : public Component {
   static void describe(ClassBuilder<AnimalController>& c);
 
  private:
-  friend void registerAnimalClasses();
-  static int* counterSlot(Kill kill);
-  static void resetCounters();
   [[nodiscard]] Ref<TextLabel>& labelOf(Kill kill);
 
   void PointPickup();

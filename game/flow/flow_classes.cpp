@@ -1,14 +1,16 @@
 #include "game/flow/flow_classes.h"
 
+#include "game/flow/flow_state.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_over_cause.h"
-#include "game/flow/gamplaymanager.h"
+#include "game/flow/level_menu_actions.h"
 #include "game/flow/menu.h"
 #include "platform/anim/anim_classes.h"
 #include "platform/core/class_registry.h"
 #include "platform/core/engine.h"
 #include "platform/core/json.h"
 #include "platform/core/report.h"
+#include "platform/core/session.h"
 #include "platform/ui/group_switches.h"
 #include "platform/ui/ui_classes.h"
 
@@ -41,13 +43,13 @@ void registerFlowClasses() {
   registerAnimationClasses();
   registerUiClasses();
   ClassRegistry::add<Menu>("Menu");
-  ClassRegistry::add<gamplaymanager>("gamplaymanager");
+  ClassRegistry::add<LevelMenuActions>("gamplaymanager");
   ClassRegistry::add<GameManager>("GameManager");
   ClassRegistry::add<GameOverCause>("GameOverCause");
-  StaticState::add("GameManager.GameOver", &GameManager::GameOver);
-  StaticState::add("GameManager.LevelCleared", &GameManager::LevelCleared);
-  StaticState::add("GameManager.GamePaused", &GameManager::GamePaused);
-  StaticState::add("GameManager.PauseOnce", &GameManager::PauseOnce);
+  SessionValues::add("GameManager.GameOver", &FlowState::gameOver);
+  SessionValues::add("GameManager.LevelCleared", &FlowState::levelCleared);
+  SessionValues::add("GameManager.GamePaused", &FlowState::gamePaused);
+  SessionValues::add("GameManager.PauseOnce", &FlowState::pauseOnce);
   Report::add("panels", writePanels);
 }
 

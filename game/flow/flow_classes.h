@@ -1,4 +1,4 @@
-// Registers the game-flow classes (Menu, GameManager, gamplaymanager), the
+// Registers the game-flow classes (Menu, GameManager, LevelMenuActions), the
 // four game-state flags for the run dump's "state" ("GameManager.GameOver",
 // ".LevelCleared", ".GamePaused", ".PauseOnce"), and the dump's "panels"
 // section: an array, in scene order, of every Menu in the running scene,

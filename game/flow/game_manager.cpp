@@ -1,16 +1,12 @@
 #include "game/flow/game_manager.h"
 
+#include "game/flow/flow_state.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/services/advert_service.h"
 
 namespace prowl {
-
-bool GameManager::GameOver = false;
-bool GameManager::LevelCleared = false;
-bool GameManager::GamePaused = false;
-bool GameManager::PauseOnce = false;
 
 namespace {
 constexpr int kHighQuality = 2;
@@ -21,9 +17,10 @@ constexpr int kLowQuality = 0;
 void GameManager::onStart() {
   Engine& e = engine();
   e.clock().setScale(1);
-  GameOver = false;
-  LevelCleared = false;
-  GamePaused = false;
+  FlowState& flags = flowState(e);
+  flags.gameOver = false;
+  flags.levelCleared = false;
+  flags.gamePaused = false;
   PreferenceStore& prefs = e.prefs();
   prefs.set("Pause", 0);
   prefs.set("LevelClear", 0);
@@ -32,42 +29,43 @@ void GameManager::onStart() {
   prefs.set("Load", 0);
   LevelClearedOnce = true;
   GameOverOnce = true;
-  PauseOnce = true;
-  LevelCleared = false;
+  flags.pauseOnce = true;
+  flags.levelCleared = false;
 }
 
 void GameManager::onFrame() {
+  FlowState& flags = flowState(engine());
   if (engine().input().keyDown(key::Escape)) {
     // Whatever else is going on: during game over this freezes time without
     // a pause panel, since game over outranks the pause below.
     engine().clock().setScale(kFrozenTimeScale);
-    GamePaused = true;
+    flags.gamePaused = true;
   }
-  if (GameOver) {
+  if (flags.gameOver) {
     gameOverFrame();
-  } else if (LevelCleared) {
+  } else if (flags.levelCleared) {
     levelClearedFrame();
-  } else if (GamePaused) {
+  } else if (flags.gamePaused) {
     pausedFrame();
   }
 }
 
 void GameManager::gameOverFrame() {
-  gamePlayCanvasDisable();
+  hideGameplayCanvas();
   if (!GameOverOnce) return;
   Engine& e = engine();
   e.listener().setMasterVolume(0);
-  Manager->OtherMenuopen(GameOver_Menu);
-  Manager->OtherMenu(gameplaymenu);
+  menuActions->openMenu(gameOverMenu);
+  menuActions->closeMenu(gameplayMenu);
   Log::info("gameisover");
   GameOverOnce = false;
   e.prefs().set("GameOver", 1);
-  gamePlayCanvasDisable();
+  hideGameplayCanvas();
   showAdvertIfReady();
 }
 
 void GameManager::levelClearedFrame() {
-  gamePlayCanvasDisable();
+  hideGameplayCanvas();
   if (!LevelClearedOnce) return;
   Engine& e = engine();
   showAdvertIfReady();
@@ -79,8 +77,8 @@ void GameManager::levelClearedFrame() {
   if (e.prefs().raise("levelscleared", e.scene().buildIndex())) e.prefs().set("LevelClear", 1);
   e.input().setPointerVisible(true);
   e.input().setPointerLocked(false);
-  Manager->OtherMenuopen(Levelclear_menu);
-  Manager->OtherMenu(gameplaymenu);
+  menuActions->openMenu(levelClearedMenu);
+  menuActions->closeMenu(gameplayMenu);
   e.clock().setScale(kFrozenTimeScale);
   LevelClearedOnce = false;
 }
@@ -91,15 +89,16 @@ void GameManager::pausedFrame() {
   Engine& e = engine();
   e.input().setPointerVisible(true);
   e.input().setPointerLocked(false);
-  Manager->OtherMenuopen(Pause_Menu);
-  Manager->OtherMenu(gameplaymenu);
+  menuActions->openMenu(pauseMenu);
+  menuActions->closeMenu(gameplayMenu);
   e.clock().setScale(kFrozenTimeScale);
   e.listener().setMasterVolume(0);
-  gamePlayCanvasDisable();
-  if (!PauseOnce) return;
+  hideGameplayCanvas();
+  FlowState& flags = flowState(e);
+  if (!flags.pauseOnce) return;
   showAdvertIfReady();
   Log::info("Pause");
-  PauseOnce = false;
+  flags.pauseOnce = false;
   e.prefs().set("Pause", 1);
 }
 
@@ -109,27 +108,27 @@ void GameManager::showAdvertIfReady() {
   if (adverts && adverts->ready()) adverts->show();
 }
 
-void GameManager::gamepause() {
+void GameManager::pause() {
   engine().clock().setScale(kFrozenTimeScale);
-  GamePaused = true;
+  flowState(engine()).gamePaused = true;
 }
 
-void GameManager::gamePlayCanvasDisable() {
-  GroupSwitches& canvas = *gamePlayCan;
+void GameManager::hideGameplayCanvas() {
+  GroupSwitches& canvas = *gameplayCanvas;
   canvas.setAlpha(0);
   canvas.setBlocksInput(false);
   canvas.setInteractable(false);
 }
 
-void GameManager::gamePlayCanvasEnable() {
-  GroupSwitches& canvas = *gamePlayCan;
+void GameManager::showGameplayCanvas() {
+  GroupSwitches& canvas = *gameplayCanvas;
   canvas.setAlpha(1);
   canvas.setBlocksInput(true);
   canvas.setInteractable(true);
 }
 
-void GameManager::High_Quality() { engine().quality().select(kHighQuality, true); }
-void GameManager::Med_Quality() { engine().quality().select(kMediumQuality, true); }
-void GameManager::Low_Quality() { engine().quality().select(kLowQuality, true); }
+void GameManager::selectHighQuality() { engine().quality().select(kHighQuality, true); }
+void GameManager::selectMediumQuality() { engine().quality().select(kMediumQuality, true); }
+void GameManager::selectLowQuality() { engine().quality().select(kLowQuality, true); }
 
 }  // namespace prowl

@@ -1,7 +1,8 @@
 // The flow of one level: turns the escape key and the game-state flags into
 // what the player sees.
 //
-// Each frame the escape key may raise `GamePaused`; then the first raised
+// The flags (GameOver, LevelCleared, GamePaused, PauseOnce) are the run's,
+// in flow_state.h. Each frame the escape key may raise `GamePaused`; then the first raised
 // flag of GameOver, LevelCleared, GamePaused is acted on:
 //
 //   branch         every frame                      once (per level; per pause)
@@ -16,7 +17,7 @@
 // the level's start; the in-level menu actions do.
 #pragma once
 
-#include "game/flow/gamplaymanager.h"
+#include "game/flow/level_menu_actions.h"
 #include "game/flow/menu.h"
 #include "platform/core/class_registry.h"
 #include "platform/core/object.h"
@@ -26,47 +27,40 @@ namespace prowl {
 
 class GameManager : public Component {
  public:
-  // Process-wide, surviving scene changes; lowered when a level starts.
-  static bool GameOver;
-  static bool LevelCleared;
-  static bool GamePaused;
-  // The next pause's one-time actions are still due.
-  static bool PauseOnce;
-
   // The nearest float to 1e-5: slow enough to look stopped, while delayed
   // calls and physics steps still crawl on.
   static constexpr float kFrozenTimeScale = 0.00001f;
 
-  Ref<Menu> Levelclear_menu{"Levelclear_menu"};
-  Ref<Menu> Pause_Menu{"Pause_Menu"};
-  Ref<Menu> GameOver_Menu{"GameOver_Menu"};
-  Ref<Menu> gameplaymenu{"gameplaymenu"};
-  Ref<GroupSwitches> gamePlayCan{"gamePlayCan"};
-  Ref<gamplaymanager> Manager{"Manager"};
+  Ref<Menu> levelClearedMenu{"Levelclear_menu"};
+  Ref<Menu> pauseMenu{"Pause_Menu"};
+  Ref<Menu> gameOverMenu{"GameOver_Menu"};
+  Ref<Menu> gameplayMenu{"gameplaymenu"};
+  Ref<GroupSwitches> gameplayCanvas{"gamePlayCan"};
+  Ref<LevelMenuActions> menuActions{"Manager"};
 
-  void gamepause();
-  void gamePlayCanvasDisable();
-  void gamePlayCanvasEnable();
-  void High_Quality();
-  void Med_Quality();
-  void Low_Quality();
+  void pause();
+  void hideGameplayCanvas();
+  void showGameplayCanvas();
+  void selectHighQuality();
+  void selectMediumQuality();
+  void selectLowQuality();
 
   void onStart() override;
   void onFrame() override;
 
   static void describe(ClassBuilder<GameManager>& c) {
-    c.field("Levelclear_menu", &GameManager::Levelclear_menu)
-        .field("Pause_Menu", &GameManager::Pause_Menu)
-        .field("GameOver_Menu", &GameManager::GameOver_Menu)
-        .field("gameplaymenu", &GameManager::gameplaymenu)
-        .field("gamePlayCan", &GameManager::gamePlayCan)
-        .field("Manager", &GameManager::Manager)
-        .method("gamepause", &GameManager::gamepause)
-        .method("gamePlayCanvasDisable", &GameManager::gamePlayCanvasDisable)
-        .method("gamePlayCanvasEnable", &GameManager::gamePlayCanvasEnable)
-        .method("High_Quality", &GameManager::High_Quality)
-        .method("Med_Quality", &GameManager::Med_Quality)
-        .method("Low_Quality", &GameManager::Low_Quality);
+    c.field("Levelclear_menu", &GameManager::levelClearedMenu)
+        .field("Pause_Menu", &GameManager::pauseMenu)
+        .field("GameOver_Menu", &GameManager::gameOverMenu)
+        .field("gameplaymenu", &GameManager::gameplayMenu)
+        .field("gamePlayCan", &GameManager::gameplayCanvas)
+        .field("Manager", &GameManager::menuActions)
+        .method("gamepause", &GameManager::pause)
+        .method("gamePlayCanvasDisable", &GameManager::hideGameplayCanvas)
+        .method("gamePlayCanvasEnable", &GameManager::showGameplayCanvas)
+        .method("High_Quality", &GameManager::selectHighQuality)
+        .method("Med_Quality", &GameManager::selectMediumQuality)
+        .method("Low_Quality", &GameManager::selectLowQuality);
   }
 
  private:

@@ -1,7 +1,7 @@
 #include "game/flow/game_over_cause.h"
 
 #include "game/animals/animal_controller.h"
-#include "game/flow/game_manager.h"
+#include "game/flow/flow_state.h"
 #include "game/frontend/icons.h"
 #include "game/player/player_controller.h"
 #include "platform/core/engine.h"
@@ -53,7 +53,7 @@ bool GameOverCause::crocodileBiting() const {
 
 void GameOverCause::onFrame() {
   if (cause_ != DeathCause::None) return;
-  if (!GameManager::GameOver) {
+  if (!flowState(engine()).gameOver) {
     if (crocodileBiting()) lastBite_ = engine().clock().sinceLevelLoad();
     return;
   }

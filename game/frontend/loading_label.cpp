@@ -9,10 +9,10 @@
 
 namespace prowl {
 
-void LoadingLabel::onCreate() { _MyText->text = "0%"; }
+void LoadingLabel::onCreate() { percentText->text = "0%"; }
 
 void LoadingLabel::onFrame() {
-  const LoadHandle* load = watched_.get();
+  const LoadHandle* load = watched();
   if (!load) return;
   // Named, so a bar object without its image is logged as such.
   Ref<Image> bar{"Image"};
@@ -25,7 +25,7 @@ void LoadingLabel::onFrame() {
   const int n = std::snprintf(buf, sizeof buf, "%d%%", percent);
   const std::string_view shown(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
   // Written only on a change, so a label that sits at one value costs nothing.
-  std::string& text = _MyText->text;
+  std::string& text = percentText->text;
   if (text != shown) text.assign(shown);
 }
 

@@ -1,10 +1,8 @@
 // What the three loading labels share: each shows one load handle's progress
 // as the fill of the image on its own object and as a whole percentage in
-// `_MyText` ("0%" to "100%", rounded down). The classes differ only in the
+// the label `_MyText` ("0%" to "100%", rounded down). The classes differ only in the
 // handle they watch; a handle that is still none leaves both alone.
 #pragma once
-
-#include <memory>
 
 #include "platform/core/class_registry.h"
 #include "platform/core/object.h"
@@ -16,22 +14,19 @@ class LoadHandle;
 
 class LoadingLabel : public Component {
  public:
-  Ref<TextLabel> _MyText{"_MyText"};
+  Ref<TextLabel> percentText{"_MyText"};
 
   void onCreate() override;
   void onFrame() override;
 
  protected:
-  // `watched` is a class's static handle, so it outlives every label.
-  explicit LoadingLabel(const std::shared_ptr<LoadHandle>& watched) : watched_(watched) {}
+  // The handle shown, kept in the run's session; null while there is none.
+  [[nodiscard]] virtual const LoadHandle* watched() = 0;
 
   template <class C>
   static void describeLabel(ClassBuilder<C>& c) {
-    c.field("_MyText", static_cast<Ref<TextLabel> C::*>(&LoadingLabel::_MyText));
+    c.field("_MyText", static_cast<Ref<TextLabel> C::*>(&LoadingLabel::percentText));
   }
-
- private:
-  const std::shared_ptr<LoadHandle>& watched_;
 };
 
 }  // namespace prowl

@@ -14,9 +14,9 @@ constexpr Color kOther{0.55f, 0.38f, 0.2f, 1};
 
 }  // namespace
 
-void QualityPresets::High_Quality() { engine().quality().select(kHigh, true); }
-void QualityPresets::Med_Quality() { engine().quality().select(kMedium, true); }
-void QualityPresets::Low_Quality() { engine().quality().select(kLow, true); }
+void QualityPresets::selectHigh() { engine().quality().select(kHigh, true); }
+void QualityPresets::selectMedium() { engine().quality().select(kMedium, true); }
+void QualityPresets::selectLow() { engine().quality().select(kLow, true); }
 
 void QualityPresets::onFrame() {
   const int current = engine().quality().current();

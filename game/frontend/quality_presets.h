@@ -1,6 +1,6 @@
 // The quality choice on the main menu's settings card: three buttons bound to
-// High_Quality, Med_Quality and Low_Quality select presets 2, 1 and 0 (the
-// names the level's own quality buttons use), and the button of the preset
+// "High_Quality", "Med_Quality" and "Low_Quality" select presets 2, 1 and 0
+// (the names the level's own quality buttons use), and the button of the preset
 // in force is drawn lit.
 #pragma once
 
@@ -16,18 +16,18 @@ class QualityPresets : public Component {
   Ref<Image> medium{"medium"};
   Ref<Image> low{"low"};
 
-  void High_Quality();
-  void Med_Quality();
-  void Low_Quality();
+  void selectHigh();
+  void selectMedium();
+  void selectLow();
   void onFrame() override;
 
   static void describe(ClassBuilder<QualityPresets>& c) {
     c.field("high", &QualityPresets::high)
         .field("medium", &QualityPresets::medium)
         .field("low", &QualityPresets::low)
-        .method("High_Quality", &QualityPresets::High_Quality)
-        .method("Med_Quality", &QualityPresets::Med_Quality)
-        .method("Low_Quality", &QualityPresets::Low_Quality);
+        .method("High_Quality", &QualityPresets::selectHigh)
+        .method("Med_Quality", &QualityPresets::selectMedium)
+        .method("Low_Quality", &QualityPresets::selectLow);
   }
 };
 

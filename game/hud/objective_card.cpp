@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/animals/animal_controller.h"
+#include "game/animals/kill_counters.h"
 #include "game/animals/species.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -27,12 +27,6 @@ bool wanted(const LevelObjective& level, Kill k) {
   return false;
 }
 
-std::array<int, kKillKinds> counts() {
-  std::array<int, kKillKinds> n{};
-  for (std::size_t k = 1; k < kKillKinds; ++k) n[k] = AnimalController::killCount(static_cast<Kill>(k));
-  return n;
-}
-
 }  // namespace
 
 void ObjectiveCard::onStart() {
@@ -52,7 +46,7 @@ void ObjectiveCard::onStart() {
     const int extraLines = (goals - 1) / 2;
     r->offsetMin.y -= lineHeight * static_cast<float>(extraLines);
   }
-  shown_ = counts();
+  shown_ = killCounters(engine()).byKind;
   write();
 }
 
@@ -104,7 +98,7 @@ void ObjectiveCard::play(const std::string& clip) {
 void ObjectiveCard::onFrame() {
   if (!level_) return;
   const float dt = static_cast<float>(engine().clock().unscaledFrameDelta());
-  const std::array<int, kKillKinds> now = counts();
+  const std::array<int, kKillKinds> now = killCounters(engine()).byKind;
   if (now != shown_) {
     bool rose = false;
     for (const Goal& g : level_->goals)

@@ -3,7 +3,7 @@
 #include "game/misc/audio_play.h"
 #include "game/misc/camera_script.h"
 #include "game/misc/check_point.h"
-#include "game/misc/moveee.h"
+#include "game/misc/keyboard_push.h"
 #include "game/misc/screenshot_manager.h"
 #include "game/misc/shader_fix.h"
 
@@ -13,7 +13,7 @@ void registerMiscClasses() {
   ClassRegistry::add<CameraScript>("CameraScript");
   ClassRegistry::add<AudioPlay>("AudioPlay");
   ClassRegistry::add<CheckPoint>("CheckPoint");
-  ClassRegistry::add<moveee>("moveee");
+  ClassRegistry::add<KeyboardPush>("moveee");
   ClassRegistry::add<ShaderFix>("ShaderFix");
   ClassRegistry::add<ScreenshotManager>("ScreenshotManager");
 }

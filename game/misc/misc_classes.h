@@ -2,7 +2,7 @@
 
 namespace prowl {
 
-// CameraScript, AudioPlay, CheckPoint, moveee, ShaderFix, ScreenshotManager.
+// CameraScript, AudioPlay, CheckPoint, KeyboardPush, ShaderFix, ScreenshotManager.
 void registerMiscClasses();
 
 }  // namespace prowl

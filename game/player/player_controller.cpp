@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/flow/game_manager.h"
+#include "game/flow/flow_state.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics_world.h"
@@ -231,8 +231,8 @@ void PlayerController::pAttackSound() { playOnce(AttackSound, 1); }
 void PlayerController::pFootstepSound() { playOnce(FootstepSound, 2); }
 void PlayerController::pIdleSound() { playOnce(IdleSound, 3); }
 void PlayerController::pRoarSound() { playOnce(RoarSound, 4); }
-void PlayerController::levelClear() { GameManager::LevelCleared = true; }
-void PlayerController::gameOver() { GameManager::GameOver = true; }
+void PlayerController::levelClear() { flowState(engine()).levelCleared = true; }
+void PlayerController::gameOver() { flowState(engine()).gameOver = true; }
 
 void PlayerController::describe(ClassBuilder<PlayerController>& c) {
   c.field("endDrink", &PlayerController::endDrink)

@@ -109,22 +109,4 @@ std::vector<const ComponentClass*> ClassRegistry::all() {
   return out;
 }
 
-namespace {
-std::vector<StaticState::Entry>& staticEntries() {
-  static std::vector<StaticState::Entry> e;
-  return e;
-}
-}  // namespace
-
-void StaticState::add(std::string name, Value value) {
-  for (Entry& e : staticEntries())
-    if (e.name == name) {
-      e.value = value;
-      return;
-    }
-  staticEntries().push_back({std::move(name), value});
-}
-
-const std::vector<StaticState::Entry>& StaticState::entries() { return staticEntries(); }
-
 }  // namespace prowl

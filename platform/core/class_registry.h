@@ -175,6 +175,12 @@ class ClassBuilder {
       (static_cast<C&>(c).*m)(std::get<std::string>(a));
     });
   }
+  // A method called by `name` without an argument that runs `m` with `bound`:
+  // one call behind many bindings.
+  ClassBuilder& method(std::string name, void (C::*m)(int), int bound) {
+    return addMethod(std::move(name), ArgKind::None, {},
+                     [m, bound](Component& c, const MethodArg&) { (static_cast<C&>(c).*m)(bound); });
+  }
   // A method taking a reference; an empty argument arrives as an unset Ref.
   template <class T>
   ClassBuilder& method(const char* name, void (C::*m)(Ref<T>)) {
@@ -251,9 +257,9 @@ class ClassBuilder {
     cls_.fields.push_back(std::move(f));
     return *this;
   }
-  ClassBuilder& addMethod(const char* name, ArgKind kind, RefType ref,
+  ClassBuilder& addMethod(std::string name, ArgKind kind, RefType ref,
                           std::function<void(Component&, const MethodArg&)> call) {
-    cls_.methods.push_back({name, kind, ref, std::move(call)});
+    cls_.methods.push_back({std::move(name), kind, ref, std::move(call)});
     return *this;
   }
 
@@ -287,19 +293,6 @@ class ClassRegistry {
   static ComponentClass* byTypeMutable(std::type_index type);
   static ComponentClass& insert(std::unique_ptr<ComponentClass> cls);
   static void checkNameFree(const std::string& name);
-};
-
-// Process-wide game state (static flags and counters of component classes)
-// that the run dump and tests read by name.
-class StaticState {
- public:
-  using Value = std::variant<bool*, int*, float*>;
-  static void add(std::string name, Value value);
-  struct Entry {
-    std::string name;
-    Value value;
-  };
-  [[nodiscard]] static const std::vector<Entry>& entries();
 };
 
 }  // namespace prowl

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/core/log.h"
+#include "platform/core/session.h"
 #include "platform/prefs/preference_store.h"
 
 namespace prowl {
@@ -60,6 +61,7 @@ Engine::Engine(ProjectSettings project)
     : project_(std::move(project)),
       quality_(project_.qualityPresets, project_.defaultQuality),
       prefs_(std::make_unique<PreferenceStore>()),
+      session_(std::make_unique<Session>()),
       scene_(std::make_unique<Scene>("", -1)) {
   clock_.stepDelta_ = project_.stepSeconds;
   scene_->engine_ = this;

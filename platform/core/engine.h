@@ -50,6 +50,7 @@
 namespace prowl {
 
 class PreferenceStore;
+class Session;
 
 // A service that takes part in the frame (physics, navigation, animation, UI).
 class EngineSystem {
@@ -82,6 +83,8 @@ class Engine {
   // The preference store; an in-memory one until setPreferences is called.
   [[nodiscard]] PreferenceStore& prefs() { return *prefs_; }
   void setPreferences(std::unique_ptr<PreferenceStore> store);
+  // The game's state for this run (session.h); it outlives every scene.
+  [[nodiscard]] Session& session() { return *session_; }
   // Systems run in the order they were added; the engine does not own them.
   void addSystem(EngineSystem& system);
   void removeSystem(EngineSystem& system);
@@ -172,6 +175,8 @@ class Engine {
   AudioListener listener_;
   QualitySettings quality_;
   std::unique_ptr<PreferenceStore> prefs_;
+  // Before the scene, so that components going away with it can still reach it.
+  std::unique_ptr<Session> session_;
   std::vector<EngineSystem*> systems_;
   std::unique_ptr<Scene> scene_;
   struct PendingLoad {

@@ -1,3 +1,10 @@
+// Longer than the rest of the tree on purpose: the world is one private
+// Impl whose parts (registration, building bodies, moving them with their
+// transforms, contact pairs and the events sent from them) all work on the
+// same Bullet world, body list and pair lists in one fixed order per step.
+// Spread over files, that state and its order would need a header of
+// internals that every part could reach into; here it stays in one place,
+// in sections marked "// ----".
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/load_handle.h"
 #include "platform/core/log.h"
+#include "platform/scene/scene_assembler.h"
 #include "platform/scene/scene_reader.h"
 
 namespace prowl {

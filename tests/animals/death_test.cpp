@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animals/hunt_rig.h"
+#include "game/animals/kill_counters.h"
 #include "platform/services/minimap.h"
 
 namespace prowl::animals_test {
@@ -43,7 +44,7 @@ TEST(Death, TheSwipeBleedsOnceAndTheDeathClipLeavesACarcass) {
     ASSERT_EQ(h.bloodCopies(), 1);
     const Vec3 spilt = animal.childBlood->transform().position();
     EXPECT_LT(distance(spilt, h.where(row.animal)), 1e-3f) << "the blood lies where the animal fell";
-    EXPECT_EQ(AnimalController::killCount(findSpecies(animal.object().name())->counter), 1);
+    EXPECT_EQ(killCounters(h.engine()).of(findSpecies(animal.object().name())->counter), 1);
 
     h.seconds(1.5);
     EXPECT_FALSE(animal.deathBool);
@@ -65,7 +66,7 @@ TEST(Death, TheSwipeBleedsOnceAndTheDeathClipLeavesACarcass) {
     const bool landedAgain = h.strike(row.animal) > 0;
     EXPECT_EQ(landedAgain, row.reachableAfter);
     EXPECT_EQ(h.bloodCopies(), 0) << "no second copy";
-    EXPECT_EQ(AnimalController::killCount(findSpecies(animal.object().name())->counter), 1);
+    EXPECT_EQ(killCounters(h.engine()).of(findSpecies(animal.object().name())->counter), 1);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "animals/hunt_rig.h"
+#include "game/flow/flow_state.h"
 #include "game/flow/menu.h"
 #include "platform/prefs/preference_store.h"
 
@@ -43,11 +44,12 @@ TEST(KillRoad, OnePawHitOnAZebraClearsLevel03) {
   EXPECT_FALSE(zebra.deathBool);
 
   while (h.engine().clock().gameTime() < hit + 5 - 2 * kFrame) {
-    ASSERT_FALSE(GameManager::LevelCleared) << "cleared early, at " << h.engine().clock().gameTime() - hit;
+    ASSERT_FALSE(flowState(h.engine()).levelCleared)
+        << "cleared early, at " << h.engine().clock().gameTime() - hit;
     h.frames(1);
   }
   h.frames(3);
-  EXPECT_TRUE(GameManager::LevelCleared);
+  EXPECT_TRUE(flowState(h.engine()).levelCleared);
 
   h.frames(2);
   EXPECT_TRUE(h.get<Menu>("Canvas/LevelClearedPanel").isOpen());

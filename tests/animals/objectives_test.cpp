@@ -5,9 +5,10 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "game/flow/flow_state.h"
 
 #include "animals/hunt_rig.h"
-#include "platform/core/class_registry.h"
+#include "platform/core/session.h"
 
 namespace prowl::animals_test {
 namespace {
@@ -50,11 +51,11 @@ TEST(Objectives, KillsWriteTheLevelsLabelsAndClearWhenTheObjectiveHolds) {
     for (std::size_t i = 0; i < row.kills.size(); ++i) {
       ASSERT_GT(h.strike(row.kills[i]), 0) << row.kills[i] << " was not killed";
       if (i + 1 < row.kills.size()) {
-        ASSERT_FALSE(GameManager::LevelCleared) << "cleared before the last kill";
+        ASSERT_FALSE(flowState(h.engine()).levelCleared) << "cleared before the last kill";
       }
     }
     h.seconds(5.1);
-    EXPECT_EQ(GameManager::LevelCleared, row.cleared);
+    EXPECT_EQ(flowState(h.engine()).levelCleared, row.cleared);
     for (const char* counter : kCounters) {
       const auto written = row.labels.find(counter);
       EXPECT_EQ(h.label(counter), written == row.labels.end() ? "-" : written->second) << counter;
@@ -62,9 +63,10 @@ TEST(Objectives, KillsWriteTheLevelsLabelsAndClearWhenTheObjectiveHolds) {
   }
 }
 
-int state(const char* name) {
-  for (const StaticState::Entry& e : StaticState::entries())
-    if (e.name == name) return *std::get<int*>(e.value);
+// A counter under the name the run dump shows it by.
+int state(Engine& engine, const char* name) {
+  if (const SessionValues::Entry* e = SessionValues::find(name))
+    return *std::get<int*>(e->read(engine.session()));
   ADD_FAILURE() << "no state " << name;
   return -1;
 }
@@ -75,17 +77,17 @@ TEST(Objectives, CountersCountOutsideALevelAndRestartWithEveryNewAnimal) {
   h.strike("West/Zebra1");
   h.strike("West/Dear");
   h.strike("West/Boar");
-  EXPECT_EQ(state("AnimalController.zebraCounter"), 2);
-  EXPECT_EQ(state("AnimalController.deerCounter"), 1);
-  EXPECT_EQ(state("AnimalController.stagCounter"), 0);
+  EXPECT_EQ(state(h.engine(), "AnimalController.zebraCounter"), 2);
+  EXPECT_EQ(state(h.engine(), "AnimalController.deerCounter"), 1);
+  EXPECT_EQ(state(h.engine(), "AnimalController.stagCounter"), 0);
   EXPECT_EQ(h.label("Zebra"), "-");
 
   // An animal arriving in the running level (a copy of a living one) starts
   // every count again.
   h.engine().instantiate(h.at("East/Zebra"));
   h.frames(1);
-  EXPECT_EQ(state("AnimalController.zebraCounter"), 0);
-  EXPECT_EQ(state("AnimalController.deerCounter"), 0);
+  EXPECT_EQ(state(h.engine(), "AnimalController.zebraCounter"), 0);
+  EXPECT_EQ(state(h.engine(), "AnimalController.deerCounter"), 0);
 }
 
 }  // namespace

@@ -56,8 +56,6 @@ TEST(AdvertPacing, TwentyMinutesOfPausesMeetAnAdvertAtMostOnceInThreeMinutes) {
     EXPECT_GE(shownAt[i] - shownAt[i - 1], 180 - 1e-6) << "adverts " << i << " and " << i + 1;
   EXPECT_LE(shownAt.size(), 7u);
   EXPECT_LT(static_cast<int>(shownAt.size()), pauses / 3) << "most pauses open straight onto the pause menu";
-  GameManager::GameOver = GameManager::LevelCleared = GameManager::GamePaused = GameManager::PauseOnce =
-      false;
 }
 
 }  // namespace

@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "app/game_runtime.h"
+#include "game/flow/flow_state.h"
 #include "game/flow/game_manager.h"
-#include "game/flow/gamplaymanager.h"
+#include "game/flow/level_menu_actions.h"
 #include "game/flow/menu.h"
 #include "platform/anim/animation_state_machine.h"
 #include "platform/core/json.h"
@@ -85,13 +86,6 @@ class Game {
     }
   }
 
-  // The flags and the load handle outlive scenes, and so would outlive this
-  // test: back to how a fresh process has them.
-  ~Game() {
-    GameManager::GameOver = GameManager::LevelCleared = GameManager::GamePaused = GameManager::PauseOnce =
-        false;
-    gamplaymanager::async1.reset();
-  }
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 

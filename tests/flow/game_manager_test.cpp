@@ -1,6 +1,7 @@
 // The level flow manager on the level shell: pause, outcomes, progress,
 // quality buttons and a level whose Manager reference was left empty.
 #include "game/flow/game_manager.h"
+#include "game/flow/flow_state.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(GameManager, EachPauseFreezesMutesAndOpensThePausePanelAndResumeUndoesIt) {
       } else {
         game.tap(key::Escape);
       }
-      EXPECT_TRUE(GameManager::GamePaused);
+      EXPECT_TRUE(flowState(game.engine()).gamePaused);
       EXPECT_FLOAT_EQ(game.engine().clock().scale(), 0.00001f);
       EXPECT_FLOAT_EQ(game.engine().listener().masterVolume(), 0);
       EXPECT_TRUE(game.engine().input().pointerVisible());
@@ -65,8 +66,8 @@ TEST(GameManager, EachPauseFreezesMutesAndOpensThePausePanelAndResumeUndoesIt) {
       }
 
       ASSERT_TRUE(game.click(std::string(kPause) + "/Resume"));
-      EXPECT_FALSE(GameManager::GamePaused);
-      EXPECT_TRUE(GameManager::PauseOnce);
+      EXPECT_FALSE(flowState(game.engine()).gamePaused);
+      EXPECT_TRUE(flowState(game.engine()).pauseOnce);
       EXPECT_FLOAT_EQ(game.engine().clock().scale(), 1);
       EXPECT_FLOAT_EQ(game.engine().listener().masterVolume(), c.volumeAfterResume);
       EXPECT_FLOAT_EQ(game.canvasAlpha(), 1) << "the resume button shows the canvas again";
@@ -96,9 +97,9 @@ TEST(GameManager, GameOverOutranksLevelClearedWhichOutranksPause) {
     SCOPED_TRACE(c.name);
     Game game("Level01", "always");
     game.settle();
-    GameManager::GameOver = c.gameOver;
-    GameManager::LevelCleared = c.levelCleared;
-    GameManager::GamePaused = c.paused;
+    flowState(game.engine()).gameOver = c.gameOver;
+    flowState(game.engine()).levelCleared = c.levelCleared;
+    flowState(game.engine()).gamePaused = c.paused;
     if (c.escape) game.tap(key::Escape);
     game.settle();
     game.settle();
@@ -111,7 +112,7 @@ TEST(GameManager, GameOverOutranksLevelClearedWhichOutranksPause) {
     EXPECT_FLOAT_EQ(game.canvasAlpha(), 0);
     EXPECT_FLOAT_EQ(game.engine().clock().scale(), c.timeScale);
     EXPECT_FLOAT_EQ(game.engine().listener().masterVolume(), 0);
-    EXPECT_EQ(GameManager::GamePaused, c.paused || c.escape);
+    EXPECT_EQ(flowState(game.engine()).gamePaused, c.paused || c.escape);
     for (const char* line : {"gameisover", "Inside level cleared", "Pause"})
       EXPECT_EQ(lines(line), line == std::string(c.line) ? 1 : 0) << line;
     EXPECT_EQ(game.prefs().get("GameOver"), c.gameOver ? 1 : 0);
@@ -137,7 +138,7 @@ TEST(GameManager, ALevelClearStoresProgressOnlyWhenItRaisesIt) {
     if (c.stored >= 0) game.prefs().set("levelscleared", c.stored);
     game.engine().input().setPointerLocked(true);
     game.settle();
-    GameManager::LevelCleared = true;
+    flowState(game.engine()).levelCleared = true;
     game.settle();
 
     EXPECT_EQ(game.prefs().get("levelscleared"), c.levelsCleared);
@@ -180,7 +181,7 @@ TEST(GameManager, AnEmptyManagerEndsEachFramesBranchWithOneErrorAndTheGameGoesOn
   ASSERT_TRUE(game.shown(kGameplay));
   ASSERT_EQ(errors(), 0);
 
-  GameManager::GameOver = true;
+  flowState(game.engine()).gameOver = true;
   game.frames(1);
   EXPECT_EQ(errors(), 1);
   EXPECT_TRUE(Log::mentions("field \"Manager\" is not set")) << Log::lines().back().text;

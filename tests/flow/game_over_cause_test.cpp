@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flow/flow_rig.h"
+#include "game/flow/flow_state.h"
 #include "game/flow/game_over_cause.h"
 #include "game/frontend/icons.h"
 #include "platform/ui/image.h"
@@ -37,8 +38,8 @@ TEST(GameOverCause, TheCardNamesTheBarThatRanDryOrTheCrocodilesBite) {
     game.frames(64);  // a second: the crocodile has found the player and closes in
     EXPECT_EQ(game.get<GameOverCause>("Canvas/GameOverPanel/Cause").cause(), DeathCause::None);
     game.get<Image>(std::string("Player/HUD/Bars/") + c.bar).setFillAmount(0);
-    for (int i = 0; i < 3 * 64 && !GameManager::GameOver; ++i) game.frames(1);
-    ASSERT_TRUE(GameManager::GameOver);
+    for (int i = 0; i < 3 * 64 && !flowState(game.engine()).gameOver; ++i) game.frames(1);
+    ASSERT_TRUE(flowState(game.engine()).gameOver);
     game.settle();
     ASSERT_TRUE(game.shown("Canvas/GameOverPanel"));
     EXPECT_EQ(game.get<GameOverCause>("Canvas/GameOverPanel/Cause").cause(), c.cause);

@@ -62,14 +62,14 @@ TEST(LevelStart, APanelSwitchWithoutACurrentPanelDoesNothing) {
     SCOPED_TRACE(method);
     Game game("Level01");
     game.settle();
-    auto& actions = game.get<gamplaymanager>("Canvas");
-    actions.CurrentMenu.reset();
+    auto& actions = game.get<LevelMenuActions>("Canvas");
+    actions.currentMenu.reset();
     Log::clear();
     Menu& pause = game.get<Menu>(kPause);
     ASSERT_TRUE(game.engine().callMethod(actions, method, MethodArg(static_cast<Tracked*>(&pause))));
     game.settle();
     EXPECT_FALSE(pause.isOpen());
-    EXPECT_FALSE(actions.CurrentMenu.isSet());
+    EXPECT_FALSE(actions.currentMenu.isSet());
     // A second switch would open its panel if the first had been remembered.
     Menu& cleared = game.get<Menu>("Canvas/LevelClearedPanel");
     ASSERT_TRUE(

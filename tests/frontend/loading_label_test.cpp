@@ -6,9 +6,8 @@
 #include <string>
 
 #include "frontend/frontend_rig.h"
-#include "game/flow/gamplaymanager.h"
-#include "game/frontend/menu_manger.h"
-#include "game/frontend/tapto_continue.h"
+#include "game/flow/flow_state.h"
+#include "game/frontend/front_end_loads.h"
 
 namespace prowl::frontend_test {
 namespace {
@@ -26,14 +25,17 @@ class HeldLoad final : public LoadWork {
 TEST(LoadingLabel, ShowsTheWatchedLoadAsAFillAndAPercentRoundedDown) {
   struct Watcher {
     const char* scene;
-    std::shared_ptr<LoadHandle>* handle;
+    std::shared_ptr<LoadHandle>& (*handle)(Engine&);
     const char* bar;
     const char* label;
   };
   const Watcher watchers[] = {
-      {"Menu", &MenuManger::async2, "Canvas/LoadingPanel/Bar", "Canvas/LoadingPanel/Percent"},
-      {"Splash", &TaptoContinue::async1, "Canvas/LoadingPanel/Bar", "Canvas/LoadingPanel/Percent"},
-      {"Level05", &gamplaymanager::async1, "Canvas/Bar", "Canvas/Percent"},
+      {"Menu", [](Engine& e) -> std::shared_ptr<LoadHandle>& { return frontEndLoads(e).missionLoad; },
+       "Canvas/LoadingPanel/Bar", "Canvas/LoadingPanel/Percent"},
+      {"Splash", [](Engine& e) -> std::shared_ptr<LoadHandle>& { return frontEndLoads(e).splashLoad; },
+       "Canvas/LoadingPanel/Bar", "Canvas/LoadingPanel/Percent"},
+      {"Level05", [](Engine& e) -> std::shared_ptr<LoadHandle>& { return flowState(e).levelLoad; },
+       "Canvas/Bar", "Canvas/Percent"},
   };
   struct Case {
     float progress;
@@ -44,14 +46,14 @@ TEST(LoadingLabel, ShowsTheWatchedLoadAsAFillAndAPercentRoundedDown) {
     SCOPED_TRACE(w.scene);
     FrontEnd game(w.scene);
     const float sceneFill = game.on<Image>(w.bar).fillAmount();
-    w.handle->reset();
+    w.handle(game.engine()).reset();
     game.run(0.1);
     EXPECT_EQ(game.text(w.label), "0%");
     EXPECT_EQ(game.on<Image>(w.bar).fillAmount(), sceneFill);
 
     auto handle = std::make_shared<LoadHandle>("Held", -1);
     HeldLoad load(*handle);
-    *w.handle = handle;
+    w.handle(game.engine()) = handle;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.progress);
       load.set(c.progress);
@@ -59,7 +61,7 @@ TEST(LoadingLabel, ShowsTheWatchedLoadAsAFillAndAPercentRoundedDown) {
       EXPECT_EQ(game.text(w.label), c.text);
       EXPECT_EQ(game.on<Image>(w.bar).fillAmount(), c.progress);
     }
-    w.handle->reset();
+    w.handle(game.engine()).reset();
   }
 }
 

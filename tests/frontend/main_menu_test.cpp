@@ -7,7 +7,8 @@
 #include <string>
 
 #include "frontend/frontend_rig.h"
-#include "game/frontend/menu_manger.h"
+#include "game/frontend/front_end_loads.h"
+#include "game/frontend/main_menu.h"
 #include "platform/input/script.h"
 #include "platform/services/advert_service.h"
 
@@ -47,6 +48,24 @@ TEST(MainMenu, UnlockLevelDecidesWhichMissionsOpenTheAcceptPanel) {
   }
 }
 
+TEST(MainMenu, EachLevelButtonNameSelectsItsMissionAndTheFirstIsNeverLocked) {
+  FrontEnd game("Menu");
+  game.run(0.1);  // past the menu's own start, which raises the progress to 1
+  game.prefs().set("levelscleared", 0);
+  MainMenu& menu = game.on<MainMenu>("MenuManager");
+  for (int n = 1; n <= 40; ++n) {
+    SCOPED_TRACE("mission " + std::to_string(n));
+    ASSERT_TRUE(game.engine().callMethod(menu, "level_" + std::to_string(n) + "_selected"));
+    EXPECT_EQ(game.prefs().get("MissionSelected"), n);
+    EXPECT_EQ(game.isOpen("Canvas/AcceptPanel"), n == 1);
+    EXPECT_EQ(game.isOpen("Canvas/LockPanel"), n != 1);
+  }
+  const ComponentClass* cls = ClassRegistry::byName("MenuManger");
+  ASSERT_NE(cls, nullptr);
+  for (const char* name : {"level_0_selected", "level_41_selected", "selectLevel"})
+    EXPECT_EQ(cls->method(name), nullptr) << name << " is no button's name";
+}
+
 TEST(MainMenu, PlayShowsTheLoadingPanelAndLoadsTheMissionThreeSecondsLater) {
   struct Case {
     const char* name;
@@ -77,21 +96,21 @@ TEST(MainMenu, PlayShowsTheLoadingPanelAndLoadsTheMissionThreeSecondsLater) {
     EXPECT_EQ(game.alpha("Canvas/LoadingPanel"), 1);
     EXPECT_EQ(game.text("Canvas/LoadingPanel/Percent"), "0%");
     game.run(2.9 - kFade);
-    EXPECT_EQ(MenuManger::async2, nullptr);
+    EXPECT_EQ(frontEndLoads(game.engine()).missionLoad, nullptr);
     EXPECT_FALSE(game.engine().loading());
 
     game.run(0.2);
     if (!c.loads) {
-      EXPECT_EQ(MenuManger::async2, nullptr);
+      EXPECT_EQ(frontEndLoads(game.engine()).missionLoad, nullptr);
       EXPECT_FALSE(game.engine().loading());
       EXPECT_EQ(game.sceneName(), "Menu");
       continue;
     }
-    ASSERT_NE(MenuManger::async2, nullptr);
-    EXPECT_EQ(MenuManger::async2->buildIndex(), c.button + 1);
-    EXPECT_EQ(MenuManger::async2->sceneName(), c.loads);
+    ASSERT_NE(frontEndLoads(game.engine()).missionLoad, nullptr);
+    EXPECT_EQ(frontEndLoads(game.engine()).missionLoad->buildIndex(), c.button + 1);
+    EXPECT_EQ(frontEndLoads(game.engine()).missionLoad->sceneName(), c.loads);
     EXPECT_TRUE(game.runUntilScene(c.loads, 2));
-    EXPECT_EQ(MenuManger::async2->progress(), 1);
+    EXPECT_EQ(frontEndLoads(game.engine()).missionLoad->progress(), 1);
   }
 }
 
@@ -217,7 +236,7 @@ TEST(MainMenu, PanelSwitchingKeepsOrDropsTheCurrentPanel) {
     EXPECT_EQ(game.isOpen("Canvas/AcceptPanel"), s.accept);
     EXPECT_EQ(game.isOpen("Canvas/LockPanel"), s.lock);
     EXPECT_EQ(game.isOpen("Canvas/LoadingPanel"), s.loading);
-    const Menu* current = game.on<MenuManger>("MenuManager").CurrentMenu.tryGet();
+    const Menu* current = game.on<MainMenu>("MenuManager").currentMenu.tryGet();
     EXPECT_EQ(current, &game.on<Menu>(s.current));
   }
   EXPECT_EQ(errorLines(), 0u);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/frontend_rig.h"
-#include "game/frontend/menu_manger.h"
+#include "game/frontend/main_menu.h"
 
 namespace prowl::frontend_test {
 namespace {
@@ -14,14 +14,14 @@ TEST(PanelGuards, ASwitchWithoutACurrentPanelDoesNothing) {
     SCOPED_TRACE(method);
     FrontEnd game("Menu");
     game.run(kFade);
-    auto& menu = game.on<MenuManger>("MenuManager");
-    menu.CurrentMenu.reset();
+    auto& menu = game.on<MainMenu>("MenuManager");
+    menu.currentMenu.reset();
     Log::clear();
     Menu& lock = game.on<Menu>("Canvas/LockPanel");
     ASSERT_TRUE(game.engine().callMethod(menu, method, MethodArg(static_cast<Tracked*>(&lock))));
     game.run(kFade);
     EXPECT_FALSE(lock.isOpen());
-    EXPECT_FALSE(menu.CurrentMenu.isSet());
+    EXPECT_FALSE(menu.currentMenu.isSet());
     EXPECT_TRUE(game.isOpen("Canvas/MainPanel")) << "the panel on screen stays";
     Menu& accept = game.on<Menu>("Canvas/AcceptPanel");
     ASSERT_TRUE(game.engine().callMethod(menu, "Showothermenu", MethodArg(static_cast<Tracked*>(&accept))));

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "frontend/frontend_rig.h"
-#include "game/frontend/menu_manger.h"
-#include "game/frontend/tapto_continue.h"
+#include "game/frontend/front_end_loads.h"
+#include "game/frontend/main_menu.h"
+#include "game/frontend/tap_to_continue.h"
 #include "platform/input/script.h"
 
 namespace prowl::frontend_test {
@@ -34,7 +35,7 @@ TEST(Splash, FreshStoreReachesTheMenuThreeSecondsAfterTheSplashStarts) {
   EXPECT_EQ(game.on<Image>("Canvas/MainPanel/Sound/Icon").color, (Color{1, 1, 1, 1}));
   EXPECT_EQ(game.engine().listener().masterVolume(), 1);
   EXPECT_EQ(game.engine().clock().scale(), 1);
-  EXPECT_EQ(MenuManger::async2, nullptr);
+  EXPECT_EQ(frontEndLoads(game.engine()).missionLoad, nullptr);
   game.run(kFade);
   EXPECT_EQ(game.alpha("Canvas/MainPanel"), 1);
 
@@ -57,7 +58,6 @@ TEST(Splash, FreshStoreReachesTheMenuThreeSecondsAfterTheSplashStarts) {
 
 TEST(Splash, TapToContinueLoadsTheMenuAtOnceBehindTheLoadingPanel) {
   FrontEnd game("Splash");
-  TaptoContinue::async1.reset();
   std::vector<ScriptError> errors;
   ScriptPlayer script(parseScript("0.1 click Canvas/TapToContinue", "tap.run", errors));
   ASSERT_TRUE(errors.empty());
@@ -67,17 +67,17 @@ TEST(Splash, TapToContinueLoadsTheMenuAtOnceBehindTheLoadingPanel) {
     game.frame();
     ++frame;
   };
-  while (!TaptoContinue::async1 && frame < 12) step();
-  ASSERT_NE(TaptoContinue::async1, nullptr);
-  EXPECT_EQ(TaptoContinue::async1->buildIndex(), 1);
-  EXPECT_EQ(TaptoContinue::async1->sceneName(), "Menu");
+  while (!frontEndLoads(game.engine()).splashLoad && frame < 12) step();
+  ASSERT_NE(frontEndLoads(game.engine()).splashLoad, nullptr);
+  EXPECT_EQ(frontEndLoads(game.engine()).splashLoad->buildIndex(), 1);
+  EXPECT_EQ(frontEndLoads(game.engine()).splashLoad->sceneName(), "Menu");
   EXPECT_TRUE(game.isOpen("Canvas/LoadingPanel"));
 
   // The label follows the load from the frame after the tap until the menu
   // takes over.
   bool followed = false;
   while (game.sceneName() == "Splash" && frame < 60) {
-    const std::shared_ptr<LoadHandle> load = TaptoContinue::async1;
+    const std::shared_ptr<LoadHandle> load = frontEndLoads(game.engine()).splashLoad;
     step();
     if (game.sceneName() != "Splash") break;
     const int percent = static_cast<int>(std::floor(load->progress() * 100.0f));

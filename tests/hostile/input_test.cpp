@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "frontend/frontend_rig.h"
-#include "game/frontend/menu_manger.h"
+#include "game/frontend/main_menu.h"
 #include "platform/core/log.h"
 #include "platform/input/script.h"
 #include "platform/render/render_world.h"
@@ -359,7 +359,7 @@ TEST_F(HostileInput, AnUnsetArgumentIsNamedInItsError) {
   frontend_test::FrontEnd game("Menu");
   game.run(frontend_test::kFade);
   Log::clear();
-  EXPECT_FALSE(game.engine().callMethod(game.on<MenuManger>("MenuManager"), "othermenuopen", MethodArg{}));
+  EXPECT_FALSE(game.engine().callMethod(game.on<MainMenu>("MenuManager"), "othermenuopen", MethodArg{}));
   EXPECT_TRUE(Log::mentions("field \"argument\" is not set")) << Log::lines().back().text;
   EXPECT_FALSE(Log::mentions("\"?\""));
 }

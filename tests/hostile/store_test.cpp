@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/game_runtime.h"
+#include "game/flow/flow_state.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/menu.h"
 #include "nav/nav_rig.h"
@@ -544,14 +545,14 @@ TEST(HostileStore, TwoGamesClearingLevelsInEitherOrderKeepTheHighestProgress) {
     }
     LevelGame first(file, "Level01");
     LevelGame further(file, "Level05");
-    // The flag is the process's; each game acts on it in its own next frame.
-    GameManager::LevelCleared = true;
+    // Each game clears its own level, in its own next frame.
+    flowState(first.runtime.engine()).levelCleared = true;
+    flowState(further.runtime.engine()).levelCleared = true;
     LevelGame& one = r.furtherFirst ? further : first;
     LevelGame& two = r.furtherFirst ? first : further;
     one.runtime.engine().frame(1.0 / 60);
     const int afterOne = storedValues(file)["levelscleared"];
     two.runtime.engine().frame(1.0 / 60);
-    GameManager::LevelCleared = false;
     EXPECT_EQ(afterOne, r.furtherFirst ? 6 : 2);
     EXPECT_EQ(storedValues(file)["levelscleared"], 6);
     EXPECT_EQ(storedValues(file)["LevelClear"], r.levelClearKey);
@@ -676,7 +677,7 @@ TEST(HostileStore, FramesRunOnWhileAnotherProgramHoldsTheLockAndTheClearLandsAft
 
   // Events in the order they happen; no clock is read.
   std::vector<std::string> events{"locked"};
-  GameManager::LevelCleared = true;
+  flowState(game.runtime.engine()).levelCleared = true;
   game.runtime.engine().frame(1.0 / 60);
   events.push_back(game.clearedPanelOpen() ? "cleared" : "not cleared");
   int framesBeforeLanding = 0;
@@ -691,7 +692,6 @@ TEST(HostileStore, FramesRunOnWhileAnotherProgramHoldsTheLockAndTheClearLandsAft
     if (!seenWhileLocked) seenWhileLocked = readEvent(0);
     if (seenWhileLocked) ++afterRelease;
   }
-  GameManager::LevelCleared = false;
   if (!seenWhileLocked) seenWhileLocked = readEvent(10000);
   int status = 0;
   ASSERT_EQ(::waitpid(holder, &status, 0), holder);

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "flow/flow_rig.h"
+#include "game/animals/kill_counters.h"
 #include "game/hud/drink_prompt.h"
 #include "game/hud/objective_card.h"
 #include "game/hud/vital_card.h"
 #include "platform/audio/audio_source.h"
-#include "platform/core/class_registry.h"
 #include "platform/services/minimap.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/group_switches.h"
@@ -26,13 +26,8 @@ using flow_test::Game;
 constexpr const char* kCard = "Canvas/GamePlay/GameplayPanel/Objective";
 
 // A kill counter as the kill step leaves it.
-void setCounter(const std::string& name, int value) {
-  for (const StaticState::Entry& e : StaticState::entries())
-    if (e.name == "AnimalController." + name) {
-      *std::get<int*>(e.value) = value;
-      return;
-    }
-  ADD_FAILURE() << "no counter " << name;
+void setCounter(Game& game, Kill kill, int value) {
+  killCounters(game.engine()).byKind[static_cast<std::size_t>(kill)] = value;
 }
 
 TEST(ObjectiveCard, SaysTheGoalPopsWhenAStagFallsAndShowsTheBannerForAWhile) {
@@ -47,13 +42,13 @@ TEST(ObjectiveCard, SaysTheGoalPopsWhenAStagFallsAndShowsTheBannerForAWhile) {
   EXPECT_FALSE(game.get<Canvas>("Counters").enabled());
 
   // A zebra (not asked for) changes nothing a player reads.
-  setCounter("zebraCounter", 1);
+  setCounter(game, Kill::Zebra, 1);
   game.frames(1);
   EXPECT_EQ(text.text, "Stag 0/1");
   EXPECT_FLOAT_EQ(text.size, size) << "no pop for a species the mission does not ask for";
   const int sounds = game.get<AudioSource>(kCard).oneShotsPlayed();
 
-  setCounter("stagCounter", 1);
+  setCounter(game, Kill::Stag, 1);
   game.frames(1);
   EXPECT_EQ(text.text, "Stag 1/1");
   EXPECT_GT(text.size, size * 1.2f) << "the count pops";

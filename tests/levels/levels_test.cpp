@@ -92,7 +92,7 @@ const Ref<TextLabel>& labelField(const AnimalController& a, Kill kill) {
       &AnimalController::cowTextCounter,
       &AnimalController::foxTextCounter,
       &AnimalController::rabbitTextCounter,
-      &AnimalController::hyenatextCounter,
+      &AnimalController::hyenaTextCounter,
       &AnimalController::giraffeTextCounter,
       &AnimalController::pigTextCounter,
       &AnimalController::sheepTextCounter,

@@ -9,7 +9,7 @@
 #include "game/misc/audio_play.h"
 #include "game/misc/camera_script.h"
 #include "game/misc/check_point.h"
-#include "game/misc/moveee.h"
+#include "game/misc/keyboard_push.h"
 #include "game/misc/screenshot_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/rigid_body.h"
@@ -65,12 +65,12 @@ TEST(AudioPlay, EachCallLayersAOneShotOverTheOwnClip) {
 TEST(Helpers, LeftAloneKeepTheirDefaults) {
   Stage s("misc");
   EXPECT_EQ(s.get<CheckPoint>("Marker").pointDist, 0);
-  EXPECT_EQ(s.get<moveee>("Still").speed, 0);
+  EXPECT_EQ(s.get<KeyboardPush>("Still").speed, 0);
   EXPECT_EQ(s.get<ScreenshotManager>("Shooter").SuperSize, 5);
   EXPECT_EQ(s.get<ScreenshotManager>("Shooter").FileName, "");
 }
 
-TEST(moveee, PushesItsBodyByTheKeyboardAxesOncePerFrame) {
+TEST(KeyboardPush, PushesItsBodyByTheKeyboardAxesOncePerFrame) {
   struct Row {
     const char* what;
     std::vector<int> keys;
@@ -85,8 +85,8 @@ TEST(moveee, PushesItsBodyByTheKeyboardAxesOncePerFrame) {
   };
   for (const Row& r : rows) {
     Stage s("misc");
-    auto& pushed = s.get<moveee>("Pushed");
-    auto& still = s.get<moveee>("Still");
+    auto& pushed = s.get<KeyboardPush>("Pushed");
+    auto& still = s.get<KeyboardPush>("Still");
     for (int k : r.keys) s.engine().input().press(k);
     s.frames(1);
     // Added in the frame, consumed by the next frame's step.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "game/flow/flow_state.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/menu.h"
 #include "platform/audio/audio_clip.h"
@@ -283,8 +284,8 @@ TEST(Actions, LevelClearBinding) {
     script.apply(g.engine(), runTime);
     g.steps(1);
   }
-  EXPECT_TRUE(GameManager::LevelCleared);
-  EXPECT_FALSE(GameManager::GameOver);
+  EXPECT_TRUE(flowState(g.engine()).levelCleared);
+  EXPECT_FALSE(flowState(g.engine()).gameOver);
   g.seconds(0.5);
   EXPECT_TRUE(g.get<Menu>("Canvas/LevelClearedPanel").isOpen());
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "game/flow/flow_state.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/menu.h"
 #include "platform/ui/group_switches.h"
@@ -43,7 +44,7 @@ TEST(Vitals, DrainGrowsWithLevelTime) {
     EXPECT_NEAR(d["bars"][key].number(), 1 - lost, 2e-5) << key;
     EXPECT_EQ(d["bars"][key].number(), d["values"][key].number()) << key;
   }
-  EXPECT_FALSE(GameManager::GameOver);
+  EXPECT_FALSE(flowState(g.engine()).gameOver);
   EXPECT_EQ(errorLines(), 0) << errorText();
 }
 
@@ -74,10 +75,10 @@ TEST_P(Death, LosesTheLevelASecondLater) {
   EXPECT_TRUE(g.anim().getBool("dieBool"));
   EXPECT_EQ(g.anim().currentStateName(), "Die");
   ears.listen(1 - 1.0 / kStepsPerSecond);
-  EXPECT_FALSE(GameManager::GameOver) << "a step before the second is up";
+  EXPECT_FALSE(flowState(g.engine()).gameOver) << "a step before the second is up";
   EXPECT_EQ(ears.heard("sounds/player_die.wav"), 1);
   g.steps(1);
-  EXPECT_TRUE(GameManager::GameOver);
+  EXPECT_TRUE(flowState(g.engine()).gameOver);
   g.seconds(0.5);
   EXPECT_TRUE(g.get<Menu>("Canvas/GameOverPanel").isOpen());
   EXPECT_EQ(g.get<AnimationStateMachine>("Canvas/GameOverPanel").currentStateName(), "Open");
@@ -85,7 +86,7 @@ TEST_P(Death, LosesTheLevelASecondLater) {
   // Death is never undone, and later deaths raise the same flag again.
   g.seconds(1);
   EXPECT_TRUE(g.anim().getBool("dieBool"));
-  EXPECT_TRUE(GameManager::GameOver);
+  EXPECT_TRUE(flowState(g.engine()).gameOver);
   EXPECT_EQ(errorLines(), 0) << errorText();
 }
 
@@ -109,7 +110,7 @@ TEST(Vitals, FullBarsLastAboutTwoHundredSeconds) {
   EXPECT_GT(g.bar("Health"), 0.0f);
   g.seconds(3);
   EXPECT_TRUE(g.anim().getBool("dieBool"));
-  EXPECT_TRUE(GameManager::GameOver);
+  EXPECT_TRUE(flowState(g.engine()).gameOver);
 }
 
 struct DrinkCase {

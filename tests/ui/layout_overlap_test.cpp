@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/game_runtime.h"
+#include "game/flow/flow_state.h"
 #include "game/flow/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -232,7 +233,7 @@ TEST_F(ShippedScenes, NothingCrowdsWhereTheGameOpensAPanelOverAnother) {
   std::vector<SceneError> errors;
   ASSERT_TRUE(rt.start("Level01", errors));
   for (int i = 0; i < 20; ++i) rt.engine().frame(1.0 / 20);
-  GameManager::LevelCleared = true;
+  flowState(rt.engine()).levelCleared = true;
   for (int i = 0; i < 60; ++i) rt.engine().frame(1.0 / 20);
   ASSERT_GT(GroupSwitches::alphaAt(test::objectAt(rt.engine(), "Canvas/LevelClearedPanel")), 0.99f);
   UiDrawList list;

@@ -1,12 +1,12 @@
-#include "game/misc/moveee.h"
+#include "game/misc/keyboard_push.h"
 
 #include "platform/core/engine.h"
 
 namespace prowl {
 
-void moveee::onCreate() { rb = object().find<RigidBody>(); }
+void KeyboardPush::onCreate() { rb = object().find<RigidBody>(); }
 
-void moveee::onFrame() {
+void KeyboardPush::onFrame() {
   const Input& input = engine().input();
   x = input.axis("Horizontal");
   y = input.axis("Vertical");

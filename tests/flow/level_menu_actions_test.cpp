@@ -1,7 +1,8 @@
 // The in-level menu actions that leave the level: replay, next mission and
 // main menu, each a second after the press, with the load kept for the
 // loading label.
-#include "game/flow/gamplaymanager.h"
+#include "game/flow/level_menu_actions.h"
+#include "game/flow/flow_state.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 enum class Outcome { GameOver, LevelCleared, Paused };
 
-TEST(gamplaymanager, LeavingActionsWaitASecondThenLoadTheirScene) {
+TEST(LevelMenuActions, LeavingActionsWaitASecondThenLoadTheirScene) {
   const struct {
     const char* name;
     const char* scene;
@@ -37,25 +38,26 @@ TEST(gamplaymanager, LeavingActionsWaitASecondThenLoadTheirScene) {
     SCOPED_TRACE(c.name);
     Game game(c.scene);
     game.settle();
-    GameManager::GameOver = c.outcome == Outcome::GameOver;
-    GameManager::LevelCleared = c.outcome == Outcome::LevelCleared;
-    GameManager::GamePaused = c.outcome == Outcome::Paused;
+    flowState(game.engine()).gameOver = c.outcome == Outcome::GameOver;
+    flowState(game.engine()).levelCleared = c.outcome == Outcome::LevelCleared;
+    flowState(game.engine()).gamePaused = c.outcome == Outcome::Paused;
     game.settle();
 
     if (c.press) {
       ASSERT_TRUE(game.click(c.press));
     } else {
-      ASSERT_TRUE(game.engine().callMethod(game.get<gamplaymanager>("Canvas"), "Replay", MethodArg{}));
+      ASSERT_TRUE(game.engine().callMethod(game.get<LevelMenuActions>("Canvas"), "Replay", MethodArg{}));
     }
-    EXPECT_FALSE(GameManager::GamePaused);
-    EXPECT_FALSE(GameManager::LevelCleared);
-    EXPECT_EQ(GameManager::GameOver, c.outcome == Outcome::GameOver) << "left for the next level to lower";
+    EXPECT_FALSE(flowState(game.engine()).gamePaused);
+    EXPECT_FALSE(flowState(game.engine()).levelCleared);
+    EXPECT_EQ(flowState(game.engine()).gameOver, c.outcome == Outcome::GameOver)
+        << "left for the next level to lower";
     EXPECT_FLOAT_EQ(game.engine().clock().scale(), 1);
     EXPECT_FLOAT_EQ(game.engine().listener().masterVolume(), c.volume);
 
     game.frames(63);  // just short of the second
     EXPECT_EQ(game.engine().scene().name(), c.scene);
-    EXPECT_EQ(gamplaymanager::async1, nullptr);
+    EXPECT_EQ(flowState(game.engine()).levelLoad, nullptr);
     EXPECT_TRUE(game.shown("Canvas/LoadingPanel"));
     if (c.press) {
       EXPECT_EQ(game.state(std::string(c.press).substr(0, std::string(c.press).rfind('/'))), "Closed");
@@ -67,21 +69,22 @@ TEST(gamplaymanager, LeavingActionsWaitASecondThenLoadTheirScene) {
     int frames = 0;
     while (oldLevel.isSet() && frames++ < 100) {
       game.frames(1);
-      EXPECT_EQ(GameManager::GameOver, c.outcome == Outcome::GameOver) << "until the new scene starts";
+      EXPECT_EQ(flowState(game.engine()).gameOver, c.outcome == Outcome::GameOver)
+          << "until the new scene starts";
     }
     ASSERT_EQ(game.engine().scene().name(), c.loads);
     EXPECT_EQ(game.engine().scene().buildIndex(), c.buildIndex);
-    ASSERT_NE(gamplaymanager::async1, nullptr);
-    EXPECT_TRUE(gamplaymanager::async1->isDone());
-    EXPECT_FLOAT_EQ(gamplaymanager::async1->progress(), 1);
-    EXPECT_EQ(gamplaymanager::async1->sceneName(), c.loads);
+    ASSERT_NE(flowState(game.engine()).levelLoad, nullptr);
+    EXPECT_TRUE(flowState(game.engine()).levelLoad->isDone());
+    EXPECT_FLOAT_EQ(flowState(game.engine()).levelLoad->progress(), 1);
+    EXPECT_EQ(flowState(game.engine()).levelLoad->sceneName(), c.loads);
 
     game.frames(1);
     const bool isLevel = std::string(c.loads) != "Menu";
     // A level's flow manager lowers GameOver as it starts; the menu has none.
-    EXPECT_EQ(GameManager::GameOver, !isLevel && c.outcome == Outcome::GameOver);
+    EXPECT_EQ(flowState(game.engine()).gameOver, !isLevel && c.outcome == Outcome::GameOver);
     if (isLevel) {
-      EXPECT_EQ(gamplaymanager::async1, nullptr) << "cleared by the new level";
+      EXPECT_EQ(flowState(game.engine()).levelLoad, nullptr) << "cleared by the new level";
       EXPECT_EQ(game.prefs().get("GameOver"), 0);
     }
     EXPECT_EQ(Log::mentions("no scene at build index 42 after \"Level40\": loading \"Menu\" instead"),

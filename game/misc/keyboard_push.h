@@ -8,7 +8,7 @@
 
 namespace prowl {
 
-class moveee : public Component {
+class KeyboardPush : public Component {
  public:
   int speed = 0;
   Ref<RigidBody> rb{"rb"};
@@ -21,7 +21,7 @@ class moveee : public Component {
   // which is how the props were tuned.
   void onFrame() override;
 
-  static void describe(ClassBuilder<moveee>& c) { c.field("speed", &moveee::speed); }
+  static void describe(ClassBuilder<KeyboardPush>& c) { c.field("speed", &KeyboardPush::speed); }
 };
 
 }  // namespace prowl

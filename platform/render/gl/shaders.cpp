@@ -1,0 +1,235 @@
+#include "platform/render/gl/shaders.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace prowl::gl {
+
+namespace {
+
+// The object shaders come in variants (shadowed or not, textured or not),
+// each built with its own SHADOW and TEXTURE switches: a software renderer
+// pays per pixel for every varying it interpolates and every branch it
+// takes, so a variant carries only what it uses. Faces are flat, so light
+// worked out per vertex is the same as per pixel, and fog per vertex is close
+// enough: the vertex stage does all the colour arithmetic and leaves the
+// pixel a sum of two or three interpolated colours and, with shadows, one
+// shadow lookup.
+constexpr std::string_view kObjectVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+#if SKIN
+// A body's rigid parts: each vertex follows its own bone's posed frame,
+// given already in the world (the object's matrix times the bone's), which
+// spares a software renderer a matrix product per vertex.
+layout(location = 3) in float aBone;
+uniform mat4 uBones[BONES];
+#endif
+uniform vec4 uTint;
+uniform vec3 uEmission;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec3 uEye;
+uniform int uFogOn;
+uniform float uFogDensity;
+// The pixel's colour is vAdd + texel * (vMul + vSun * lit): fog and
+// emission in vAdd, the sky's fill in vMul (in vAdd when untextured), the
+// sun's share in vSun.
+out vec3 vAdd;
+out vec3 vSun;
+out float vAlpha;
+#if TEXTURE
+uniform vec2 uTexOffset;
+out vec3 vMul;
+out vec2 vUv;
+#endif
+#if SHADOW
+uniform mat4 uLightViewProj;
+out vec3 vShadowPos;
+#endif
+void main() {
+#if SKIN
+  mat4 bone = uBones[int(aBone + 0.5)];
+  vec4 w = bone * vec4(aPos, 1.0);
+  float diffuse = max(dot(normalize(mat3(bone) * aNormal), -uLightDir), 0.0);
+#else
+  vec4 w = uModel * vec4(aPos, 1.0);
+  float diffuse = max(dot(normalize(uNormalMat * aNormal), -uLightDir), 0.0);
+#endif
+  float fog = uFogOn == 1 ? exp(-uFogDensity * length(w.xyz - uEye)) : 1.0;
+  vec4 base = aColor * uTint;
+  vAlpha = base.a;
+  vec3 lit = base.rgb * fog;
+  vSun = lit * uLightColor * diffuse;
+  vAdd = uFogColor * (1.0 - fog) + uEmission * fog;
+#if TEXTURE
+  vMul = lit * uAmbient;
+  // Level shapes have no texture coordinates: project the texture from above
+  // on flat faces and from the side on steep ones.
+  vUv = (abs(aNormal.y) > 0.7 ? aPos.xz : vec2(aPos.x + aPos.z, aPos.y)) * 0.25 + uTexOffset;
+#else
+  vAdd += lit * uAmbient;
+#endif
+#if SHADOW
+  // The light's projection is orthographic, so the map position is linear
+  // across a face and can be interpolated as it is; the small offset keeps
+  // a face from shadowing itself.
+  vShadowPos = (uLightViewProj * w).xyz * 0.5 + 0.5;
+  vShadowPos.z = min(vShadowPos.z, 1.0) - 0.0015;
+#endif
+  gl_Position = uViewProj * w;
+}
+)";
+
+constexpr std::string_view kObjectFs = R"(
+in vec3 vAdd;
+in vec3 vSun;
+in float vAlpha;
+#if TEXTURE
+uniform sampler2D uTex;
+in vec3 vMul;
+in vec2 vUv;
+#endif
+#if SHADOW
+// Outside the map the border (depth 1) leaves the sun on.
+uniform sampler2DShadow uShadow;
+in vec3 vShadowPos;
+#endif
+out vec4 fragColor;
+void main() {
+#if SHADOW
+  vec3 sun = vSun * texture(uShadow, vShadowPos);
+#else
+  vec3 sun = vSun;
+#endif
+#if TEXTURE
+  vec4 texel = texture(uTex, vUv);
+  fragColor = vec4(vAdd + texel.rgb * (vMul + sun), vAlpha * texel.a);
+#else
+  fragColor = vec4(vAdd + sun, vAlpha);
+#endif
+}
+)";
+
+constexpr std::string_view kDepthVs = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+#if SKIN
+layout(location = 3) in float aBone;
+uniform mat4 uBones[BONES];
+#endif
+void main() {
+#if SKIN
+  gl_Position = uLightViewProj * (uBones[int(aBone + 0.5)] * vec4(aPos, 1.0));
+#else
+  gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0));
+#endif
+}
+)";
+
+constexpr std::string_view kDepthFs = R"(
+void main() {}
+)";
+
+// One triangle over the whole screen; the sky is worked out per pixel from
+// the view ray, so it is right for any camera pitch.
+constexpr std::string_view kSkyVs = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  // On the far plane: drawn after the opaque objects, the depth test leaves
+  // only the pixels nothing covers.
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+constexpr std::string_view kSkyFs = R"(
+in vec2 vNdc;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec2 uTan;
+uniform vec3 uTint;
+uniform vec3 uGround;
+uniform int uFogOn;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+out vec4 fragColor;
+void main() {
+  vec3 dir = normalize(uForward + uRight * vNdc.x * uTan.x + uUp * vNdc.y * uTan.y);
+  float elev = dir.y;
+  vec3 horizon = mix(uTint, vec3(1.0), 0.35);
+  vec3 sky = elev >= 0.0 ? mix(horizon, uTint, smoothstep(0.0, 0.4, elev))
+                         : mix(horizon, uGround, smoothstep(0.0, 0.15, -elev));
+  if (uFogOn == 1) {
+    // Looking up through a few hundred metres of the same fog: full fog at
+    // the horizon, thinner towards the zenith as the density drops.
+    float zenith = 1.0 - exp(-uFogDensity * 300.0);
+    float share = mix(1.0, zenith, smoothstep(0.0, 0.5, max(elev, 0.0)));
+    sky = mix(sky, uFogColor, share);
+  }
+  fragColor = vec4(sky, 1.0);
+}
+)";
+
+std::string defines(std::initializer_list<std::pair<const char*, int>> switches) {
+  std::string out;
+  for (const auto& [name, value] : switches)
+    out += "#define " + std::string(name) + " " + std::to_string(value) + "\n";
+  return out;
+}
+
+}  // namespace
+
+std::string_view shaderPrologue(ShaderDialect dialect) {
+  // ES has no default precision for floats in a fragment shader, nor for
+  // shadow samplers in any stage.
+  if (dialect == ShaderDialect::Embedded)
+    return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp "
+           "sampler2DShadow;\n";
+  return "#version 330 core\n";
+}
+
+ProgramSource objectProgram(ShaderDialect dialect, bool skinned, bool shadowed, bool textured, int bones) {
+  const std::string head =
+      std::string(shaderPrologue(dialect)) +
+      defines({{"SHADOW", shadowed}, {"TEXTURE", textured}, {"SKIN", skinned}, {"BONES", bones}});
+  std::string label = "scene objects";
+  if (skinned) label += ", skinned";
+  if (shadowed) label += ", shadowed";
+  if (textured) label += ", textured";
+  return {label, head + std::string(kObjectVs), head + std::string(kObjectFs)};
+}
+
+ProgramSource depthProgram(ShaderDialect dialect, bool skinned, int bones) {
+  const std::string head =
+      std::string(shaderPrologue(dialect)) + defines({{"SKIN", skinned}, {"BONES", bones}});
+  return {skinned ? "shadow depth, skinned" : "shadow depth", head + std::string(kDepthVs),
+          std::string(shaderPrologue(dialect)) + std::string(kDepthFs)};
+}
+
+ProgramSource skyProgram(ShaderDialect dialect) {
+  const std::string head(shaderPrologue(dialect));
+  return {"sky", head + std::string(kSkyVs), head + std::string(kSkyFs)};
+}
+
+std::vector<ProgramSource> allScenePrograms(ShaderDialect dialect, int bones) {
+  std::vector<ProgramSource> out;
+  for (const bool skinned : {false, true})
+    for (const bool shadowed : {false, true})
+      for (const bool textured : {false, true})
+        out.push_back(objectProgram(dialect, skinned, shadowed, textured, bones));
+  for (const bool skinned : {false, true}) out.push_back(depthProgram(dialect, skinned, bones));
+  out.push_back(skyProgram(dialect));
+  return out;
+}
+
+}  // namespace prowl::gl
