@@ -20,22 +20,15 @@ if [ -z "$tidy" ]; then
   exit 2
 fi
 
-# Being split up on other branches at the moment; they join the run when
-# those land.
-skip=(
-  platform/render/gl/scene_renderer.cpp
-  platform/scene/scene_reader.cpp
-)
-
 mapfile -t files < <(
-  python3 - "$db" "$root" "${skip[@]}" <<'EOF'
+  python3 - "$db" "$root" <<'EOF'
 import json, os, sys
-db, root, skip = sys.argv[1], sys.argv[2], set(sys.argv[3:])
+db, root = sys.argv[1], sys.argv[2]
 seen = set()
 for entry in json.load(open(db)):
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
     rel = os.path.relpath(path, root)
-    if rel.split(os.sep)[0] in ("platform", "game", "app") and rel not in skip and rel not in seen:
+    if rel.split(os.sep)[0] in ("platform", "game", "app") and rel not in seen:
         seen.add(rel)
         print(rel)
 EOF
