@@ -13,8 +13,8 @@
 #include "platform/prefs/preference_store.h"
 #include "platform/render/render_classes.h"
 #include "platform/render/render_world.h"
-#include "platform/services/minimap.h"
 #include "platform/services/service_classes.h"
+#include "platform/ui/minimap.h"
 #include "platform/ui/pointer_router.h"
 
 namespace prowl::app {

@@ -123,6 +123,9 @@ void printPlayHelp(std::ostream& out) {
          "                      level-cleared panel opens\n"
          "  --fixed-fps F       every frame advances 1/F seconds of run time, however\n"
          "                      long it takes to draw, so scripted pictures repeat\n"
+         "  --adverts WHEN      when a house advert is ready: always, never, or\n"
+         "                      \"every N\" seconds (default: every 180, the first\n"
+         "                      180 s after the start)\n"
          "  -h, --help          show this help\n"
          "\n"
          "Options take their value as the next word or after '=' (--width=800).\n"
@@ -161,6 +164,11 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, st
           ok && ((ec == std::errc() && end == v.data() + v.size() && fps >= 1 && fps <= 1000 &&
                   (out.fixedFps = fps, true)) ||
                  r.fail("--fixed-fps needs a number of frames per second from 1 to 1000, got \"" + v + "\""));
+    } else if (name == "--adverts") {
+      ok = r.nonEmpty(out.adverts, "a value") &&
+           (AdvertReadiness::parse(out.adverts).has_value() ||
+            r.fail("--adverts needs always, never or \"every N\" (N seconds above 0), got \"" + out.adverts +
+                   "\""));
     } else if (name == "--scene") {
       ok = r.nonEmpty(out.scene, "a value");
     } else if (name == "--prefs") {
@@ -326,6 +334,7 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   options.prefsFile = o.prefs.empty() ? PreferenceStore::defaultPath() : std::filesystem::path(o.prefs);
   options.audio = AudioMixer::Output::Device;
   options.screenshotFolder = o.screenshotDir;
+  if (!o.adverts.empty()) options.adverts.readiness = *AdvertReadiness::parse(o.adverts);
   GameRuntime runtime(project, std::move(options));
   Engine& engine = runtime.engine();
   runtime.render().attachWindow(true);

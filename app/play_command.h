@@ -49,6 +49,7 @@ struct PlayOptions {
   std::string input;               // a run script to play; its captures are written to screenshotDir
   bool bot = false;                // the bot plays instead of the person at the window
   std::optional<double> fixedFps;  // each frame advances 1/fps seconds, whatever the clock says
+  std::string adverts;             // house-advert readiness; empty keeps the game's own
   bool help = false;
 };
 

@@ -212,6 +212,12 @@ objects:
   - name: Canvas
     components:
       - type: Canvas
+      # A soft tick under every button press.
+      - type: AudioSource
+        spatial: false
+      - type: PressClick
+        Sound: sounds/ui_click.wav
+        volume: 0.5
     children:
       - name: Backdrop
         components:

@@ -234,10 +234,14 @@ CLIPS = {
     "ambient_shore": shore_bed,
     "ambient_mist": mist_bed,
     # The HUD: a rising pop when a count goes up, a chime when the goal is met,
-    # a soft low beep while a vital is low.
+    # a soft low beep while a vital is low, a soft tick under every press.
     "ui_pop": lambda: normalise(tone(0.09, glide(520, 980, 0.09), 0.004, 0.05, 0.3), 0.6),
     "ui_goal": lambda: normalise(tone(0.18, glide(660, 660, 0.1), 0.005, 0.1, 0.4) + tone(0.35, glide(990, 990, 0.1), 0.005, 0.25, 0.3), 0.6),
     "ui_warning": lambda: normalise(tone(0.16, glide(440, 440, 0.1), 0.02, 0.1), 0.4),
+    "ui_click": lambda: normalise(
+        [a + 0.4 * b for a, b in zip(tone(0.06, glide(1400, 900, 0.06), 0.001, 0.055), burst(0.06, 51, 0.004, 5000, high=True))],
+        0.4,
+    ),
 }
 
 

@@ -1,6 +1,8 @@
 #include "game/animals/animal_classes.h"
 
 #include "game/animals/animal_controller.h"
+#include "game/animals/ashore.h"
+#include "game/animals/footfalls.h"
 #include "game/animals/kill_counters.h"
 #include "platform/core/class_registry.h"
 #include "platform/core/engine.h"
@@ -57,6 +59,8 @@ void writeAnimals(JsonWriter& out, Engine& engine) {
 
 void registerAnimalClasses() {
   ClassRegistry::add<AnimalController>("AnimalController");
+  ClassRegistry::add<Footfalls>("Footfalls");
+  ClassRegistry::add<Ashore>("Ashore");
   for (const CounterName& c : kCounterNames) {
     const auto k = static_cast<std::size_t>(c.kill);
     SessionValues::add(c.name,

@@ -10,8 +10,8 @@
 #include "game/player/strike_feedback.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
-#include "platform/services/minimap.h"
 #include "platform/ui/image.h"
+#include "platform/ui/minimap.h"
 
 namespace prowl {
 

@@ -1,7 +1,7 @@
 #include "game/frontend/quality_presets.h"
 
+#include "platform/core/detail_levels.h"
 #include "platform/core/engine.h"
-#include "platform/render/quality.h"
 
 namespace prowl {
 namespace {

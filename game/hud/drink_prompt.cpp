@@ -5,7 +5,7 @@
 #include "game/player/player_controller.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
-#include "platform/services/minimap.h"
+#include "platform/ui/minimap.h"
 
 namespace prowl {
 

@@ -4,6 +4,7 @@
 #include "game/hud/hud_follows_gameplay.h"
 #include "game/hud/objective_card.h"
 #include "game/hud/preset_mark.h"
+#include "game/hud/press_click.h"
 #include "game/hud/stance_mark.h"
 #include "game/hud/vital_card.h"
 #include "platform/core/class_registry.h"
@@ -17,6 +18,7 @@ void registerHudClasses() {
   ClassRegistry::add<PresetMark>("PresetMark");
   ClassRegistry::add<StanceMark>("StanceMark");
   ClassRegistry::add<HudFollowsGameplay>("HudFollowsGameplay");
+  ClassRegistry::add<PressClick>("PressClick");
 }
 
 }  // namespace prowl

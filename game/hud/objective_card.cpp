@@ -7,8 +7,8 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
-#include "platform/services/minimap.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/minimap.h"
 #include "platform/ui/ui_rect.h"
 
 namespace prowl {

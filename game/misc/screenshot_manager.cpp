@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "platform/core/engine.h"
+#include "platform/core/input.h"
 #include "platform/core/log.h"
-#include "platform/input/input.h"
 #include "platform/render/render_world.h"
 #include "platform/render/screen_capture.h"
 

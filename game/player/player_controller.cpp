@@ -38,9 +38,51 @@ void PlayerController::onStep() {
     transform().translate({0, 0, walk});
     transform().rotate({0, h * dt1 * kTurnRate, 0});
   }
+  keepClearOfScenery();
   followGround();
   holdGround();
+  lastClear_ = transform().position();
   vitalsStep();
+}
+
+void PlayerController::keepClearOfScenery() {
+  Transform& t = transform();
+  const Vec3 now = t.position();
+  Vec3 at = lastClear_;
+  Vec3 move{now.x - at.x, 0, now.z - at.z};
+  if (!world_ || !clearKnown_ || move.length() > kPlacementJump) {
+    clearKnown_ = true;
+    return;
+  }
+  QueryFilter still;
+  still.stillOnly = true;
+  still.hitHeightfields = false;
+  still.ignore = &object();
+  constexpr float kSkin = 0.02f;
+  const float height = kBodyTop - kStepHeight;
+  const float rise = kStepHeight + height / 2 - kPivotHeight;  // pivot to the capsule's centre
+  bool blocked = false;
+  // Two slides: along one surface, then along a second met in the corner.
+  for (int pass = 0; pass < 3; ++pass) {
+    const float length = move.length();
+    if (length < 1e-5f) break;
+    const Vec3 dir = move / length;
+    const std::optional<PhysicsHit> hit =
+        world_->capsuleCast({at.x, now.y + rise, at.z}, kBodyReach, height, dir, length, still);
+    if (!hit) {
+      at = at + move;
+      break;
+    }
+    blocked = true;
+    const float advance = std::max(hit->distance - kSkin, 0.0f);
+    at = at + dir * advance;
+    Vec3 n{hit->normal.x, 0, hit->normal.z};
+    if (n.length() < 1e-4f) break;
+    n = n.normalized();
+    const Vec3 rest = dir * (length - advance);
+    move = rest - n * dot(rest, n);
+  }
+  if (blocked) t.setPosition({at.x, now.y, at.z});
 }
 
 std::optional<float> PlayerController::groundAt(Vec3 p) const {

@@ -5,7 +5,16 @@
 //
 // Each physics step, in this order: the level clock, the stick (walk =
 // v × dt × 0.3, also fed to "WalkFloat" while drinking), the move and turn
-// (not while drinking), the ground lean, the ground hold, then the vitals.
+// (not while drinking), the scenery block, the ground lean, the ground hold,
+// then the vitals.
+//
+// Still scenery (trees, rocks, cave walls: colliders without a body) is
+// solid: the ground covered since the last step is swept as an upright
+// capsule round the body, and a move that meets something keeps what lies
+// along its surface, so the animal slides round a trunk instead of stopping
+// dead. The capsule starts a stride over the ground, so the terrain and
+// stones lower than that are walked over; a jump of more than a few metres
+// in one step is a placement, not a walk, and is not swept.
 //
 // The body is kinematic and the walking clips carry it along its own leaning
 // forward axis, so nothing else keeps it on the ground: the hold sets its
@@ -51,6 +60,12 @@ class PlayerController : public Component {
   // How far inside the map's edge the body keeps, so it never looks over
   // the end of the world at the camera's distance.
   static constexpr float kEdgeMargin = 2;
+  // The swept capsule: its reach round the pivot (the body is 1.6 long and
+  // 0.7 wide), its bottom and top over the ground.
+  static constexpr float kBodyReach = 0.6f;
+  static constexpr float kStepHeight = 0.45f;
+  static constexpr float kBodyTop = 1.75f;
+  static constexpr float kPlacementJump = 3;
   static constexpr float kDrainDivisor = 1000000;
   static constexpr float kWaterDrainDivisor = 100000;
   static constexpr float kDrinkRefill = 0.00005f;
@@ -122,6 +137,7 @@ class PlayerController : public Component {
   static void describe(ClassBuilder<PlayerController>& c);
 
  private:
+  void keepClearOfScenery();
   void followGround();
   void holdGround();
   // The ground's height under a world point: the first terrain whose square
@@ -144,6 +160,8 @@ class PlayerController : public Component {
   std::vector<Ref<TerrainCollider>> terrains_;
   bool terrainsFound_ = false;
   Vec3 lastOnMap_;  // where the last hold left the body
+  Vec3 lastClear_;  // where the last scenery block left the body
+  bool clearKnown_ = false;
   bool onMap_ = false;
 };
 

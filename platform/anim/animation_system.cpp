@@ -4,6 +4,7 @@
 
 #include "platform/anim/animation_state_machine.h"
 #include "platform/anim/rig.h"
+#include "platform/core/engine.h"
 
 namespace prowl {
 

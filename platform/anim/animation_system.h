@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_system.h"
 
 namespace prowl {
+
+class Engine;
 
 class AnimationStateMachine;
 class Rig;

@@ -223,6 +223,13 @@ void Rig::gaitLegs(const RigGait& g, Pose& out, float weight) const {
         Quat::angleAxis(sway * 0.5f * std::sin(cycle), Vec3::up()) * out.turn[idx(Bone::Body)];
 }
 
+const RigClip* Rig::clipFor(const AnimState& state) const {
+  const RigClip* clip = clips_->clip(state.name);
+  if (clip && !clip->insteadClip.empty() && machine_ && machine_->getBool(clip->insteadWhen))
+    if (const RigClip* other = clips_->clip(clip->insteadClip)) return other;
+  return clip;
+}
+
 void Rig::sampleClip(const RigClip* clip, float t, bool loop, const GaitMix& gait, Pose& out) const {
   out = Pose{};
   if (!clip) return;
@@ -310,17 +317,17 @@ void Rig::pose(double dt) {
   measureGround(dt);
   const GaitMix gait = gaitMix();
   Pose now;
+  const RigClip* playingClip = nullptr;
   const AnimState* playing = machine_ && machine_->activeAndEnabled() ? machine_->currentState() : nullptr;
   if (playing) {
     const auto place = [](const AnimState& s, double normalized) {
       return s.loop ? frac(normalized) : static_cast<float>(std::clamp(normalized, 0.0, 1.0));
     };
-    sampleClip(clips_->clip(playing->name), place(*playing, machine_->normalizedTime()), playing->loop, gait,
-               now);
+    playingClip = clipFor(*playing);
+    sampleClip(playingClip, place(*playing, machine_->normalizedTime()), playing->loop, gait, now);
     if (const AnimState* next = machine_->blendTarget()) {
       Pose into;
-      sampleClip(clips_->clip(next->name), place(*next, machine_->blendTargetNormalizedTime()), next->loop,
-                 gait, into);
+      sampleClip(clipFor(*next), place(*next, machine_->blendTargetNormalizedTime()), next->loop, gait, into);
       const float w = machine_->blendWeight();
       for (std::size_t b = 0; b < kBoneCount; ++b) now.turn[b] = nlerp(now.turn[b], into.turn[b], w);
       now.shift = lerp(now.shift, into.shift, w);
@@ -332,6 +339,9 @@ void Rig::pose(double dt) {
   // state) still fades from the pose last shown, so nothing pops.
   const AnimState* target = machine_ ? machine_->blendTarget() : nullptr;
   if (poses_ > 0 && playing != shownState_ && playing != shownTarget_) cutLeft_ = kCutFade;
+  // The same state giving way to its other clip (a swimmer reaching the shore).
+  if (poses_ > 0 && playing == shownState_ && playingClip != shownClip_) cutLeft_ = kCutFade;
+  shownClip_ = playingClip;
   shownState_ = playing;
   shownTarget_ = target;
   if (cutLeft_ > 0) {

@@ -92,6 +92,8 @@ class Rig : public Component {
   [[nodiscard]] std::string resolve(const std::string& file) const;
   void measureGround(double dt);
   [[nodiscard]] GaitMix gaitMix() const;
+  // A state's clip, or the one its "instead" names while that parameter is up.
+  [[nodiscard]] const RigClip* clipFor(const AnimState& state) const;
   void sampleClip(const RigClip* clip, float t, bool loop, const GaitMix& gait, Pose& out) const;
   void legIk(int leg, Vec3 to, Quat& upper, Quat& knee) const;
   // Where a leg's hip is under `pose`, and the frame it hangs from.
@@ -118,6 +120,7 @@ class Rig : public Component {
   Pose shown_;
   const AnimState* shownState_ = nullptr;
   const AnimState* shownTarget_ = nullptr;
+  const RigClip* shownClip_ = nullptr;
   double cutLeft_ = 0;
 };
 

@@ -49,7 +49,8 @@ using yaml_read::valueMark;
 const std::vector<std::string_view> kTopKeys{"base", "gaits", "clips"};
 const std::vector<std::string_view> kGaitKeys{"name", "from", "feet", "duty", "stride",
                                               "lift", "bob",  "flex", "sway", "nod"};
-const std::vector<std::string_view> kClipKeys{"gait", "moving", "keys"};
+const std::vector<std::string_view> kClipKeys{"gait", "moving", "instead", "keys"};
+const std::vector<std::string_view> kInsteadKeys{"when", "clip"};
 
 std::vector<std::string_view> keyNames() {
   std::vector<std::string_view> names{"at", "offset"};
@@ -78,6 +79,17 @@ class Reader {
         if (!c.moving.empty() && !out.clip(c.moving))
           fe_.add(root.Mark(), "moving",
                   "clip \"" + c.name + "\" hands over to \"" + c.moving + "\", which is no clip here");
+    if (depth_ == 0)
+      for (const RigClip& c : out.clips) {
+        if (c.insteadClip.empty()) continue;
+        const RigClip* other = out.clip(c.insteadClip);
+        if (!other)
+          fe_.add(root.Mark(), "instead",
+                  "clip \"" + c.name + "\" gives way to \"" + c.insteadClip + "\", which is no clip here");
+        else if (!other->insteadClip.empty() || other == &c)
+          fe_.add(root.Mark(), "instead",
+                  "clip \"" + c.name + "\" gives way to \"" + c.insteadClip + "\", which gives way itself");
+      }
     std::stable_sort(out.gaits.begin(), out.gaits.end(),
                      [](const RigGait& a, const RigGait& b) { return a.from < b.from; });
   }
@@ -180,6 +192,8 @@ class Reader {
                 clip.moving = fv.Scalar();
               else
                 fe_.add(valueMark(fk, fv), "moving", "expected the name of a clip, got " + describe(fv));
+            } else if (field == "instead") {
+              readInstead(fk, fv, clip);
             } else if (field == "keys") {
               readKeys(fk, fv, clip);
             } else {
@@ -188,6 +202,29 @@ class Reader {
           });
       replace(out.clips, std::move(clip));
     });
+  }
+
+  void readInstead(const YAML::Node& key, const YAML::Node& v, RigClip& clip) {
+    if (!v.IsMap()) {
+      fe_.add(valueMark(key, v), "instead", "expected {when: PARAMETER, clip: NAME}, got " + describe(v));
+      return;
+    }
+    yaml_read::forEachKey(v, fe_, [&](const std::string& field, const YAML::Node& fk, const YAML::Node& fv) {
+      if (field != "when" && field != "clip")
+        return rig_yaml::unknownKey(fe_, fk, kInsteadKeys, "an instead");
+      if (!fv.IsScalar() || fv.Scalar().empty()) {
+        fe_.add(valueMark(fk, fv), field,
+                std::string("expected the name of a ") + (field == "when" ? "bool parameter" : "clip") +
+                    ", got " + describe(fv));
+        return;
+      }
+      (field == "when" ? clip.insteadWhen : clip.insteadClip) = fv.Scalar();
+    });
+    if (clip.insteadWhen.empty() != clip.insteadClip.empty()) {
+      fe_.add(valueMark(key, v), "instead", "needs both \"when\" and \"clip\"");
+      clip.insteadWhen.clear();
+      clip.insteadClip.clear();
+    }
   }
 
   void readKeys(const YAML::Node& key, const YAML::Node& v, RigClip& clip) {

@@ -39,6 +39,11 @@ struct RigClip {
   // The clip that takes over as the body covers ground (grazing gives way
   // to a walk with the head up); "" for none.
   std::string moving;
+  // The clip shown instead while the character's state machine has the
+  // bool parameter `insteadWhen` up (a swimmer's stroke gives way to a walk
+  // ashore); "" for none.
+  std::string insteadWhen;
+  std::string insteadClip;
   std::array<RigTrack, kBoneCount + 1> tracks;
 };
 

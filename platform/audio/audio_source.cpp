@@ -81,6 +81,7 @@ void AudioSource::describe(ClassBuilder<AudioSource>& c) {
       .field("pitch", &AudioSource::pitch)
       .field("loop", &AudioSource::loop)
       .field("playOnStart", &AudioSource::playOnStart)
+      .field("spatial", &AudioSource::spatial)
       .method("Play", &AudioSource::playNow)
       .method("Stop", &AudioSource::stop);
 }

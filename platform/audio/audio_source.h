@@ -33,6 +33,9 @@ class AudioSource : public Component {
   float pitch = 1;
   bool loop = false;
   bool playOnStart = false;
+  // Off: heard the same wherever the listener stands (the interface's own
+  // sounds), rather than from the object's place.
+  bool spatial = true;
 
   static constexpr int kSampleRate = 44100;  // the unit of play(delaySamples)
   static constexpr std::size_t kMaxVoices = 16;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/light.h"
 
@@ -187,8 +188,9 @@ void AudioMixer::frame(double) {
 
   for (AudioSource* src : sources_) {
     if (!src->activeAndEnabled()) continue;
-    ALfloat pos[3];
-    toAl(src->transform().position(), pos);
+    // The interface's own sounds sit on the listener, wherever their object is.
+    ALfloat pos[3] = {0, 0, 0};
+    if (src->spatial) toAl(src->transform().position(), pos);
     const float pitch = src->pitch > 0 ? src->pitch : 1;
     const auto& voices = src->voices();
     for (std::size_t i = 0; i < voices.size(); ++i) {
@@ -212,6 +214,7 @@ void AudioMixer::frame(double) {
         *slot = {slot->source, src, i, v.clip.get(), v.start, false, false, 0};
         alSourcei(slot->source, AL_BUFFER, static_cast<ALint>(bufferFor(v.clip)));
         alSourcei(slot->source, AL_LOOPING, loops ? AL_TRUE : AL_FALSE);
+        alSourcei(slot->source, AL_SOURCE_RELATIVE, src->spatial ? AL_FALSE : AL_TRUE);
         if (output_ == Output::Loopback && startSample >= cursor_) {
           slot->pendingStart = true;
           slot->startSample = startSample;

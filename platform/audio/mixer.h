@@ -11,9 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_system.h"
 
 namespace prowl {
+
+class Engine;
 
 class AudioSource;
 class Camera;

@@ -7,7 +7,6 @@
 
 #include "platform/core/log.h"
 #include "platform/core/session.h"
-#include "platform/prefs/preference_store.h"
 
 namespace prowl {
 namespace {
@@ -60,7 +59,6 @@ void NextFrame::await_suspend(Routine::Handle h) const {
 Engine::Engine(ProjectSettings project)
     : project_(std::move(project)),
       quality_(project_.qualityPresets, project_.defaultQuality),
-      prefs_(std::make_unique<PreferenceStore>()),
       session_(std::make_unique<Session>()),
       scene_(std::make_unique<Scene>("", -1)) {
   clock_.stepDelta_ = project_.stepSeconds;
@@ -77,10 +75,6 @@ Engine::~Engine() {
   // hold is still valid; whoever kept a handle reads a failed load.
   for (PendingLoad& l : loads_) l.handle->fail();
   loads_.clear();
-}
-
-void Engine::setPreferences(std::unique_ptr<PreferenceStore> store) {
-  if (store) prefs_ = std::move(store);
 }
 
 void Engine::addSystem(EngineSystem& system) {
@@ -255,7 +249,7 @@ void Engine::frame(double realDelta) {
   endOfFrame();
   // Sets that met another program's lock are tried again here rather than
   // waited for inside a frame.
-  prefs_->retryPending();
+  if (prefs_) retryPrefs_(*prefs_);
 }
 
 void Engine::runSteps() {

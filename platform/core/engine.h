@@ -36,36 +36,22 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio/listener.h"
 #include "platform/core/class_registry.h"
 #include "platform/core/clock.h"
+#include "platform/core/detail_levels.h"
+#include "platform/core/engine_system.h"
+#include "platform/core/input.h"
 #include "platform/core/load_handle.h"
 #include "platform/core/object.h"
 #include "platform/core/project.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
-#include "platform/input/input.h"
-#include "platform/render/quality.h"
+#include "platform/core/sound_listener.h"
 
 namespace prowl {
 
 class PreferenceStore;
 class Session;
-
-// A service that takes part in the frame (physics, navigation, animation, UI).
-class EngineSystem {
- public:
-  virtual ~EngineSystem() = default;
-  virtual void sceneActivated(Scene&) {}
-  virtual void sceneDeactivating(Scene&) {}
-  // Before a component's onCreate / after its onDestroy.
-  virtual void componentCreated(Component&) {}
-  virtual void componentDestroyed(Component&) {}
-  // Phase 2, after the components' onStep calls.
-  virtual void step(double) {}
-  // Phase 4, after the components' onFrame calls.
-  virtual void frame(double) {}
-};
 
 class Engine {
  public:
@@ -77,12 +63,24 @@ class Engine {
   // Services.
   [[nodiscard]] Clock& clock() { return clock_; }
   [[nodiscard]] Input& input() { return input_; }
-  [[nodiscard]] AudioListener& listener() { return listener_; }
-  [[nodiscard]] QualitySettings& quality() { return quality_; }
+  [[nodiscard]] SoundListener& listener() { return listener_; }
+  [[nodiscard]] DetailLevels& quality() { return quality_; }
   [[nodiscard]] const ProjectSettings& project() const { return project_; }
-  // The preference store; an in-memory one until setPreferences is called.
-  [[nodiscard]] PreferenceStore& prefs() { return *prefs_; }
-  void setPreferences(std::unique_ptr<PreferenceStore> store);
+  // The preference store (platform/prefs/preference_store.h); an in-memory
+  // one until setPreferences is called. Templates only so that the engine
+  // needs no service's header: Store is always PreferenceStore, complete
+  // where the game calls these.
+  template <class Store = PreferenceStore>
+  [[nodiscard]] Store& prefs() {
+    if (!prefs_) setPreferences(std::make_unique<Store>());
+    return *prefs_;
+  }
+  template <class Store = PreferenceStore>
+  void setPreferences(std::unique_ptr<Store> store) {
+    if (!store) return;
+    prefs_ = std::move(store);
+    retryPrefs_ = [](PreferenceStore& s) { static_cast<Store&>(s).retryPending(); };
+  }
   // The game's state for this run (session.h); it outlives every scene.
   [[nodiscard]] Session& session() { return *session_; }
   // Systems run in the order they were added; the engine does not own them.
@@ -172,9 +170,11 @@ class Engine {
   ProjectSettings project_;
   Clock clock_;
   Input input_;
-  AudioListener listener_;
-  QualitySettings quality_;
-  std::unique_ptr<PreferenceStore> prefs_;
+  SoundListener listener_;
+  DetailLevels quality_;
+  // Shared only for its type-erased deleter: the engine never sees the type.
+  std::shared_ptr<PreferenceStore> prefs_;
+  void (*retryPrefs_)(PreferenceStore&) = nullptr;
   // Before the scene, so that components going away with it can still reach it.
   std::unique_ptr<Session> session_;
   std::vector<EngineSystem*> systems_;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/engine.h"
 #include "platform/core/file_writer.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"

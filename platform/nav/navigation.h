@@ -24,13 +24,15 @@
 #include <vector>
 
 #include "platform/core/class_registry.h"
-#include "platform/core/engine.h"
+#include "platform/core/engine_system.h"
 
 class dtCrowd;
 class dtNavMesh;
 class dtNavMeshQuery;
 
 namespace prowl {
+
+class Engine;
 
 class NavigationSystem;
 class SceneObject;

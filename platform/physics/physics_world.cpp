@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/physics/bullet_body.h"
@@ -100,6 +101,9 @@ bool queryAccepts(const btCollisionObject* o, const QueryFilter& f) {
   auto* b = static_cast<const Body*>(o->getUserPointer());
   if (!b) return false;
   if (!(f.layers & (1u << b->layer))) return false;
+  if (f.stillOnly && b->motion != Motion::Static) return false;
+  if (f.ignore && isDescendant(b->object, f.ignore)) return false;
+  if (!f.hitHeightfields && o->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) return false;
   return f.hitTriggers || !b->trigger;
 }
 
@@ -748,20 +752,38 @@ std::optional<PhysicsHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
   return PhysicsHit{b->collider, fromBt(q.m_hitPointWorld), n, q.m_closestHitFraction * maxDistance};
 }
 
+namespace {
+
+std::optional<PhysicsHit> sweep(const btCollisionWorld& world, const btConvexShape& shape, Vec3 origin,
+                                Vec3 direction, float maxDistance, const QueryFilter& filter) {
+  const btTransform from(btQuaternion::getIdentity(), toBt(origin));
+  const btTransform to(btQuaternion::getIdentity(), toBt(origin + direction * maxDistance));
+  SweepQuery q(from.getOrigin(), to.getOrigin(), filter);
+  world.convexSweepTest(&shape, from, to, q);
+  if (!q.hasHit()) return std::nullopt;
+  auto* b = static_cast<const Body*>(q.m_hitCollisionObject->getUserPointer());
+  Vec3 n = fromBt(q.m_hitNormalWorld).normalized();
+  if (dot(n, direction) > 0) n = -n;
+  return PhysicsHit{b->collider, fromBt(q.m_hitPointWorld), n, q.m_closestHitFraction * maxDistance};
+}
+
+}  // namespace
+
 std::optional<PhysicsHit> PhysicsWorld::sphereCast(Vec3 origin, Vec3 direction, float radius,
                                                    float maxDistance, const QueryFilter& filter) const {
   Vec3 d = direction.normalized();
   if (d == Vec3{} || !(maxDistance > 0) || !(radius > 0)) return std::nullopt;
-  btSphereShape sphere(radius);
-  const btTransform from(btQuaternion::getIdentity(), toBt(origin));
-  const btTransform to(btQuaternion::getIdentity(), toBt(origin + d * maxDistance));
-  SweepQuery q(from.getOrigin(), to.getOrigin(), filter);
-  impl_->world.convexSweepTest(&sphere, from, to, q);
-  if (!q.hasHit()) return std::nullopt;
-  auto* b = static_cast<const Body*>(q.m_hitCollisionObject->getUserPointer());
-  Vec3 n = fromBt(q.m_hitNormalWorld).normalized();
-  if (dot(n, d) > 0) n = -n;
-  return PhysicsHit{b->collider, fromBt(q.m_hitPointWorld), n, q.m_closestHitFraction * maxDistance};
+  const btSphereShape sphere(radius);
+  return sweep(impl_->world, sphere, origin, d, maxDistance, filter);
+}
+
+std::optional<PhysicsHit> PhysicsWorld::capsuleCast(Vec3 centre, float radius, float height, Vec3 direction,
+                                                    float maxDistance, const QueryFilter& filter) const {
+  Vec3 d = direction.normalized();
+  if (d == Vec3{} || !(maxDistance > 0) || !(radius > 0) || !(height >= 2 * radius)) return std::nullopt;
+  // Bullet's capsule height is the straight part between the two caps.
+  const btCapsuleShape capsule(radius, height - 2 * radius);
+  return sweep(impl_->world, capsule, centre, d, maxDistance, filter);
 }
 
 std::size_t PhysicsWorld::simulatedCount() const { return impl_->simulated; }

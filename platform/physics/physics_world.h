@@ -27,11 +27,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 
 namespace prowl {
+
+class Engine;
 
 struct PhysicsMaterial {
   float friction = 0.6f;
@@ -49,6 +51,13 @@ struct PhysicsHit {
 struct QueryFilter {
   std::uint32_t layers = ~0u;  // bit n: layer n
   bool hitTriggers = false;
+  // Only colliders without a body: the still scenery a walker must go round.
+  bool stillOnly = false;
+  // Heightfields are the ground under a walker rather than something in its way.
+  bool hitHeightfields = true;
+  // An object whose colliders, and its descendants', the query passes through
+  // (the walker's own paws and body).
+  const SceneObject* ignore = nullptr;
 };
 
 class PhysicsWorld final : public EngineSystem {
@@ -73,6 +82,11 @@ class PhysicsWorld final : public EngineSystem {
                                                   const QueryFilter& filter = {}) const;
   [[nodiscard]] std::optional<PhysicsHit> sphereCast(Vec3 origin, Vec3 direction, float radius,
                                                      float maxDistance, const QueryFilter& filter = {}) const;
+  // An upright capsule (its axis along world y) swept from `centre`; `height`
+  // is end to end, at least twice the radius.
+  [[nodiscard]] std::optional<PhysicsHit> capsuleCast(Vec3 centre, float radius, float height, Vec3 direction,
+                                                      float maxDistance,
+                                                      const QueryFilter& filter = {}) const;
 
   // Colliders in the Bullet world now, and steps taken.
   [[nodiscard]] std::size_t simulatedCount() const;

@@ -1,5 +1,6 @@
 #include "platform/render/render_classes.h"
 
+#include "platform/core/engine.h"
 #include "platform/core/json.h"
 #include "platform/core/report.h"
 #include "platform/core/scene.h"

@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "platform/core/class_registry.h"
-#include "platform/core/engine.h"
+#include "platform/core/engine_system.h"
 
 namespace prowl {
+
+class Engine;
 
 struct Fog {
   bool enabled = false;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/services/service_classes.h"
 #include "platform/ui/button.h"
@@ -80,8 +81,8 @@ bool AdvertService::ready() const {
     case AdvertReadiness::Kind::Never:
       return false;
     case AdvertReadiness::Kind::Every:
-      return shown_ == 0 ||
-             engine_.clock().unscaledSinceStart() - shownAt_ >= settings_.readiness.seconds - kTimeEpsilon;
+      // shownAt_ starts at 0, the start of the program's clock.
+      return engine_.clock().unscaledSinceStart() - shownAt_ >= settings_.readiness.seconds - kTimeEpsilon;
   }
   return false;
 }

@@ -30,18 +30,20 @@
 #include <string_view>
 
 #include "platform/core/class_registry.h"
-#include "platform/core/engine.h"
+#include "platform/core/engine_system.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 
 namespace prowl {
 
+class Engine;
+
 // When an advert is ready on the default placement.
 struct AdvertReadiness {
   enum class Kind { Always, Never, Every };
   Kind kind = Kind::Always;
-  // Every: unscaled seconds from one shown advert until the next is ready.
-  // The first is ready at once.
+  // Every: unscaled seconds from one shown advert until the next is ready;
+  // the first waits as long from the start, so an early pause meets none.
   double seconds = 0;
 
   // "always", "never", or "every N" with N seconds above 0; null otherwise.

@@ -1,6 +1,7 @@
 #include "platform/services/service_classes.h"
 
 #include "platform/core/class_registry.h"
+#include "platform/core/engine.h"
 #include "platform/core/json.h"
 #include "platform/core/report.h"
 #include "platform/services/advert_service.h"

@@ -29,6 +29,11 @@ bool Button::click() {
     Log::warn("button \"" + object().path() + "\" refused a click: " + why);
     return false;
   }
+  for (SceneObject* o = &object(); o; o = o->parent())
+    if (PressListener* l = o->find<PressListener>()) {
+      l->pressed(*this);
+      break;
+    }
   Engine& e = engine();
   // By index: a binding may change this list (a panel rewiring its buttons).
   for (std::size_t i = 0; i < onClick.size(); ++i) e.call(onClick[i]);

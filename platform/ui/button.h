@@ -6,7 +6,9 @@
 // above it turns input off (not interactable, or not blocking input). A
 // refused click runs nothing, logs a warning saying why, and returns false.
 // An accepted click runs every binding of onClick in order through the
-// engine, so a broken binding is logged and the rest still run.
+// engine, so a broken binding is logged and the rest still run. Before its
+// bindings, an accepted click tells the nearest PressListener on its object
+// or above it (a panel's press sound, say).
 #pragma once
 
 #include <string>
@@ -17,6 +19,19 @@
 #include "platform/input/clickable.h"
 
 namespace prowl {
+
+class Button;
+
+// A component that hears every accepted click of the buttons at or below
+// its object; only the nearest listener above a button hears it.
+class PressListener {
+ public:
+  PressListener() = default;
+  PressListener(const PressListener&) = default;
+  PressListener& operator=(const PressListener&) = default;
+  virtual ~PressListener() = default;
+  virtual void pressed(Button& button) = 0;
+};
 
 class Button : public Component, public Clickable {
  public:

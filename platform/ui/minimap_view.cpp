@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/core/scene.h"
-#include "platform/services/minimap.h"
+#include "platform/ui/minimap.h"
 
 namespace prowl {
 namespace {

@@ -1,5 +1,6 @@
 #include "platform/ui/pointer_router.h"
 
+#include "platform/core/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/group_switches.h"

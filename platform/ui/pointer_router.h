@@ -21,10 +21,12 @@
 #include <array>
 #include <vector>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_system.h"
 #include "platform/core/handle.h"
 
 namespace prowl {
+
+class Engine;
 
 class Button;
 class Canvas;

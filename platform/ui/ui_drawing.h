@@ -11,12 +11,13 @@
 
 #include <vector>
 
-#include "platform/core/engine.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/font.h"
 #include "platform/ui/ui_rect.h"
 
 namespace prowl {
+
+class Engine;
 
 // Builds the whole UI of the running scene into `out` (cleared first).
 void buildUiDrawList(Engine& engine, float screenWidth, float screenHeight, const Font& font,

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 #include "platform/ui/pointer_router.h"
 
 namespace prowl {

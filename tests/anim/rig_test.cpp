@@ -377,7 +377,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"gait without feet", true, "gaits:\n  - {name: walk, feet: [0, 0.5]}\n", 2, "feet", "four"},
         BadFile{"gait duty of 1", true, "gaits:\n  - {name: walk, feet: [0, 0.25, 0.5, 0.75], duty: 1}\n", 2,
                 "duty", "between"},
-        BadFile{"missing base", true, "base: nowhere.yaml\n", 1, "base", "faults"}),
+        BadFile{"missing base", true, "base: nowhere.yaml\n", 1, "base", "faults"},
+        BadFile{"instead of no clip", true, "clips:\n  Idle:\n    instead: {when: onLand, clip: Walk}\n", 1,
+                "instead", "no clip here"},
+        BadFile{"instead without its parameter", true, "clips:\n  Idle:\n    instead: {clip: Idle}\n", 3,
+                "instead", "both"},
+        BadFile{"instead of a clip that gives way itself", true,
+                "clips:\n  A:\n    instead: {when: x, clip: B}\n  B:\n    instead: {when: x, clip: A}\n", 1,
+                "instead", "gives way itself"},
+        BadFile{"instead not a map", true, "clips:\n  Idle:\n    instead: Walk\n", 3, "instead", "expected"}),
     [](const ::testing::TestParamInfo<BadFile>& p) {
       std::string n = p.param.what;
       std::replace(n.begin(), n.end(), ' ', '_');

@@ -7,7 +7,7 @@
 
 #include "animals/hunt_rig.h"
 #include "game/animals/kill_counters.h"
-#include "platform/services/minimap.h"
+#include "platform/ui/minimap.h"
 
 namespace prowl::animals_test {
 namespace {

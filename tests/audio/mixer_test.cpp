@@ -134,13 +134,18 @@ TEST(AudioMixer, ListenerFollowsTheActiveCamera) {
     Vec3 sourceAt;
     double energyRatio;  // against the source at the listener; 0 when panned (the pan law sets it)
     int louder;          // channel that must be louder, or -1 when balanced
+    bool spatial = true;
   };
   double reference = 0;
-  for (const Case c : {Case{"no camera, source at origin", false, false, {}, {}, 1, -1},
-                       Case{"camera ten units behind", true, true, {0, 0, -10}, {}, 0.01, -1},
-                       Case{"inactive camera is ignored", true, false, {0, 0, -10}, {}, 1, -1},
-                       Case{"no camera, source to the right", false, false, {}, {4, 0, 0}, 0, 1},
-                       Case{"camera past the source on x", true, true, {8, 0, 0}, {4, 0, 0}, 0, 0}}) {
+  for (const Case c :
+       {Case{"no camera, source at origin", false, false, {}, {}, 1, -1},
+        Case{"camera ten units behind", true, true, {0, 0, -10}, {}, 0.01, -1},
+        Case{"inactive camera is ignored", true, false, {0, 0, -10}, {}, 1, -1},
+        Case{"no camera, source to the right", false, false, {}, {4, 0, 0}, 0, 1},
+        Case{"camera past the source on x", true, true, {8, 0, 0}, {4, 0, 0}, 0, 0},
+        // The interface's own sounds: heard at the listener wherever they are.
+        Case{"not spatial, camera ten units behind", true, true, {0, 0, -10}, {}, 1, -1, false},
+        Case{"not spatial, source to the right", false, false, {}, {4, 0, 0}, 1, -1, false}}) {
     MixRig rig([&](Scene& scene) {
       if (!c.camera) return;
       SceneObject& eye = scene.create("Eye");
@@ -149,6 +154,7 @@ TEST(AudioMixer, ListenerFollowsTheActiveCamera) {
       eye.setActive(c.cameraActive);
     });
     rig.source->transform().setPosition(c.sourceAt);
+    rig.source->spatial = c.spatial;
     rig.source->playOneShot(kClip, 0.5f);
     const auto& out = rig.record(0.5);
     const double left = energy(out, 0), right = energy(out, 1);

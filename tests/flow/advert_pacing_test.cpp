@@ -52,6 +52,7 @@ TEST(AdvertPacing, TwentyMinutesOfPausesMeetAnAdvertAtMostOnceInThreeMinutes) {
   }
   EXPECT_GE(pauses, 25);
   ASSERT_GE(shownAt.size(), 2u) << "the game shows its advert at some pauses";
+  EXPECT_GE(shownAt[0], 180 - 1e-6) << "the first advert waits as the later ones do";
   for (std::size_t i = 1; i < shownAt.size(); ++i)
     EXPECT_GE(shownAt[i] - shownAt[i - 1], 180 - 1e-6) << "adverts " << i << " and " << i + 1;
   EXPECT_LE(shownAt.size(), 7u);

@@ -10,7 +10,7 @@
 #include "flow/flow_rig.h"
 #include "game/animals/kill_counters.h"
 #include "game/flow/flow_state.h"
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 
 namespace prowl::flow_test {
 namespace {

@@ -15,7 +15,7 @@
 #include "game/frontend/icons.h"
 #include "game/frontend/level_tile.h"
 #include "game/frontend/mission_briefing.h"
-#include "platform/render/quality.h"
+#include "platform/core/detail_levels.h"
 #include "platform/ui/pointer_router.h"
 #include "support/drawn_ui.h"
 

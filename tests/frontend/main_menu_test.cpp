@@ -255,6 +255,14 @@ TEST(MainMenu, SmallButtonsReachTheAdvertTheQuitAndTheLinks) {
     SCOPED_TRACE(c.button);
     FrontEnd game("Menu");
     game.run(kFade);
+    if (c.advert) {
+      // The first advert is ready three minutes in, as each later one is
+      // three minutes after the last: a gift asked for sooner shows nothing.
+      game.click("Canvas/MainPanel/Advert");
+      game.frame();
+      EXPECT_EQ(game.runtime().adverts().shownCount(), 0) << "ready at once";
+      for (int i = 0; i < 360; ++i) game.engine().frame(0.5);
+    }
     Log::clear();
     game.click(std::string("Canvas/MainPanel/") + c.button);
     game.frame();

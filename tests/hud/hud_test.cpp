@@ -11,10 +11,10 @@
 #include "game/hud/objective_card.h"
 #include "game/hud/vital_card.h"
 #include "platform/audio/audio_source.h"
-#include "platform/services/minimap.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/group_switches.h"
 #include "platform/ui/image.h"
+#include "platform/ui/minimap.h"
 #include "platform/ui/text_label.h"
 #include "platform/ui/ui_rect.h"
 

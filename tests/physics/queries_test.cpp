@@ -122,6 +122,87 @@ TEST(Casts, ASphereStartingInsideAColliderPassesThroughIt) {
   }
 }
 
+// An upright capsule, 2 m end to end and 0.5 m round, swept 10 m along +x
+// from (0, 1, 0): what stands 5 m ahead is met only when the filter lets it.
+struct CapsuleRow {
+  const char* name;
+  std::function<void(PhysicsRig&, QueryFilter&)> build;
+  bool hit;
+  // Along the sweep to the hit: the block's face less the radius, or where
+  // the round top meets an edge above it; not checked on the slope.
+  float distance = 4;
+  bool onSlope = false;  // starts 0.2 m over the sloped terrain instead
+};
+
+void PrintTo(const CapsuleRow& row, std::ostream* os) { *os << row.name; }
+
+SceneObject& blockAhead(PhysicsRig& rig, float y = 0.5f, SceneObject* parent = nullptr) {
+  SceneObject& o = rig.at("Block", {5, y, 0}, parent);
+  o.add<BoxCollider>().size = {1, 1, 1};
+  return o;
+}
+
+void kinematic(SceneObject& o) {
+  auto& body = o.add<RigidBody>();
+  body.kinematic = true;
+}
+
+const CapsuleRow kCapsuleRows[] = {
+    {"StillBlock", [](PhysicsRig& r, QueryFilter&) { blockAhead(r); }, true},
+    {"StillBlockStillOnly",
+     [](PhysicsRig& r, QueryFilter& f) {
+       blockAhead(r);
+       f.stillOnly = true;
+     },
+     true},
+    {"MovingBlock", [](PhysicsRig& r, QueryFilter&) { kinematic(blockAhead(r)); }, true},
+    {"MovingBlockStillOnly",
+     [](PhysicsRig& r, QueryFilter& f) {
+       kinematic(blockAhead(r));
+       f.stillOnly = true;
+     },
+     false},
+    {"IgnoredObjectsChild",
+     [](PhysicsRig& r, QueryFilter& f) {
+       SceneObject& walker = r.at("Walker", {0, 0, 0});
+       blockAhead(r, 0.5f, &walker);
+       f.ignore = &walker;
+     },
+     false},
+    {"OverTheTop", [](PhysicsRig& r, QueryFilter&) { blockAhead(r, 2.6f); }, false},
+    {"UnderTheTop", [](PhysicsRig& r, QueryFilter&) { blockAhead(r, 2.4f); }, true, 4.2f},
+    {"RisingTerrain", [](PhysicsRig& r, QueryFilter&) { slopedTerrain(r); }, true, 0, true},
+    {"RisingTerrainSkipped",
+     [](PhysicsRig& r, QueryFilter& f) {
+       slopedTerrain(r);
+       f.hitHeightfields = false;
+     },
+     false, 0, true},
+};
+
+class CapsuleCasts : public ::testing::TestWithParam<CapsuleRow> {};
+
+TEST_P(CapsuleCasts, MeetWhatTheFilterLetsThroughWhereTheShapeReaches) {
+  PhysicsRig rig;
+  QueryFilter filter;
+  GetParam().build(rig, filter);
+  rig.go();
+  rig.steps(1);
+  // The sloped terrain's corner is at (-16, -2) and it rises 0.36 a metre along x.
+  const float ground = -2 + 6 * std::tan(20 * kDegToRad);
+  const Vec3 from = GetParam().onSlope ? Vec3{-10, ground + 1.2f, 0} : Vec3{0, 1, 0};
+  const auto hit = rig.world.capsuleCast(from, 0.5f, 2, {1, 0, 0}, 10, filter);
+  ASSERT_EQ(hit.has_value(), GetParam().hit);
+  if (!hit) return;
+  if (!GetParam().onSlope) {
+    EXPECT_NEAR(hit->distance, GetParam().distance, 0.05f);
+  }
+  EXPECT_LT(hit->normal.x, -0.3f) << "the normal faces back at the capsule";
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, CapsuleCasts, ::testing::ValuesIn(kCapsuleRows),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST(Terrain, HeightAtMatchesTheSimulatedSurface) {
   PhysicsRig rig;
   SceneObject& o = rig.at("Ground", {-20, 3, -20});

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_runtime.h"
@@ -111,6 +112,37 @@ TEST(WorldDraw, TheDrawnTerrainIsTheGroundBodiesStandOn) {
   EXPECT_EQ(checked, 32);
 }
 
+// Pixels of the lower half that `with` shows darker than `without` by at
+// least what a shadow patch takes, in the frame's left and right halves.
+std::pair<int, int> darkenedHalves(const FrameImage& with, const FrameImage& without) {
+  int left = 0, right = 0;
+  for (int y = test::kHeight / 2; y < test::kHeight; ++y)
+    for (int x = 0; x < test::kWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * test::kWidth + x) * 4;
+      const int before = without.rgba[i] + without.rgba[i + 1] + without.rgba[i + 2];
+      const int after = with.rgba[i] + with.rgba[i + 1] + with.rgba[i + 2];
+      if (after > before * 0.88f) continue;  // the patch takes a third of the light
+      (x < test::kWidth / 2 ? left : right) += 1;
+    }
+  return {left, right};
+}
+
+// The mean column of those pixels, over the whole lower half.
+float darkenedMiddle(const FrameImage& with, const FrameImage& without) {
+  double sum = 0;
+  int n = 0;
+  for (int y = test::kHeight / 2; y < test::kHeight; ++y)
+    for (int x = 0; x < test::kWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * test::kWidth + x) * 4;
+      const int before = without.rgba[i] + without.rgba[i + 1] + without.rgba[i + 2];
+      const int after = with.rgba[i] + with.rgba[i + 1] + with.rgba[i + 2];
+      if (after > before * 0.88f) continue;
+      sum += x;
+      ++n;
+    }
+  return n > 0 ? static_cast<float>(sum / n) : -1.0f;
+}
+
 // Without a shadow map (the middle preset) a caster's soft patch lies on
 // the ground under it, not at the caster (inside a floating one), and both
 // its halves darken the slope. The uphill half is seen more edge-on from
@@ -127,18 +159,40 @@ TEST(WorldDraw, TheShadowPatchLiesOnTheSlopeWhole) {
   const FrameImage& without = d.draw("patch-slope-bare");
   // The ground the patch darkened, left (downhill) and right (uphill) of the
   // slab's middle; the slab itself is over the horizon line.
-  int left = 0, right = 0;
-  for (int y = test::kHeight / 2; y < test::kHeight; ++y)
-    for (int x = 0; x < test::kWidth; ++x) {
-      const std::size_t i = static_cast<std::size_t>((y * test::kWidth + x) * 4);
-      const int before = without.rgba[i] + without.rgba[i + 1] + without.rgba[i + 2];
-      const int after = with.rgba[i] + with.rgba[i + 1] + with.rgba[i + 2];
-      if (after > before * 0.88f) continue;  // the patch takes a third of the light
-      (x < test::kWidth / 2 ? left : right) += 1;
-    }
+  const auto [left, right] = darkenedHalves(with, without);
   EXPECT_GT(left, 150) << right;
   EXPECT_GT(right, 80);
   EXPECT_GT(right, left / 4) << "uphill half cut off";
+}
+
+// The patches of casters that stand still are drawn together; one that
+// moves takes its patch along, and one switched off leaves none, wherever
+// it stood when the patches were gathered.
+TEST(WorldDraw, APatchFollowsItsCasterWhenItMovesOrGoes) {
+  SKIP_WITHOUT_DISPLAY();
+  Drawn d("patch_slope");
+  d.engine().quality().select(1, true);
+  d.engine().frame(0.02);
+  SceneObject& slab = test::objectAt(d.engine(), "Slab");
+  const FrameImage still = d.draw("patch-still");
+  slab.setActive(false);
+  const FrameImage bare = d.draw("patch-bare");
+  slab.setActive(true);
+  EXPECT_GT(darkenedHalves(still, bare).first, 150) << "the patch under the slab at rest";
+  // Moved down the slope to the left, over open ground, a step a frame: the
+  // middle of the darkened ground goes left with it every frame.
+  float lastX = darkenedMiddle(still, bare);
+  for (int frame = 0; frame < 3; ++frame) {
+    slab.transform().setPosition(slab.transform().position() + Vec3{-1.5f, 0, 0});
+    const FrameImage moved = d.draw("patch-moved");
+    const float x = darkenedMiddle(moved, bare);
+    EXPECT_LT(x, lastX - 8) << "frame " << frame << ": the patch went with the slab";
+    lastX = x;
+  }
+  EXPECT_LT(lastX, test::kWidth / 3.0f) << "at the last place only";
+  slab.setActive(false);
+  const auto [left, right] = darkenedHalves(d.draw("patch-gone"), bare);
+  EXPECT_LT(left + right, 20) << "switched off, the slab leaves no patch";
 }
 
 // The patch's rim lies on the ground all round, on a plain slope and on

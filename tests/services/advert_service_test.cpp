@@ -80,22 +80,30 @@ TEST(AdvertReadiness, ReadsAlwaysNeverAndEveryNSeconds) {
 }
 
 TEST(AdvertService, ReadinessFollowsItsSetting) {
-  // Shown at 0 s and closed at once; readiness is then asked 9.75 s and 10 s later.
+  // Readiness is asked at the start, 9.75 s and 10 s in; then one is shown
+  // and closed at once, and readiness is asked 9.75 s and 10 s after that.
   const struct {
     const char* readiness;
     bool atStart;
+    bool firstBefore10;
+    bool firstAt10;
     int shown;
     bool before10;
     bool at10;
   } cases[] = {
-      {"always", true, 1, true, true},
-      {"never", false, 0, false, false},
-      {"every 10", true, 1, false, true},
+      {"always", true, true, true, 1, true, true},
+      {"never", false, false, false, 0, false, false},
+      // The first waits as the later ones do, so a pause at once meets none.
+      {"every 10", false, false, true, 1, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.readiness);
     Rig rig(settings(c.readiness, 100));
     EXPECT_EQ(rig.adverts.ready(), c.atStart);
+    rig.frames(39);
+    EXPECT_EQ(rig.adverts.ready(), c.firstBefore10);
+    rig.frames(1);
+    EXPECT_EQ(rig.adverts.ready(), c.firstAt10);
     rig.adverts.show();
     EXPECT_EQ(rig.adverts.shownCount(), c.shown);
     EXPECT_EQ(rig.adverts.showing(), c.shown == 1);
@@ -136,6 +144,7 @@ TEST(AdvertService, CloseButtonTakesARunScriptsClickByPath) {
   ScriptPlayer player(parseScript("1 click HouseAdvert/Close\n", "close.script", errors));
   ASSERT_TRUE(errors.empty());
 
+  rig.frames(40);  // the first is ready ten seconds in
   rig.adverts.show();
   EXPECT_EQ(section("adverts", rig.engine),
             R"({"readiness":"every 10","closeAfterSeconds":30,"shown":1,"showing":true,"ready":false})");

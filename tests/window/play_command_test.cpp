@@ -41,6 +41,9 @@ TEST(PlayOptions, ReadsEveryOptionAndRefusesBadValues) {
       {{"--fixed-fps", "30x"}, "--fixed-fps needs a number of frames per second from 1 to 1000, got \"30x\""},
       {{"--bot", "--input", "s.txt"}, "--bot and --input cannot be used together: one player at a time"},
       {{"--input", "s.txt", "--fixed-fps=24"}, nullptr},
+      {{"--adverts", "every 30"}, nullptr},
+      {{"--adverts", "sometimes"},
+       "--adverts needs always, never or \"every N\" (N seconds above 0), got \"sometimes\""},
   };
   for (const Row& r : rows) {
     app::PlayOptions o;

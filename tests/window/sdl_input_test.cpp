@@ -10,7 +10,7 @@
 
 #include "app/game_runtime.h"
 #include "platform/core/engine.h"
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 #include "platform/scene/scene_file.h"
 #include "platform/ui/pointer_router.h"
 #include "platform/ui/ui_drawing.h"

@@ -13,6 +13,7 @@
 #include "platform/core/scene.h"
 #include "platform/render/gl/frame_math.h"
 #include "platform/render/gl/gl.h"
+#include "platform/render/gl/patch_batch.h"
 #include "platform/render/gl/scene_draw_list.h"
 #include "platform/render/gl/scene_programs.h"
 #include "platform/render/gl/shadow_maps.h"
@@ -46,7 +47,7 @@ struct Quality {
 // third more (the casters drawn again, a lookup on every pixel), so the middle
 // preset puts patches under the casters instead; multisampling multiplies the
 // pixel work by its samples, so only the top preset has it.
-Quality qualityFor(const QualitySettings& q) {
+Quality qualityFor(const DetailLevels& q) {
   static constexpr Quality kLow{0.6f, 0, 0, false, false}, kMedium{1.0f, 0, 0, false, true},
       kHigh{1.0f, 4, 1536, true, false};
   const std::string& name = q.currentName();
@@ -69,6 +70,7 @@ struct SceneRenderer::Impl {
   GLuint emptyVao = 0;
   gl::OffscreenTarget target;
   ShadowMaps shadowMaps;
+  PatchBatch patches;
   GLuint noDirectResolveTo = ~0u;  // a framebuffer that refused a multisample resolve
 
   bool shapeRulesRead = false;
@@ -135,6 +137,31 @@ struct SceneRenderer::Impl {
     return bits >= 16;
   }
 
+  // The still casters' patches, first of what blends: they lie on the ground
+  // under everything else that blends, and only darken it (see the single
+  // patch's draw below for why). 1 when drawn.
+  int drawPatchBatch(bool shadows) {
+    const GpuMesh* mesh = patches.mesh();
+    if (!mesh) return 0;
+    const ObjectProgram& p = programs.object(false, shadows, false);
+    glUseProgram(p.id);
+    static const Mat4 kIdentity = Mat4::identity();
+    static constexpr std::array<float, 9> kNoTurn{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, kIdentity.m.data());
+    glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, kNoTurn.data());
+    glUniform4f(p.tint, 1, 1, 1, 1);
+    glUniform3f(p.emission, 0, 0, 0);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -2);
+    glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glBindVertexArray(mesh->vao);
+    glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    return 1;
+  }
+
   void draw(Engine& engine, int width, int height);
 };
 
@@ -169,6 +196,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
     for (std::size_t i = 0; i < n; ++i) drawOrder[i] = static_cast<std::uint32_t>(i);
     sortKeys.assign(n, 0.0f);
     shadowMaps.track(list.entries());
+    patches.track(list.entries());
   }
   const std::vector<DrawEntry>& entries = list.entries();
   const Quality quality = qualityFor(engine.quality());
@@ -249,6 +277,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
     shadowMaps.draw(list.entries(), programs, lightViewProj, {focus, lr, lu, lf, kShadowHalfWidth});
   }
   info.shadows = shadows || quality.blobShadows;
+  if (quality.blobShadows) patches.update(entries, list);
 
   if (intoCaller) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outFbo));
@@ -310,17 +339,19 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       // The frame stays opaque: what blends over it changes its colour, never
       // its alpha, or a picture read from it shows water and shadows as holes.
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+      if (quality.blobShadows) drawn += drawPatchBatch(shadows);
     }
     for (std::size_t k = 0; k < drawOrder.size(); ++k) {
       // What blends goes far to near, so nearer layers land over farther.
-      const DrawEntry& e = entries[drawOrder[blendPass ? drawOrder.size() - 1 - k : k]];
+      const std::uint32_t index = drawOrder[blendPass ? drawOrder.size() - 1 - k : k];
+      const DrawEntry& e = entries[index];
       const SceneObject* o = e.object.tryGet();
       if (!o || !o->activeInHierarchy()) continue;
       const Surface* surface = e.surface.tryGet();
       if (surface && !surface->activeAndEnabled()) continue;  // a switched-off surface draws nothing
       const MaterialData* mat = surface ? surface->drawnMaterial(0) : nullptr;
       const Color c = mat ? mat->color("_Color") : Color{1, 1, 1, 1};
-      if (e.blob && !quality.blobShadows) continue;
+      if (e.blob && (!quality.blobShadows || patches.holds(index))) continue;
       const bool transparent = e.transparent || c.a < 0.999f;
       if (transparent != blendPass) continue;
       // Opaque things always write depth (every material asset carries a

@@ -17,8 +17,9 @@
 // only when the light or the map's place moves) and multisampling. Needs a
 // current GL 3.3 core context. The parts: the draw list (scene_draw_list.h),
 // the programs and their GLSL (scene_programs.h, shaders.h), the shadow map
-// (shadow_maps.h), meshes and textures on the GPU (gpu_mesh.h,
-// texture_cache.h) and the frame's matrices (frame_math.h).
+// (shadow_maps.h), the still casters' patches in one mesh (patch_batch.h),
+// meshes and textures on the GPU (gpu_mesh.h, texture_cache.h) and the
+// frame's matrices (frame_math.h).
 #pragma once
 
 #include <memory>

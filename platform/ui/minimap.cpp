@@ -1,4 +1,4 @@
-#include "platform/services/minimap.h"
+#include "platform/ui/minimap.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/json.h"

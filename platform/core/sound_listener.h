@@ -1,11 +1,11 @@
-// The audio listener: the master volume every sound is mixed at.
+// The sound listener: the master volume every sound is mixed at.
 //
 // A real engine value from the start; the mixer reads it when it mixes.
 #pragma once
 
 namespace prowl {
 
-class AudioListener {
+class SoundListener {
  public:
   [[nodiscard]] float masterVolume() const { return volume_; }
   // Clamped to 0..1.

@@ -1,5 +1,5 @@
-// Quality presets, selected by index (0 lowest). The list is a project
-// setting; the renderer reads the current preset when it draws.
+// Detail levels: the named presets (0 lowest) a player picks between. The
+// list is a project setting; the renderer reads the current one when it draws.
 #pragma once
 
 #include <string>
@@ -7,10 +7,10 @@
 
 namespace prowl {
 
-class QualitySettings {
+class DetailLevels {
  public:
-  QualitySettings() = default;
-  QualitySettings(std::vector<std::string> names, int initial);
+  DetailLevels() = default;
+  DetailLevels(std::vector<std::string> names, int initial);
   [[nodiscard]] int current() const { return current_; }
   [[nodiscard]] const std::string& currentName() const;
   [[nodiscard]] const std::vector<std::string>& names() const { return names_; }

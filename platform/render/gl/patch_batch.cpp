@@ -1,0 +1,107 @@
+#include "platform/render/gl/patch_batch.h"
+
+#include "platform/render/mesh/ground_patch.h"
+
+namespace prowl::gl {
+
+namespace {
+
+// The patch with its corners shared between the triangles that meet there
+// (the same place always has the same darkness): a merged mesh of a level's
+// patches then costs a fifth of the vertex work of one corner per triangle,
+// and no more than the patches in view cost drawn one by one.
+MeshData welded(const MeshData& m) {
+  MeshData out;
+  out.indices.reserve(m.indices.size());
+  for (const std::uint32_t i : m.indices) {
+    std::uint32_t found = 0;
+    while (found < out.positions.size() &&
+           !(out.positions[found] == m.positions[i] && out.colors[found] == m.colors[i]))
+      ++found;
+    if (found == out.positions.size()) {
+      out.positions.push_back(m.positions[i]);
+      out.normals.push_back(m.normals[i]);
+      out.colors.push_back(m.colors[i]);
+    }
+    out.indices.push_back(found);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool patchShown(const DrawEntry& e, float& alpha) {
+  alpha = 1;
+  const SceneObject* o = e.object.tryGet();
+  if (!o || !o->activeInHierarchy()) return false;
+  const Surface* surface = e.surface.tryGet();
+  if (surface && !surface->activeAndEnabled()) return false;
+  if (const MaterialData* mat = surface ? surface->drawnMaterial(0) : nullptr) alpha = mat->color("_Color").a;
+  return true;
+}
+
+void PatchBatch::track(const std::vector<DrawEntry>& entries) {
+  members_.clear();
+  inBatch_.assign(entries.size(), 0);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].blob && !entries[i].rig.isSet()) {
+      members_.push_back({i, false, false, 1, {}});
+      inBatch_[i] = 1;
+    }
+  dirty_ = true;
+}
+
+void PatchBatch::update(const std::vector<DrawEntry>& entries, const SceneDrawList& list) {
+  for (std::size_t k = 0; k < members_.size();) {
+    Member& m = members_[k];
+    const DrawEntry& e = entries[m.entry];
+    float alpha = 1;
+    const bool shown = patchShown(e, alpha);
+    const SceneObject* o = e.object.tryGet();
+    const Pose pose = o ? worldPose(*o) : m.pose;
+    if (m.known && shown && m.shown &&
+        !(pose.position == m.pose.position && pose.rotation == m.pose.rotation &&
+          pose.scale == m.pose.scale)) {
+      inBatch_[m.entry] = 0;
+      members_[k] = members_.back();
+      members_.pop_back();
+      dirty_ = true;
+      continue;
+    }
+    if (!m.known || shown != m.shown || alpha != m.alpha) dirty_ = true;
+    m.known = true;
+    m.shown = shown;
+    m.alpha = alpha;
+    if (shown) m.pose = pose;
+    ++k;
+  }
+  if (dirty_) rebuild(entries, list);
+}
+
+void PatchBatch::rebuild(const std::vector<DrawEntry>& entries, const SceneDrawList& list) {
+  dirty_ = false;
+  if (patch_.positions.empty()) patch_ = welded(shadowPatchMesh());
+  merged_ = {};
+  for (const Member& m : members_) {
+    if (!m.shown) continue;
+    const DrawEntry& e = entries[m.entry];
+    Pose pose = m.pose;
+    Vec3 offset = e.offset;
+    list.layOnGround(pose, offset);
+    Mat4 model = modelMatrix(pose, offset);
+    for (int row = 0; row < 3; ++row)
+      for (const int col : {0, 2}) model.at(row, col) *= e.blobScale;
+    const auto base = static_cast<std::uint32_t>(merged_.positions.size());
+    for (std::size_t v = 0; v < patch_.positions.size(); ++v) {
+      merged_.positions.push_back(transformPoint(model, patch_.positions[v]));
+      merged_.normals.push_back(Vec3::up());
+      Color c = patch_.colors[v];
+      c.a *= m.alpha;
+      merged_.colors.push_back(c);
+    }
+    for (const std::uint32_t i : patch_.indices) merged_.indices.push_back(base + i);
+  }
+  mesh_.upload(merged_);
+}
+
+}  // namespace prowl::gl

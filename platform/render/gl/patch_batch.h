@@ -1,0 +1,55 @@
+// The soft shadow patches under the casters that stay put, merged into one
+// mesh in the world and drawn in one call: a big level has a hundred such
+// casters, and a software renderer pays for every draw's set-up. The mesh
+// is made again only when one of them is switched on or off or changes its
+// alpha; a caster that moves leaves the batch for good and its patch is
+// drawn on its own, following it, so a moving caster never rebuilds the
+// batch frame after frame.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/render/gl/frame_math.h"
+#include "platform/render/gl/gpu_mesh.h"
+#include "platform/render/gl/scene_draw_list.h"
+#include "platform/render/mesh/mesh.h"
+
+namespace prowl::gl {
+
+class PatchBatch {
+ public:
+  // Takes the patches of every caster but posed bodies (which move) into
+  // the batch, after the draw list was rebuilt.
+  void track(const std::vector<DrawEntry>& entries);
+  // Notes how the members stand now; rebuilds the mesh when that changed.
+  void update(const std::vector<DrawEntry>& entries, const SceneDrawList& list);
+  // Whether the patch entry `entry` is drawn by the batch.
+  [[nodiscard]] bool holds(std::size_t entry) const { return entry < inBatch_.size() && inBatch_[entry]; }
+  // Null when there is nothing to draw.
+  [[nodiscard]] const GpuMesh* mesh() const { return mesh_.count > 0 ? &mesh_ : nullptr; }
+  // How many members the batch holds (moved ones gone).
+  [[nodiscard]] std::size_t size() const { return members_.size(); }
+
+ private:
+  struct Member {
+    std::size_t entry;
+    bool known = false;  // how it stood has been noted
+    bool shown = false;
+    float alpha = 1;
+    Pose pose;
+  };
+  void rebuild(const std::vector<DrawEntry>& entries, const SceneDrawList& list);
+
+  std::vector<Member> members_;
+  std::vector<char> inBatch_;  // by entry
+  MeshData patch_;             // one patch, in its own frame
+  MeshData merged_;
+  GpuMesh mesh_;
+  bool dirty_ = false;
+};
+
+// Whether a patch entry's caster shows now, and the alpha it lends its patch.
+bool patchShown(const DrawEntry& e, float& alpha);
+
+}  // namespace prowl::gl
