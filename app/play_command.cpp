@@ -263,7 +263,7 @@ bool FrameDrawer::captureIfAsked(Engine& engine, RenderWorld& render, int width,
     drawOffscreen(engine, width, height, frame);
   // A super-sized target is large; it is not worth keeping between captures.
   if (k > 1) target_->release();
-  render.setFrame(std::move(frame));
+  render.setFrame(frame);
   return true;
 }
 

@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libglx-mesa0 libstb-dev fonts-dejavu-core fonts-fork-awesome
   xvfb xauth python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format clang-14 libclang-rt-14-dev
+  clang-format clang-14 clang-tidy-14 libclang-rt-14-dev
   glslang-tools
 )
 

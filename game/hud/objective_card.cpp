@@ -41,8 +41,11 @@ void ObjectiveCard::onStart() {
   colourMarkers();
   int goals = 0;
   for (const Goal& g : level_->goals) goals += g.kill != Kill::None && (g.atLeast > 0 || g.atMost >= 0);
-  if (UiRect* r = object().find<UiRect>(); r && goals > 2)
-    r->offsetMin.y -= lineHeight * static_cast<float>((goals - 1) / 2);
+  if (UiRect* r = object().find<UiRect>(); r && goals > 2) {
+    // Two goals share a line; each line past the first grows the card.
+    const int extraLines = (goals - 1) / 2;
+    r->offsetMin.y -= lineHeight * static_cast<float>(extraLines);
+  }
   shown_ = killCounters(engine()).byKind;
   write();
 }

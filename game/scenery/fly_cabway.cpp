@@ -123,7 +123,9 @@ Routine FlyCabway::MoveTo(bool) {
   canCallFunction = false;
   const int s = stopTime;
   if (s >= 1) setWalls(false);
-  co_await waitSeconds(s / 3);
+  // Whole seconds: a stop of 10 waits 3, one of 2 waits none.
+  const int wholeSeconds = s / 3;
+  co_await waitSeconds(wholeSeconds);
   canCallFunction = true;
   if (const SceneObject* g = Goal.tryGet())
     transform().setPosition(moveTowards(transform().position(), g->transform().position(),

@@ -69,6 +69,7 @@ struct Entry {
 
 std::vector<std::string_view> namesOf(const auto& items) {
   std::vector<std::string_view> names;
+  names.reserve(std::size(items));
   for (const auto& i : items) names.push_back(i.name);
   return names;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,9 @@ namespace prowl {
 class AnimationSystem;
 class AnimationStateMachine;
 struct AnimState;
+
+// Per bone, a column-major 4 × 4 matrix, bone after bone.
+using BoneMatrices = std::array<float, 16 * std::size_t{kBoneCount}>;
 
 class Rig : public Component {
  public:
@@ -41,9 +45,9 @@ class Rig : public Component {
   [[nodiscard]] const RigClips* rigClips() const;
   [[nodiscard]] const Skeleton& skeleton() const { return skeleton_; }
 
-  // Per bone, a column-major 4 × 4 matrix taking a point of the body at rest
-  // to where the pose puts it (both in the body's frame).
-  [[nodiscard]] const std::array<float, 16 * kBoneCount>& boneMatrices() const { return matrices_; }
+  // Per bone, the matrix taking a point of the body at rest to where the pose
+  // puts it (both in the body's frame).
+  [[nodiscard]] const BoneMatrices& boneMatrices() const { return matrices_; }
   // Posed places in the object's frame.
   [[nodiscard]] Vec3 jointPosition(Bone bone) const;
   // 0 fore left, 1 fore right, 2 hind left, 3 hind right.
@@ -105,7 +109,7 @@ class Rig : public Component {
   AnimationStateMachine* machine_ = nullptr;
   AnimationSystem* system_ = nullptr;
   std::array<Frame, kBoneCount> frames_{};
-  std::array<float, 16 * kBoneCount> matrices_{};
+  BoneMatrices matrices_{};
   std::array<Vec3, 2> reachRest_{};
   bool havePosition_ = false;
   Vec3 lastPosition_;

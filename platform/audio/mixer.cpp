@@ -93,7 +93,7 @@ AudioMixer::AudioMixer(Engine& engine, Output output) : engine_(engine), output_
   cameras_.reserve(8);
   for (Slot& s : slots_) alGenSources(1, &s.source);
   // A fifth of a second covers ordinary frames; longer ones grow it once.
-  frameSamples_.reserve(static_cast<std::size_t>(kSampleRate / 5 * kChannels));
+  frameSamples_.reserve(std::size_t{kSampleRate / 5} * kChannels);
   floatSamples_.reserve(frameSamples_.capacity());
 }
 

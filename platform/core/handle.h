@@ -80,6 +80,7 @@ class RefBase {
   explicit constexpr RefBase(const char* field) : field_(field) {}
   RefBase(const RefBase&) = default;
   RefBase& operator=(const RefBase& o) {
+    if (this == &o) return *this;
     id_ = o.id_;
     return *this;
   }

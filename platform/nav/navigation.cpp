@@ -301,7 +301,7 @@ void NavigationSystem::buildOrLoad(Scene& scene) {
   cacheFile_.clear();
   TriangleSoup soup;
   StaticGeometryFilter filter;
-  filter.skipClasses.push_back("NavigationAgent");
+  filter.skipClasses.emplace_back("NavigationAgent");
   collectStaticGeometry(scene, soup, filter);
   if (soup.triangleCount() == 0) return;
   const std::uint64_t key = cacheKey(soup, settings_);
@@ -543,7 +543,7 @@ float NavigationSystem::remaining(const NavigationAgent& a) const {
                            ag->corridor.getPathCount(), points, nullptr, nullptr, &count, kMax);
   float total = 0;
   const float* prev = ag->npos;
-  for (int i = 0; i < count; ++i) {
+  for (std::ptrdiff_t i = 0; i < count; ++i) {
     const float* p = points + 3 * i;
     total += std::sqrt(dtVdistSqr(prev, p));
     prev = p;

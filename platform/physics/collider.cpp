@@ -27,7 +27,8 @@ Vec3 absVec(Vec3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
 // Recast calls up for floors) faces away from `inside`.
 void addFacing(TriangleSoup& out, int a, int b, int c, Vec3 inside) {
   auto at = [&](int i) {
-    return Vec3{out.vertices[3 * i], out.vertices[3 * i + 1], out.vertices[3 * i + 2]};
+    const std::size_t k = 3 * static_cast<std::size_t>(i);
+    return Vec3{out.vertices[k], out.vertices[k + 1], out.vertices[k + 2]};
   };
   Vec3 n = cross(at(b) - at(a), at(c) - at(a));
   if (dot(n, at(a) - inside) < 0) std::swap(b, c);
@@ -245,16 +246,17 @@ bool MeshCollider::checkedMesh(std::vector<Vec3>& points, std::vector<int>& tria
                " indices)");
     return false;
   }
-  const auto count = static_cast<float>(vertices.size() / 3);
+  const std::size_t vertexCount = vertices.size() / 3;  // whole: checked above
+  const auto count = static_cast<float>(vertexCount);
   for (float i : indices)
     if (i < 0 || i >= count || std::floor(i) != i) {
       Log::error(where(*this) + ": index " + std::to_string(i) + " is not a vertex number below " +
-                 std::to_string(vertices.size() / 3));
+                 std::to_string(vertexCount));
       return false;
     }
   points.clear();
   for (std::size_t i = 0; i < vertices.size(); i += 3)
-    points.push_back({vertices[i], vertices[i + 1], vertices[i + 2]});
+    points.emplace_back(vertices[i], vertices[i + 1], vertices[i + 2]);
   triangles.assign(indices.begin(), indices.end());
   return true;
 }

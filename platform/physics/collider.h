@@ -176,6 +176,8 @@ class TerrainCollider final : public Collider {
 
   // The heights in use (resolved from the fields above, cached until refresh()).
   [[nodiscard]] const std::vector<float>& sampleHeights() const;
+  // Samples per edge as built: `samples` held within its bounds.
+  [[nodiscard]] int samplesUsed() const { return std::clamp(samples, 2, kMostSamples); }
   // World height of the surface above or below a world point, or nothing off
   // the terrain. Assumes the terrain is not rotated.
   [[nodiscard]] std::optional<float> heightAt(Vec3 world) const;
@@ -187,8 +189,6 @@ class TerrainCollider final : public Collider {
  private:
   [[nodiscard]] std::unique_ptr<physics_detail::Shape> makeShape(Vec3 scale) const override;
   void resolveHeights() const;
-  // Samples per edge as built: `samples` held within its bounds.
-  [[nodiscard]] int samplesUsed() const { return std::clamp(samples, 2, kMostSamples); }
   mutable std::vector<float> resolved_;
   mutable bool resolvedValid_ = false;
 };

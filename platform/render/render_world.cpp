@@ -39,7 +39,7 @@ int RenderWorld::wantedSuperSize() const {
   return k;
 }
 
-void RenderWorld::setFrame(FrameImage frame) {
+void RenderWorld::setFrame(const FrameImage& frame) {
   // The frame is not kept: a super-sized one is large, and it only serves
   // the captures asked for during the frame it shows.
   for (const Request& r : pending_) write(r, frame);

@@ -64,7 +64,7 @@ class RenderWorld final : public EngineSystem {
   [[nodiscard]] bool headless() const { return !windowAttached_; }
   // The window's finished frame. Captures asked for during the frame it
   // shows are written now.
-  void setFrame(FrameImage frame);
+  void setFrame(const FrameImage& frame);
   // The window's drawable size in pixels; captures are this times their
   // super size. Until told, the handed frame's own size counts as the screen.
   void setScreenSize(int width, int height);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,49 @@ TEST(Instantiate, AnInactiveCopyWaitsForActivationToBeCreated) {
   EXPECT_TRUE(trace().empty());
   copy.setActive(true);
   EXPECT_EQ(trace(), std::vector<std::string>{"P.create"});
+}
+
+// Assigning a reference takes the other's target but keeps its own field
+// name, which belongs to the member that holds it and names it in errors.
+TEST(Ref, AssignmentTakesTheTargetAndKeepsTheFieldName) {
+  struct Den : Tracked {};
+  struct Case {
+    const char* name;
+    bool fromItself;
+    bool sourceSet;
+    bool sourceDestroyed;
+  };
+  const Case cases[] = {
+      {"another set reference", false, true, false},
+      {"itself", true, true, false},
+      {"an unset reference", false, false, false},
+      {"a reference whose target is gone", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Den mine, theirs;
+    auto gone = std::make_unique<Den>();
+    Ref<Den> a{"lair"};
+    a = &mine;
+    Ref<Den> b{"other"};
+    if (c.sourceSet) b = c.sourceDestroyed ? gone.get() : &theirs;
+    if (c.sourceDestroyed) gone.reset();
+    const Ref<Den>& source = c.fromItself ? a : b;
+    Den* const want = c.fromItself ? &mine : (c.sourceSet && !c.sourceDestroyed ? &theirs : nullptr);
+
+    a = source;
+    EXPECT_EQ(a.tryGet(), want);
+    EXPECT_STREQ(a.field(), "lair");
+    if (!want) {
+      try {
+        (void)a.get();
+        ADD_FAILURE() << "an unset reference gave a target";
+      } catch (const MissingReference& e) {
+        EXPECT_STREQ(e.field(), "lair");
+        EXPECT_EQ(e.destroyed(), c.sourceDestroyed);
+      }
+    }
+  }
 }
 
 // A view built from the tree (the renderer's) rebuilds when the stamp

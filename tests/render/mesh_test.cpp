@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 
+#include "core/engine_rig.h"
 #include "platform/anim/body_look.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh/body_mesh.h"
@@ -100,6 +101,17 @@ TEST(BodyMeshes, EverySpeciesPrefabHasAClosedRecognisableShape) {
   const auto predator = sharedBodyLook(std::string(PROWL_CONTENT_DIR) + "/looks/Predator.yaml");
   ASSERT_NE(predator, nullptr);
   expectClosed(bodyMesh(*predator), "predator");
+}
+
+// A `samples` past the bound is held to it by the collider (with an error);
+// the drawn ground has to be that same terrain, not nothing.
+TEST(SceneryMeshes, TerrainWithTooManySamplesIsDrawnAsTheColliderBuildsIt) {
+  rig::Rig r;
+  TerrainCollider& terrain = r.object("Ground").add<TerrainCollider>();
+  terrain.samples = TerrainCollider::kMostSamples + 1;
+  const std::size_t edge = TerrainCollider::kMostSamples - 1;
+  EXPECT_EQ(terrainMesh(terrain).triangleCount(), edge * edge * 2);
+  EXPECT_EQ(rig::countLines(LogLevel::Error, "samples must be at most 1025"), 1u);
 }
 
 TEST(SceneryMeshes, TerrainFollowsTheColliderAndPropsFillTheirShapes) {

@@ -246,7 +246,7 @@ std::pair<Vec3, float> entryBounds(const DrawEntry& e, const Pose& pose, Vec3 at
   return {pose.position + pose.rotation.rotate(offset), e.mesh->radius * scale * e.blobScale * posed};
 }
 
-const float* worldBones(const Mat4& model, const Rig& rig, std::array<float, 16 * kBoneCount>& out) {
+const float* worldBones(const Mat4& model, const Rig& rig, BoneMatrices& out) {
   const auto& bones = rig.boneMatrices();
   for (std::size_t b = 0; b < kBoneCount; ++b) {
     Mat4 bone;

@@ -94,6 +94,6 @@ std::pair<Vec3, float> entryBounds(const DrawEntry& e, const Pose& pose, Vec3 at
 
 // A body's bone matrices taken into the world by the object's matrix, into
 // `out` (16 floats a bone); returns out's data.
-const float* worldBones(const Mat4& model, const Rig& rig, std::array<float, 16 * kBoneCount>& out);
+const float* worldBones(const Mat4& model, const Rig& rig, BoneMatrices& out);
 
 }  // namespace prowl::gl

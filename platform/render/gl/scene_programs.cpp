@@ -19,8 +19,7 @@ bool ScenePrograms::build(std::string& error) {
   for (const bool skinned : {false, true})
     for (const bool shadowed : {false, true})
       for (const bool textured : {false, true}) {
-        ObjectProgram& p =
-            objects_[static_cast<std::size_t>((skinned ? 4 : 0) + (shadowed ? 2 : 0) + (textured ? 1 : 0))];
+        ObjectProgram& p = objects_[(skinned ? 4U : 0U) + (shadowed ? 2U : 0U) + (textured ? 1U : 0U)];
         const ProgramSource src = objectProgram(dialect, skinned, shadowed, textured, bones);
         p.id = buildProgram(src.label, src.vertex, src.fragment, error);
         if (!p.id) return false;

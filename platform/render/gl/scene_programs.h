@@ -40,7 +40,7 @@ class ScenePrograms {
   bool build(std::string& error);
 
   [[nodiscard]] const ObjectProgram& object(bool skinned, bool shadowed, bool textured) const {
-    return objects_[static_cast<std::size_t>((skinned ? 4 : 0) + (shadowed ? 2 : 0) + (textured ? 1 : 0))];
+    return objects_[(skinned ? 4U : 0U) + (shadowed ? 2U : 0U) + (textured ? 1U : 0U)];
   }
   [[nodiscard]] const DepthProgram& depth(bool skinned) const { return depth_[skinned ? 1 : 0]; }
   [[nodiscard]] const SkyProgram& sky() const { return sky_; }

@@ -78,7 +78,7 @@ struct SceneRenderer::Impl {
   SceneDrawList list;
   std::vector<std::uint32_t> drawOrder;  // indices into the entries, re-sorted each frame
   std::vector<float> sortKeys;
-  std::array<float, 16 * kBoneCount> boneScratch{};
+  BoneMatrices boneScratch{};
   TextureCache textures;
   FrameInfo info;
 

@@ -61,7 +61,7 @@ class ShadowMaps {
   std::vector<StillCaster> stillCasters_;
   int size_ = 0;
   bool smooth_ = false;
-  std::array<float, 16 * kBoneCount> boneScratch_{};
+  std::array<float, 16 * std::size_t{kBoneCount}> boneScratch_{};
 };
 
 }  // namespace prowl::gl

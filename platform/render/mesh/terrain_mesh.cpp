@@ -43,11 +43,15 @@ Color terrainColor(const TerrainLook& look, Vec3 centre, Vec3 normal, float lowe
 MeshData terrainMesh(const TerrainCollider& terrain, const TerrainLook& look) {
   MeshData m;
   const std::vector<float>& h = terrain.sampleHeights();
-  const int n = std::max(terrain.samples, 2);
-  if (h.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(n)) return m;
+  // The collider's count, so a terrain whose `samples` was out of bounds is
+  // drawn as it is walked on.
+  const int n = terrain.samplesUsed();
+  const auto side = static_cast<std::size_t>(n);
+  if (h.size() < side * side) return m;
   const float cell = terrain.size / static_cast<float>(n - 1);
   const auto point = [&](int ix, int iz) {
-    return Vec3{cell * static_cast<float>(ix), h[static_cast<std::size_t>(iz * n + ix)],
+    return Vec3{cell * static_cast<float>(ix),
+                h[static_cast<std::size_t>(iz) * side + static_cast<std::size_t>(ix)],
                 cell * static_cast<float>(iz)};
   };
   // Plain locals: clang 14, which builds the fuzz targets, cannot capture
@@ -64,7 +68,7 @@ MeshData terrainMesh(const TerrainCollider& terrain, const TerrainLook& look) {
     col = {col.r + j, col.g + j, col.b + j, 1};
     m.addTriangle(a, b, c, col);
   };
-  m.positions.reserve(static_cast<std::size_t>((n - 1) * (n - 1) * 6));
+  m.positions.reserve((side - 1) * (side - 1) * 6);
   for (int iz = 0; iz + 1 < n; ++iz)
     for (int ix = 0; ix + 1 < n; ++ix) {
       const Vec3 a = point(ix, iz), b = point(ix + 1, iz), c = point(ix, iz + 1), d = point(ix + 1, iz + 1);
