@@ -283,6 +283,36 @@ def main():
                   "a reload still has the new levelscleared (%s, was %s)" % (values.get("levelscleared"), before))
         run.check(not run.errors(run.logs()), "the level clear and the reload log no console error")
 
+        # A second tab of the game must not copy its older store over the
+        # first tab's: it says so, and what it writes never reaches the
+        # browser's storage, while the first tab's writes still do.
+        first = d.current_window_handle
+        d.switch_to.new_window("tab")
+        second = d.current_window_handle
+        run.load()
+        run.wait("menu in a second tab", lambda: run.scene() == "Menu", 90)
+        told = run.js("var n = document.getElementById('note');"
+                      "return !n.classList.contains('hidden') && /another tab/.test(n.textContent)")
+        run.check(told, "a second tab says the progress is kept by the other tab")
+        write_out = ("FS.writeFile('/persist/' + arguments[0], 'x'); Module.keepWrittenFiles();"
+                     "var done = arguments[arguments.length - 1]; setTimeout(done, 1500);")
+        read_in = ("var done = arguments[arguments.length - 1], name = arguments[0];"
+                   "FS.syncfs(true, function () { done(FS.readdir('/persist').indexOf(name) >= 0); });")
+        d.execute_async_script(write_out, "from-second-tab")
+        d.switch_to.window(first)
+        # Read before writing: the first tab's own copy-out would remove
+        # what the second put there and hide the fault.
+        first_sees = d.execute_async_script(read_in, "from-second-tab")
+        d.execute_async_script(write_out, "from-first-tab")
+        d.switch_to.window(second)
+        second_sees = d.execute_async_script(read_in, "from-first-tab")
+        run.check(not first_sees and second_sees,
+                  "only the first tab's writes are kept (second's seen: %s, first's seen: %s)" % (first_sees, second_sees))
+        d.close()
+        d.switch_to.window(first)
+        run.js("try { FS.unlink('/persist/from-first-tab'); } catch (e) {} Module.keepWrittenFiles();")
+        run.logs()
+
         # A phone's screen: twice the pixels per CSS pixel, then turned to a
         # smaller window. The canvas must draw at the device's pixels and
         # follow the window, and a touch must still land where it is shown.
