@@ -165,7 +165,11 @@ struct Rig {
   void go() { engine.activate(std::move(draft)); }
   void frames(int n, double delta) {
     for (int i = 0; i < n; ++i) {
-      trace().push_back("#" + std::to_string(engine.clock().frameCount() + 1));
+      // Built by appending: GCC 12 at -O3 takes "#" + a temporary for an
+      // overlapping copy and warns (a false alarm, but noise in every build).
+      std::string mark(1, '#');
+      mark += std::to_string(engine.clock().frameCount() + 1);
+      trace().push_back(std::move(mark));
       engine.frame(delta);
     }
   }

@@ -90,7 +90,9 @@ TEST(Agents, ManyAgentsSentToOnePointDoNotOverlap) {
   for (int i = 0; i < kAgents; ++i) {
     const float angle = 2 * kPi * static_cast<float>(i) / kAgents;
     const float r = i % 2 ? 0.5f : 0.35f;
-    herd.push_back(&rig.agent("A" + std::to_string(i), {9 * std::cos(angle), 0, 9 * std::sin(angle)}, r));
+    std::string name(1, 'A');  // appended: see the frame mark in engine_rig.h
+    name += std::to_string(i);
+    herd.push_back(&rig.agent(name, {9 * std::cos(angle), 0, 9 * std::sin(angle)}, r));
   }
   rig.go();
   for (NavigationAgent* a : herd) a->setDestination({1, 0, -1});
