@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI's trust job: every test and one bot campaign under AddressSanitizer,
+# CI's trust job: every test (the campaign among them) under AddressSanitizer,
 # UndefinedBehaviorSanitizer and leak checking, then each fuzz target for a
 # bounded time. Two builds: the system compiler's in build-asan/ for the
 # tests (clang 14 cannot compile some of our coroutines with ASan on) and
@@ -13,7 +13,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
-BUILD_DIR=${TRUST_ASAN_DIR:-build-asan} ./tools/sanitize.sh
+# The suite's Campaign.ClearsAllFortyLevels already plays the whole campaign
+# through the sanitized program, so the separate campaign run would repeat it.
+BUILD_DIR=${TRUST_ASAN_DIR:-build-asan} SANITIZE_CAMPAIGN=${SANITIZE_CAMPAIGN:-0} ./tools/sanitize.sh
 echo "ci-trust: sanitizer job done after $(($(date +%s) - start)) s"
 if [ "${TRUST_FUZZ:-1}" != 0 ]; then
   BUILD_DIR=${TRUST_FUZZ_DIR:-build-fuzz} ./tools/fuzz.sh "${FUZZ_SECONDS:-30}"
