@@ -7,7 +7,10 @@ Serves build-web/site on 127.0.0.1, then checks that:
     the menu through the level select and the briefing into mission 1;
   - the level shows the HUD's bars and the stick (a screenshot is kept);
   - a finger on the stick and another on Attack at once both act;
-  - after the bot clears mission 1, a reload still has "levelscleared".
+  - after the bot clears mission 1, a reload still has "levelscleared";
+  - a store the browser reads in part, refuses to write, or holds damaged is
+    told to the player and loses no progress that could be kept;
+  - an address the game refuses says why.
 It also measures the figures the README quotes: the time from page load to
 the menu and the frame times of two levels. Prints 'N passed, N failed'.
 """
@@ -142,6 +145,15 @@ class Run:
         self.d.get(url)
         if reset_logs:
             self.logs()
+
+    def note(self):
+        """The page's note to the player, or '' when none shows."""
+        return self.js("var n = document.getElementById('note');"
+                       "return n.classList.contains('hidden') ? '' : n.textContent")
+
+    def menu(self, args=""):
+        self.load(args)
+        return self.wait("menu", lambda: self.scene() == "Menu", 90)
 
     def built_meshes(self, shipped_folder):
         """Meshes in the page's cache folder that the build did not ship: ones
@@ -311,6 +323,73 @@ def main():
         d.close()
         d.switch_to.window(first)
         run.js("try { FS.unlink('/persist/from-first-tab'); } catch (e) {} Module.keepWrittenFiles();")
+        run.logs()
+
+        # The browser failing the store under the game. A read that loses a
+        # file must not let the game save the part it read over the whole:
+        # once the browser reads again, the progress is all there.
+        kept = (run.stored_prefs() or {}).get("levelscleared", 0)
+        hook = d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            var realGet = IDBObjectStore.prototype.get;
+            IDBObjectStore.prototype.get = function (key) {
+              var r = realGet.apply(this, arguments);
+              if (/-wal$/.test(String(key))) Object.defineProperty(r, 'onsuccess', { set: function (f) {
+                var req = this;
+                this.addEventListener('success', function () { req.onerror({ target: req, preventDefault: function () {} }); });
+              } });
+              return r;
+            };"""})
+        run.menu()
+        told = run.note()
+        # A commit of this visit, to be copied out if the page would.
+        run.js("FS.writeFile('/persist/partial', 'x'); Module.keepWrittenFiles();")
+        time.sleep(1)
+        d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hook["identifier"]})
+        run.menu()
+        after = run.stored_prefs() or {}
+        run.check("could not be read" in told and after.get("levelscleared", 0) == kept
+                  and not run.js("return FS.readdir('/persist').indexOf('partial') >= 0"),
+                  "a store read in part says so and saves nothing over it (levelscleared %s, was %s; note %r)"
+                  % (after.get("levelscleared"), kept, told))
+        # A copy-out the browser refuses (a full store aborts it) is told,
+        # and the next commit after room is made is kept.
+        run.js("""
+            window.refuseWrites = true;
+            var realPut = IDBObjectStore.prototype.put;
+            IDBObjectStore.prototype.put = function () {
+              var r = realPut.apply(this, arguments), t = this.transaction;
+              if (window.refuseWrites) setTimeout(function () { try { t.abort(); } catch (e) {} }, 0);
+              return r;
+            };
+            FS.writeFile('/persist/refused', 'x'); Module.keepWrittenFiles();""")
+        full = run.wait("note", lambda: run.note(), 5) or ""
+        run.js("window.refuseWrites = false; FS.writeFile('/persist/room', 'x'); Module.keepWrittenFiles();")
+        again = run.wait("note gone", lambda: not run.note(), 5)
+        stored = d.execute_async_script("""
+            var done = arguments[arguments.length - 1];
+            IDBFS.getRemoteSet({ mountpoint: '/persist' }, function (e, remote) {
+              done(e ? String(e) : Object.keys(remote.entries)); });""")
+        run.check("not being saved" in full and again and "/persist/room" in stored and "/persist/refused" in stored,
+                  "a refused copy-out is told, and saving resumes once the browser takes it (%r, %s)" % (full, stored))
+        run.js("['refused', 'room'].forEach(function (n) { FS.unlink('/persist/' + n); }); Module.keepWrittenFiles();")
+        # A store damaged past reading: the game says so once, plays, and
+        # keeps the damaged copy.
+        run.js("FS.writeFile('/persist/prefs.sqlite', 'junk'.repeat(3000));"
+               "FS.writeFile('/persist/prefs.sqlite-wal', 'junk'.repeat(3000)); Module.keepWrittenFiles();")
+        time.sleep(1)
+        played = run.menu()
+        first_note = run.note()
+        aside = run.js("return FS.readdir('/persist').filter(function (n) { return /corrupt/.test(n); })")
+        run.menu()
+        run.check(played and "could not be read" in first_note and not run.note() and aside,
+                  "a damaged store is told once (%r, then %r), the game plays, and the damaged copy is kept (%s)"
+                  % (first_note, run.note(), aside))
+        run.logs()
+        # A mistyped address tells why the game did not start.
+        run.load("--no-such-option")
+        why = run.wait("refused", lambda: run.js("var r = document.getElementById('refused');"
+                                                  "return r && !r.classList.contains('hidden') && r.innerText"), 20)
+        run.check(why and "--no-such-option" in why, "a game refused by its address says why (%r)" % (why,))
         run.logs()
 
         # A phone's screen: twice the pixels per CSS pixel, then turned to a
