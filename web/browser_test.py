@@ -10,7 +10,7 @@ Serves build-web/site on 127.0.0.1, then checks that:
   - after the bot clears mission 1, a reload still has "levelscleared";
   - a store the browser reads in part, refuses to write, or holds damaged is
     told to the player and loses no progress that could be kept;
-  - an address the game refuses says why.
+  - an address the game refuses says why, and a page denied locks starts.
 It also measures the figures the README quotes: the time from page load to
 the menu and the frame times of two levels. Prints 'N passed, N failed'.
 """
@@ -385,6 +385,14 @@ def main():
                   "a damaged store is told once (%r, then %r), the game plays, and the damaged copy is kept (%s)"
                   % (first_note, run.note(), aside))
         run.logs()
+        # A page denied locks between tabs (framed without an origin of its
+        # own) still reads the progress and starts.
+        hook = d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            LockManager.prototype.request = function () {
+              return Promise.reject(new DOMException('no locks here', 'SecurityError'));
+            };"""})
+        run.check(run.menu(), "a page denied locks between tabs still starts")
+        d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hook["identifier"]})
         # A mistyped address tells why the game did not start.
         run.load("--no-such-option")
         why = run.wait("refused", lambda: run.js("var r = document.getElementById('refused');"
