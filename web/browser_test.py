@@ -400,23 +400,25 @@ def main():
         run.check(why and "--no-such-option" in why, "a game refused by its address says why (%r)" % (why,))
         run.logs()
 
-        # A phone's screen: twice the pixels per CSS pixel, then turned to a
-        # smaller window. The canvas must draw at the device's pixels and
-        # follow the window, and a touch must still land where it is shown.
+        # A phone's screen, three pixels to a CSS pixel, 19.5:9. The layout is
+        # made for a screen 720 pixels tall, so the canvas draws that many
+        # rows rather than all 1170 the phone has (where the buttons would be
+        # too small for a thumb); turned to a smaller window at twice the
+        # pixels it still follows, and a touch lands where a button shows.
         d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                          {"width": 960, "height": 540, "deviceScaleFactor": 2, "mobile": True})
+                          {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
         run.load()
         run.wait("menu", lambda: run.scene() == "Menu", 90)
         size = lambda: run.js("var c = document.getElementById('canvas');"
                               "return [c.width, c.height, window.innerWidth, window.innerHeight]")
-        run.check(run.wait("2x canvas", lambda: size()[0] == 2 * size()[2] and size()[1] == 2 * size()[3], 10),
-                  "the canvas draws at the device pixel ratio (%s)" % size())
+        run.check(run.wait("720 rows", lambda: size()[1] == 720 and abs(size()[0] - 844 * 720 / 390) <= 1, 10),
+                  "a 3x phone's canvas draws the 720 rows the layout is made for (%s)" % size())
         d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                          {"width": 800, "height": 450, "deviceScaleFactor": 2, "mobile": True})
-        run.check(run.wait("resized", lambda: size() == [1600, 900, 800, 450], 10),
+                          {"width": 740, "height": 360, "deviceScaleFactor": 2, "mobile": True})
+        run.check(run.wait("resized", lambda: size() == [1480, 720, 740, 360], 10),
                   "the canvas follows the window (%s)" % size())
         start = run.wait("Start", lambda: run.rect("Canvas/MainPanel/Start"), 10)
-        run.check(start is not None and start[2] <= 800 and start[3] <= 450,
+        run.check(start is not None and start[2] <= 740 and start[3] <= 360,
                   "the menu is laid out in the new window (%s)" % (start,))
         run.check(any(run.tap("Canvas/MainPanel/Start") and
                       run.wait("level select", lambda: run.rect("Canvas/LevelSelect/Mission1"), 3) for _ in range(3)),
