@@ -4,6 +4,7 @@
 #include <unistd.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #include <algorithm>
@@ -566,6 +567,14 @@ void browserFrame(void* arg) {
       },
       status);
 }
+
+// A hidden page gets no animation frames, so the pause that hiding asks for
+// would wait for the player's return while the level's sounds played on in
+// the background: one turn now, as the page hides, pauses and mutes it.
+EM_BOOL browserVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (e->hidden && browserSession) browserFrame(browserSession);
+  return EM_FALSE;
+}
 #endif
 
 }  // namespace
@@ -586,6 +595,8 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   // loop turn, and main() returning leaves the game running.
   browserSession = session.get();
   emscripten_set_main_loop_arg(browserFrame, session.release(), 0, false);
+  // After the window's own listener, which queues the window's hiding.
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, browserVisibility);
   return 0;
 #else
   while (session->frame()) {
