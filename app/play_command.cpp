@@ -4,6 +4,7 @@
 #include <unistd.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #include <algorithm>
@@ -96,7 +97,8 @@ void printPlayHelp(std::ostream& out) {
          "Plays the game in a window, in real time, with sound. The arrows or WASD\n"
          "move and escape pauses; a game controller's left stick moves and its start\n"
          "button pauses; the mouse or a touch presses the on-screen buttons and the\n"
-         "joystick. Closing the window ends the game.\n"
+         "joystick. Leaving the window for another pauses a level too. Closing the\n"
+         "window ends the game.\n"
          "\n"
          "Without a display (no DISPLAY or WAYLAND_DISPLAY, or one that gives no GL\n"
          "window) it says so in one line and plays mission 1 (or the --scene asked\n"
@@ -566,6 +568,14 @@ void browserFrame(void* arg) {
       },
       status);
 }
+
+// A hidden page gets no animation frames, so the pause that hiding asks for
+// would wait for the player's return while the level's sounds played on in
+// the background: one turn now, as the page hides, pauses and mutes it.
+EM_BOOL browserVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (e->hidden && browserSession) browserFrame(browserSession);
+  return EM_FALSE;
+}
 #endif
 
 }  // namespace
@@ -586,6 +596,8 @@ int playGame(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   // loop turn, and main() returning leaves the game running.
   browserSession = session.get();
   emscripten_set_main_loop_arg(browserFrame, session.release(), 0, false);
+  // After the window's own listener, which queues the window's hiding.
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, browserVisibility);
   return 0;
 #else
   while (session->frame()) {

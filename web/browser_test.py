@@ -276,6 +276,27 @@ def main():
                           "the stick follows one finger while another presses Attack")
             else:
                 run.check(False, "the stick and Attack are on screen")
+
+            # Another app or tab: a hidden page gets no more animation
+            # frames, so the level must pause and fall silent as it hides,
+            # not when the player returns. Headless chromium never hides a
+            # page, so the page is told it is hidden as a browser tells it.
+            hide = ("var hidden = arguments[0];"
+                    "Object.defineProperty(document, 'hidden', {configurable: true, get: () => hidden});"
+                    "Object.defineProperty(document, 'visibilityState', {configurable: true,"
+                    " get: () => hidden ? 'hidden' : 'visible'});"
+                    "document.dispatchEvent(new Event('visibilitychange'));"
+                    "return window.AL && AL.currentCtx ? AL.currentCtx.gain.gain.value : -1")
+            loud = run.js("return window.AL && AL.currentCtx ? AL.currentCtx.gain.gain.value : -1")
+            silent = run.js(hide, True)
+            run.js(hide, False)
+            paused = run.wait("the pause panel", lambda: run.rect("Canvas/PausePanel/Resume"), 10)
+            run.check(loud > 0 and silent == 0 and paused,
+                      "hiding the page pauses the level and mutes it at once (gain %s -> %s)" % (loud, silent))
+            resumed = run.tap("Canvas/PausePanel/Resume") and run.wait(
+                "the HUD again", lambda: run.rect("Player/HUD/Stick"), 10)
+            run.check(resumed and run.js("return AL.currentCtx.gain.gain.value") == loud,
+                      "Resume brings back the level and its sound")
         run.check(not run.errors(run.logs()), "mission 1 plays with no console error")
         if a.navmesh:
             run.check(in_level and not run.built_meshes(a.navmesh), "mission 1 loads its shipped navigation mesh")

@@ -35,7 +35,10 @@ void GameManager::onStart() {
 
 void GameManager::onFrame() {
   FlowState& flags = flowState(engine());
-  if (engine().input().keyDown(key::Escape)) {
+  const Input& in = engine().input();
+  // A player who switches to another app or tab comes back to a paused
+  // level, not to a predator eaten while away.
+  if (in.keyDown(key::Escape) || in.focusLost()) {
     // Whatever else is going on: during game over this freezes time without
     // a pause panel, since game over outranks the pause below.
     engine().clock().setScale(kFrozenTimeScale);

@@ -1,5 +1,5 @@
-// The flow of one level: turns the escape key and the game-state flags into
-// what the player sees.
+// The flow of one level: turns the escape key (or the window left for
+// another app or tab) and the game-state flags into what the player sees.
 //
 // The flags (GameOver, LevelCleared, GamePaused, PauseOnce) are the run's,
 // in flow_state.h. Each frame the escape key may raise `GamePaused`; then the first raised

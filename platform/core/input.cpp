@@ -65,6 +65,9 @@ void Input::setControllerAxes(float horizontal, float vertical) {
   padV_ = clampUnit(vertical);
 }
 
-void Input::endFrame() { down_.fill(false); }
+void Input::endFrame() {
+  down_.fill(false);
+  focusLost_ = false;
+}
 
 }  // namespace prowl

@@ -57,6 +57,12 @@ class Input {
   void setPointerVisible(bool v) { pointerVisible_ = v; }
   void setPointerLocked(bool l) { pointerLocked_ = l; }
 
+  // The window lost focus or was hidden (another app, another tab): the
+  // player has looked away, so a level should stop. Lasts one frame, as
+  // "went down" does.
+  void noteFocusLost() { focusLost_ = true; }
+  [[nodiscard]] bool focusLost() const { return focusLost_; }
+
   // Called by the engine after the frame: "went down" flags last one frame.
   void endFrame();
 
@@ -68,6 +74,7 @@ class Input {
   float padH_ = 0, padV_ = 0;
   bool pointerVisible_ = true;
   bool pointerLocked_ = false;
+  bool focusLost_ = false;
 };
 
 }  // namespace prowl

@@ -129,9 +129,13 @@ void SdlInput::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
       // A finger or button held while the window loses focus never sees its
-      // release; let go of everything rather than leave a stick pushed.
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pointers_) {
-        pointers_->cancelAll();
+      // release; let go of everything rather than leave a stick pushed. SDL
+      // sends these only to a window that had focus or was shown, so a
+      // window made hidden never reports looking away.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+          e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        input_.noteFocusLost();
+        if (pointers_) pointers_->cancelAll();
         mouseDown_ = false;
         fingerUsed_.fill(false);
       }

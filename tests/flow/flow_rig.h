@@ -90,6 +90,7 @@ class Game {
   Game& operator=(const Game&) = delete;
 
   Engine& engine() { return rt_.engine(); }
+  app::GameRuntime& runtime() { return rt_; }
   AdvertService& advertService() { return rt_.adverts(); }
   PreferenceStore& prefs() { return rt_.engine().prefs(); }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "flow/flow_rig.h"
+#include "platform/window/sdl_input.h"
 
 namespace prowl::flow_test {
 namespace {
@@ -77,6 +78,42 @@ TEST(GameManager, EachPauseFreezesMutesAndOpensThePausePanelAndResumeUndoesIt) {
       EXPECT_FLOAT_EQ(game.engine().clock().scale(), 1);
     }
     EXPECT_EQ(errors(), 0);
+  }
+}
+
+// Switching to another app or tab, or shrinking the window away, is
+// looking away from the level: it pauses as escape does. Other window
+// events leave the level running.
+TEST(GameManager, LookingAwayFromTheWindowPausesTheLevel) {
+  const struct {
+    const char* name;
+    Uint8 event;
+    bool pauses;
+  } cases[] = {
+      {"focus lost", SDL_WINDOWEVENT_FOCUS_LOST, true}, {"hidden", SDL_WINDOWEVENT_HIDDEN, true},
+      {"minimised", SDL_WINDOWEVENT_MINIMIZED, true},   {"focus gained", SDL_WINDOWEVENT_FOCUS_GAINED, false},
+      {"moved", SDL_WINDOWEVENT_MOVED, false},          {"exposed", SDL_WINDOWEVENT_EXPOSED, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game("Level01");
+    SdlInput events(game.engine().input(), &game.runtime().pointers(), 1280, 720);
+    game.settle();
+    ASSERT_TRUE(game.shown(kGameplay));
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = c.event;
+    events.handle(e);
+    game.frames(1);
+    EXPECT_EQ(flowState(game.engine()).gamePaused, c.pauses);
+    game.settle();
+    EXPECT_EQ(game.shown(kPause), c.pauses);
+    EXPECT_EQ(game.shown(kGameplay), !c.pauses);
+    EXPECT_FLOAT_EQ(game.engine().clock().scale(), c.pauses ? 0.00001f : 1);
+    EXPECT_EQ(lines("Pause"), c.pauses ? 1 : 0);
+    // Looking away once is one pause, not one a frame.
+    game.settle();
+    EXPECT_EQ(lines("Pause"), c.pauses ? 1 : 0);
   }
 }
 
