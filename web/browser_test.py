@@ -401,19 +401,20 @@ def main():
         played = run.menu()
         first_note = run.note()
         aside = run.js("return FS.readdir('/persist').filter(function (n) { return /corrupt/.test(n); })")
-        run.menu()
-        run.check(played and "could not be read" in first_note and not run.note() and aside,
-                  "a damaged store is told once (%r, then %r), the game plays, and the damaged copy is kept (%s)"
-                  % (first_note, run.note(), aside))
-        run.logs()
-        # A page denied locks between tabs (framed without an origin of its
-        # own) still reads the progress and starts.
+        # The next start says nothing more; it is also a page the browser
+        # denies locks between tabs (one framed without an origin of its
+        # own), which must still read the progress and start.
         hook = d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
             LockManager.prototype.request = function () {
               return Promise.reject(new DOMException('no locks here', 'SecurityError'));
             };"""})
-        run.check(run.menu(), "a page denied locks between tabs still starts")
+        unlocked = run.menu()
         d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hook["identifier"]})
+        run.check(played and "could not be read" in first_note and not run.note() and aside,
+                  "a damaged store is told once (%r, then %r), the game plays, and the damaged copy is kept (%s)"
+                  % (first_note, run.note(), aside))
+        run.check(unlocked, "a page denied locks between tabs still starts")
+        run.logs()
         # A mistyped address tells why the game did not start.
         run.load("--no-such-option")
         why = run.wait("refused", lambda: run.js("var r = document.getElementById('refused');"
