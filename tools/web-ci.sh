@@ -33,6 +33,21 @@ export PROWL_WEB_DEPS_DIR=${PROWL_WEB_DEPS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/
 ./tools/web.sh --no-serve
 echo "web-ci: built after $(($(date +%s) - start)) s"
 
+# The browser's number reading and writing (web/compat/charconv) against the
+# desktop's library, case by case.
+CHECK=$WEB_DIR/charconv-check
+mkdir -p "$CHECK"
+c++ -std=c++20 -O2 -Wall -Wextra -Werror web/charconv_check.cpp -o "$CHECK/desktop"
+NODE_PATH=/usr/share/nodejs em++ -std=c++20 -O2 -Wall -Wextra -Werror -sSINGLE_FILE=1 -sENVIRONMENT=node \
+  -isystem web/compat web/charconv_check.cpp -o "$CHECK/browser.js"
+"$CHECK/desktop" >"$CHECK/desktop.txt"
+node "$CHECK/browser.js" >"$CHECK/browser.txt"
+if ! diff "$CHECK/desktop.txt" "$CHECK/browser.txt"; then
+  echo "web-ci: the browser reads or writes numbers unlike the desktop (< desktop, > browser)" >&2
+  exit 1
+fi
+echo "web-ci: the browser reads and writes numbers as the desktop does ($(wc -l <"$CHECK/desktop.txt") results)"
+
 SITE=$WEB_DIR/site
 echo "web-ci: download sizes (raw, gzip -9):"
 total_raw=0 total_gz=0

@@ -7,10 +7,15 @@ Serves build-web/site on 127.0.0.1, then checks that:
     the menu through the level select and the briefing into mission 1;
   - the level shows the HUD's bars and the stick (a screenshot is kept);
   - a finger on the stick and another on Attack at once both act;
+  - hiding the page pauses the level and silences it at once;
   - after the bot clears mission 1, a reload still has "levelscleared";
+  - a second tab saves nothing over the first's progress;
   - a store the browser reads in part, refuses to write, or holds damaged is
     told to the player and loses no progress that could be kept;
-  - an address the game refuses says why, and a page denied locks starts.
+  - an address the game refuses says why, and a page denied locks starts;
+  - a 3x phone draws the 720 rows the layout is made for; the canvas follows
+    a resize and the full screen the first tap asks for, and touches still
+    land on what they show.
 It also measures the figures the README quotes: the time from page load to
 the menu and the frame times of two levels. Prints 'N passed, N failed'.
 """
@@ -447,6 +452,30 @@ def main():
                   "a touch on the smaller, denser screen lands on the button it shows")
         d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         run.check(not run.errors(run.logs()), "the denser screen logs no console error")
+
+        # As a phone player opens it (no "windowed"): the first tap takes
+        # the page full screen and still presses what it lands on, and the
+        # game follows the screen it is given.
+        d.get(run.base + "index.html")
+        run.wait("menu", lambda: run.scene() == "Menu", 90)
+        windowed = run.js("return [window.innerWidth, window.innerHeight]")
+        pressed = run.tap("Canvas/MainPanel/Start") and run.wait(
+            "level select", lambda: run.rect("Canvas/LevelSelect/Mission1"), 5)
+        full = run.wait("full screen", lambda: run.js("return !!document.fullscreenElement"), 5)
+
+        def fills_screen():
+            width, height, inner_width, inner_height = size()
+            ratio = run.js("return window.devicePixelRatio")
+            tile = run.rect("Canvas/LevelSelect/Mission1")
+            return ([inner_width, inner_height] != windowed and
+                    [width, height] == [round(inner_width * ratio), round(inner_height * ratio)] and
+                    tile is not None and tile[2] <= inner_width and tile[3] <= inner_height)
+
+        fits = run.wait("the game filling the screen", fills_screen, 10)
+        run.check(full and pressed and fits, "the first tap goes full screen and presses Start (%s -> %s)" %
+                  (windowed, size()[2:]))
+        run.js("if (document.fullscreenElement) document.exitFullscreen();")
+        run.check(not run.errors(run.logs()), "full screen logs no console error")
 
         # A browser without WebGL 2 gets a plain message, not a broken game.
         hook = d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
