@@ -34,12 +34,13 @@ export PROWL_WEB_DEPS_DIR=${PROWL_WEB_DEPS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/
 echo "web-ci: built after $(($(date +%s) - start)) s"
 
 # The browser's number reading and writing (web/compat/charconv) against the
-# desktop's library, case by case.
+# desktop's library, case by case; under the address and undefined-behaviour
+# sanitizers, which emscripten has too.
 CHECK=$WEB_DIR/charconv-check
 mkdir -p "$CHECK"
 c++ -std=c++20 -O2 -Wall -Wextra -Werror web/charconv_check.cpp -o "$CHECK/desktop"
-NODE_PATH=/usr/share/nodejs em++ -std=c++20 -O2 -Wall -Wextra -Werror -sSINGLE_FILE=1 -sENVIRONMENT=node \
-  -isystem web/compat web/charconv_check.cpp -o "$CHECK/browser.js"
+NODE_PATH=/usr/share/nodejs em++ -std=c++20 -O1 -Wall -Wextra -Werror -fsanitize=address,undefined \
+  -sSINGLE_FILE=1 -sENVIRONMENT=node -isystem web/compat web/charconv_check.cpp -o "$CHECK/browser.js"
 "$CHECK/desktop" >"$CHECK/desktop.txt"
 node "$CHECK/browser.js" >"$CHECK/browser.txt"
 if ! diff "$CHECK/desktop.txt" "$CHECK/browser.txt"; then

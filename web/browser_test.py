@@ -477,6 +477,39 @@ def main():
         run.js("if (document.fullscreenElement) document.exitFullscreen();")
         run.check(not run.errors(run.logs()), "full screen logs no console error")
 
+        # Over a phone's connection the files take seconds: the loading bar
+        # must be on screen and fill as they arrive.
+        d.execute_cdp_cmd("Network.enable", {})
+        d.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        d.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 40, "downloadThroughput": 2.5e6, "uploadThroughput": 1e6})
+        run.load()
+        widths, seen, status = [], None, ""
+        end = time.time() + 30
+        while time.time() < end and run.js("return !document.getElementById('loading').classList.contains('hidden')"):
+            w = run.js("var f = document.getElementById('fill'), b = document.getElementById('bar');"
+                       "return f.getBoundingClientRect().width / b.getBoundingClientRect().width")
+            if 0.2 < w < 0.9 and seen is None:
+                seen = screenshot(run, "web-loading.png")
+                bar = run.js("var r = document.getElementById('fill').getBoundingClientRect();"
+                             "return [r.left, r.top, r.right, r.bottom]")
+                status = run.js("return document.getElementById('status').textContent")
+            widths.append(w)
+            time.sleep(0.1)
+        d.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        d.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
+        d.execute_cdp_cmd("Network.disable", {})
+        rising = sorted(set(round(w, 2) for w in widths if 0 < w < 1))
+        # The fill's gold (brightness 141, the empty bar's 43) where the page
+        # lays it out.
+        fill = region(seen, bar) if seen is not None else []
+        gold = len(fill) > 0 and sum(1 for p in fill if p > 100) > len(fill) // 2
+        run.check(len(rising) >= 3 and gold and re.match(r"^Loading… \d+%$", status) and
+                  run.wait("menu", lambda: run.scene() == "Menu", 90),
+                  "the loading bar shows and fills while the files arrive (%d steps, \"%s\")" % (len(rising), status))
+        run.logs()
+
         # A browser without WebGL 2 gets a plain message, not a broken game.
         hook = d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
             var real = HTMLCanvasElement.prototype.getContext;
