@@ -419,7 +419,9 @@ def main():
                   "a damaged store is told once (%r, then %r), the game plays, and the damaged copy is kept (%s)"
                   % (first_note, run.note(), aside))
         run.check(unlocked, "a page denied locks between tabs still starts")
+        # The store's own error line about the damage was asked for here.
         run.logs()
+        run.console = [e for e in run.console if "kept it as" not in e["message"]]
         # A mistyped address tells why the game did not start.
         run.load("--no-such-option")
         why = run.wait("refused", lambda: run.js("var r = document.getElementById('refused');"
