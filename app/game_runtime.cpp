@@ -34,7 +34,7 @@ AdvertSettings houseAdverts() {
   AdvertSettings s;
   s.readiness = {AdvertReadiness::Kind::Every, kAdvertGapSeconds};
   s.title = "The hunt goes on";
-  s.message = "Forty missions, from the stag to the elephant.\nCome back for the next one!";
+  s.message = "Forty missions, from the stag\nto the elephant. Come back\nfor the next one!";
   s.icon = "\uF1B0";  // the paw of the menu and the splash
   return s;
 }

@@ -183,7 +183,7 @@ YAML
   label "$indent    " Heading 0.5 0.85 700 60 "$title" 40
   label "$indent    " Text 0.5 0.52 700 120 "$text" 26 "$pale"
   echo "{target: MenuManager, component: MenuManger, method: P${n}_H}" |
-    button "$indent    " Close 0.5 0.14 200 70 "Close"
+    button "$indent    " Close 0.5 0.14 200 80 "Close"
 }
 
 manager() {
@@ -257,9 +257,9 @@ ${c}        - type: SoundIcon
 YAML
   manager othermenuopen Canvas/SettingsPanel | icon_button "$c" Settings 0.84 0.9 96 96 "\uF013" "Settings"
   manager HelpButton | button "$c" Help 0.07 0.9 96 96 "?" "$brown" 0 0 44
-  manager P1_S | button "$c" HowToHunt 0.3 0.3 240 70 "How to hunt" "$brown" 0 0 28
-  manager P2_S | button "$c" Survival 0.5 0.3 240 70 "Staying alive" "$brown" 0 0 28
-  manager P3_S | button "$c" Credits 0.7 0.3 240 70 "Credits" "$brown" 0 0 28
+  manager P1_S | button "$c" HowToHunt 0.3 0.3 240 80 "How to hunt" "$brown" 0 0 28
+  manager P2_S | button "$c" Survival 0.5 0.3 240 80 "Staying alive" "$brown" 0 0 28
+  manager P3_S | button "$c" Credits 0.7 0.3 240 80 "Credits" "$brown" 0 0 28
   manager AdCall | icon_button "$c" Advert 0.2 0.1 200 80 "\uF06B" "Free gift"
   manager MoreApps | icon_button "$c" MoreApps 0.38 0.1 200 80 "\uF11B" "More games"
   manager Twitter | icon_button "$c" Twitter 0.54 0.1 96 80 "\uF1E0" "Share"
@@ -402,8 +402,8 @@ ${c}      _MyText: Canvas/LoadingPanel/Percent
 YAML
   label "$c" Percent 0.5 0.5 200 44 "0%" 30 "" 0 -90
 
-  card "$i" 1 "How to hunt" "Creep close, then attack: one paw strike brings your prey down."
-  card "$i" 2 "Staying alive" "Drink at the water and eat what you kill. Beware the crocodiles."
+  card "$i" 1 "How to hunt" "Creep close, then attack:\\none paw strike brings your prey down."
+  card "$i" 2 "Staying alive" "Drink at the water and eat what you kill.\\nBeware the crocodiles."
   card "$i" 3 "Credits" "Prowl: made with care by a small pack."
 } >"$out"
 echo "wrote $out"
