@@ -31,6 +31,8 @@ void GameManager::onStart() {
   GameOverOnce = true;
   flags.pauseOnce = true;
   flags.levelCleared = false;
+  // Loaded while the player was in another app or tab: it waits for them.
+  if (e.input().away()) pause();
 }
 
 void GameManager::onFrame() {

@@ -58,10 +58,13 @@ class Input {
   void setPointerLocked(bool l) { pointerLocked_ = l; }
 
   // The window lost focus or was hidden (another app, another tab): the
-  // player has looked away, so a level should stop. Lasts one frame, as
-  // "went down" does.
-  void noteFocusLost() { focusLost_ = true; }
+  // player has looked away, so a level should stop. focusLost() lasts one
+  // frame, as "went down" does; away() lasts until the window is back, so a
+  // level that finishes loading meanwhile can start paused.
+  void noteFocusLost() { focusLost_ = away_ = true; }
+  void noteFocusBack() { away_ = false; }
   [[nodiscard]] bool focusLost() const { return focusLost_; }
+  [[nodiscard]] bool away() const { return away_; }
 
   // Called by the engine after the frame: "went down" flags last one frame.
   void endFrame();
@@ -75,6 +78,7 @@ class Input {
   bool pointerVisible_ = true;
   bool pointerLocked_ = false;
   bool focusLost_ = false;
+  bool away_ = false;
 };
 
 }  // namespace prowl

@@ -139,6 +139,9 @@ void SdlInput::handle(const SDL_Event& e) {
         mouseDown_ = false;
         fingerUsed_.fill(false);
       }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+          e.window.event == SDL_WINDOWEVENT_RESTORED)
+        input_.noteFocusBack();
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized_ = true;
       break;
     case SDL_KEYDOWN:

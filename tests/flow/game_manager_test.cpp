@@ -117,6 +117,38 @@ TEST(GameManager, LookingAwayFromTheWindowPausesTheLevel) {
   }
 }
 
+// The player looks away from the pause panel and the level is replayed
+// meanwhile (or a load they started finishes): it must not start without
+// them. Back before the load, it starts as ever.
+TEST(GameManager, ALevelThatLoadsWhileThePlayerIsAwayStartsPaused) {
+  for (const bool backBeforeTheLoad : {false, true}) {
+    SCOPED_TRACE(backBeforeTheLoad ? "back before the load" : "still away");
+    Game game("Level01");
+    SdlInput events(game.engine().input(), &game.runtime().pointers(), 1280, 720);
+    game.settle();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    events.handle(e);
+    game.settle();
+    ASSERT_TRUE(game.shown(kPause));
+    ASSERT_TRUE(game.click(std::string(kPause) + "/Replay"));
+    if (backBeforeTheLoad) {
+      e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+      events.handle(e);
+    }
+    const int pausesBefore = lines("Pause");
+    // The menu actions' second, the load, then the new level's first frames.
+    game.frames(64 + 120);
+    ASSERT_EQ(game.engine().scene().name(), "Level01");
+    EXPECT_EQ(flowState(game.engine()).gamePaused, !backBeforeTheLoad);
+    EXPECT_EQ(game.shown(kPause), !backBeforeTheLoad);
+    EXPECT_EQ(game.shown(kGameplay), backBeforeTheLoad);
+    // The new level's own first pause, which the old one could not log again.
+    EXPECT_EQ(lines("Pause") - pausesBefore, backBeforeTheLoad ? 0 : 1);
+  }
+}
+
 TEST(GameManager, GameOverOutranksLevelClearedWhichOutranksPause) {
   const struct {
     const char* name;
