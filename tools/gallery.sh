@@ -64,11 +64,27 @@ for file in "${files[@]}"; do
     done
     [ ${#keys[@]} -gt 0 ] && seed "$store" "${keys[@]}"
     echo "gallery: ${file##*/}: ${words[*]}"
-    if ! ./build/app/prowl play --hidden --quiet --fixed-fps 30 --width 1280 --height 720 \
+    if ! ./build/app/prowl play --hidden --fixed-fps 30 --width 1280 --height 720 \
       --prefs "$store" --screenshot-dir "$out" "${words[@]}" >"$scratch/log" 2>&1; then
       echo "gallery: FAILED: ${words[*]}" >&2
-      cat "$scratch/log" >&2
+      grep -v '^info: ' "$scratch/log" >&2
       failed=1
+    fi
+    # A refused click or call only logs an error and the run goes on, so a
+    # picture taken after one may show a moment the script never reached.
+    # Errors after the last picture (a recording that runs on past its
+    # level's end) change no picture.
+    script=""
+    for ((w = 0; w < ${#words[@]} - 1; w++)); do [ "${words[w]}" = --input ] && script=${words[w + 1]}; done
+    if [ -n "$script" ]; then
+      last=$({ grep -n ' capture ' "$script" || true; } | tail -1 | cut -d: -f1)
+      early=$({ grep -o "^error: script $script:[0-9]*:" "$scratch/log" || true; } | cut -d: -f3 |
+        awk -v last="${last:-0}" '$1 < last' | head -1)
+      if [ -n "$early" ]; then
+        echo "gallery: FAILED: $script:$early went wrong before the last picture:" >&2
+        grep "^error: script $script:" "$scratch/log" >&2
+        failed=1
+      fi
     fi
     caption=""
   done <"$file"
