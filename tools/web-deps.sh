@@ -67,28 +67,43 @@ fetch_source() {
 stamp_ok() { [ "$(cat "$DEPS/$1.stamp" 2>/dev/null)" = "$2" ]; }
 stamp() { echo "$2" >"$DEPS/$1.stamp"; }
 
+# Sets v to the source version of -dev package DEVPKG installed here and src
+# to source package SRCPKG unpacked at it; false, with nothing fetched, when
+# NAME's stamp already names that version. Called as `source_for ... ||
+# return 0`, where a failure would not stop the script by itself.
+source_for() {  # NAME LABEL DEVPKG SRCPKG
+  v=$(source_version "$3")
+  stamp_ok "$1" "$v" && return 1
+  echo "web-deps: $2 $v"
+  src=$(fetch_source "$4" "$v") || exit 1
+}
+
+# Runs a build step with its output appended to LOG; on a failure shows the
+# log's end and stops.
+logged() {  # LOG COMMAND...
+  local log=$1
+  shift
+  "$@" >>"$log" 2>&1 || { tail -30 "$log"; exit 1; }
+}
+
 # Builds and installs one CMake project into the prefix. The optimisation
 # goes in the Release flags only, so that configure's many test programs
 # link unoptimised, which with emscripten is several times quicker.
 cmake_dep() {
   local name=$1 src=$2
   shift 2
-  rm -rf "$DEPS/build-$name"
-  emcmake cmake -S "$src" -B "$DEPS/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF "-DCMAKE_C_FLAGS_RELEASE=-O2" "-DCMAKE_CXX_FLAGS_RELEASE=-O2" "$@" >"$DEPS/$name.log" 2>&1 ||
-    { tail -30 "$DEPS/$name.log"; exit 1; }
-  cmake --build "$DEPS/build-$name" -j"$JOBS" >>"$DEPS/$name.log" 2>&1 || { tail -30 "$DEPS/$name.log"; exit 1; }
-  cmake --install "$DEPS/build-$name" >>"$DEPS/$name.log" 2>&1 || { tail -30 "$DEPS/$name.log"; exit 1; }
+  local log=$DEPS/$name.log
+  rm -rf "$DEPS/build-$name" "$log"
+  logged "$log" emcmake cmake -S "$src" -B "$DEPS/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF "-DCMAKE_C_FLAGS_RELEASE=-O2" "-DCMAKE_CXX_FLAGS_RELEASE=-O2" "$@"
+  logged "$log" cmake --build "$DEPS/build-$name" -j"$JOBS"
+  logged "$log" cmake --install "$DEPS/build-$name"
   rm -rf "$DEPS/build-$name"
 }
 
 build_zlib() {
-  local v
-  v=$(source_version zlib1g-dev)
-  stamp_ok zlib "$v" && return 0
-  echo "web-deps: zlib $v"
-  local src
-  src=$(fetch_source zlib "$v")
+  local v src
+  source_for zlib zlib zlib1g-dev zlib || return 0
   # Its CMake file insists on a shared library with Windows resources that
   # the source package leaves out; the library is a dozen plain C files.
   local b=$DEPS/build-zlib f
@@ -103,34 +118,25 @@ build_zlib() {
 }
 
 build_sdl2() {
-  local v
-  v=$(source_version libsdl2-dev)
-  stamp_ok sdl2 "$v" && return 0
-  echo "web-deps: SDL2 $v"
-  local src
-  src=$(fetch_source libsdl2 "$v")
+  local v src
+  source_for sdl2 SDL2 libsdl2-dev libsdl2 || return 0
   cmake_dep sdl2 "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
   stamp sdl2 "$v"
 }
 
 build_bullet() {
-  local v
-  v=$(source_version libbullet-dev)
-  stamp_ok bullet "$v" && return 0
-  echo "web-deps: Bullet $v"
-  local src
-  src=$(fetch_source bullet "$v")
+  local v src
+  source_for bullet Bullet libbullet-dev bullet || return 0
   # Only the rigid-body libraries the game links: the rest of Bullet (soft
   # bodies, its GPU pipeline, inverse dynamics) would double the time.
   local b=$DEPS/build-bullet
   rm -rf "$b"
-  emcmake cmake -S "$src" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+  rm -f "$DEPS/bullet.log"
+  logged "$DEPS/bullet.log" emcmake cmake -S "$src" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
     "-DCMAKE_CXX_FLAGS_RELEASE=-O2" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
     -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
-    -DUSE_GRAPHICAL_BENCHMARK=OFF -DBULLET2_MULTITHREADING=OFF >"$DEPS/bullet.log" 2>&1 ||
-    { tail -30 "$DEPS/bullet.log"; exit 1; }
-  cmake --build "$b" -j"$JOBS" --target BulletDynamics BulletCollision LinearMath >>"$DEPS/bullet.log" 2>&1 ||
-    { tail -30 "$DEPS/bullet.log"; exit 1; }
+    -DUSE_GRAPHICAL_BENCHMARK=OFF -DBULLET2_MULTITHREADING=OFF
+  logged "$DEPS/bullet.log" cmake --build "$b" -j"$JOBS" --target BulletDynamics BulletCollision LinearMath
   mkdir -p "$PREFIX/lib" "$PREFIX/include/bullet"
   find "$b" -name 'lib*.a' -exec cp {} "$PREFIX/lib/" \;
   (cd "$src/src" && find . -name '*.h' -exec cp --parents {} "$PREFIX/include/bullet/" \;)
@@ -139,24 +145,16 @@ build_bullet() {
 }
 
 build_yaml_cpp() {
-  local v
-  v=$(source_version libyaml-cpp-dev)
-  stamp_ok yaml-cpp "$v" && return 0
-  echo "web-deps: yaml-cpp $v"
-  local src
-  src=$(fetch_source yaml-cpp "$v")
+  local v src
+  source_for yaml-cpp yaml-cpp libyaml-cpp-dev yaml-cpp || return 0
   cmake_dep yaml-cpp "$src" -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF -DYAML_CPP_BUILD_CONTRIB=OFF \
     -DYAML_BUILD_SHARED_LIBS=OFF
   stamp yaml-cpp "$v"
 }
 
 build_libyaml() {
-  local v
-  v=$(source_version libyaml-dev)
-  stamp_ok libyaml "$v" && return 0
-  echo "web-deps: libyaml $v"
-  local src
-  src=$(fetch_source libyaml "$v")
+  local v src
+  source_for libyaml libyaml libyaml-dev libyaml || return 0
   cmake_dep libyaml "$src" -DBUILD_TESTING=OFF -DINSTALL_CMAKE_DIR=lib/cmake/yaml
   stamp libyaml "$v"
 }
@@ -164,16 +162,13 @@ build_libyaml() {
 # SQLite's source package is its full tree; its one-file form is generated
 # with tclsh, then compiled directly, which is how Debian builds it too.
 build_sqlite() {
-  local v
-  v=$(source_version libsqlite3-dev)
-  stamp_ok sqlite "$v" && return 0
-  echo "web-deps: SQLite $v"
-  local src
-  src=$(fetch_source sqlite3 "$v")
+  local v src
+  source_for sqlite SQLite libsqlite3-dev sqlite3 || return 0
   local b=$DEPS/build-sqlite
   rm -rf "$b" && mkdir -p "$b"
-  (cd "$b" && "$src/configure" --disable-tcl --disable-readline >"$DEPS/sqlite.log" 2>&1 &&
-    make sqlite3.c >>"$DEPS/sqlite.log" 2>&1) || { tail -30 "$DEPS/sqlite.log"; exit 1; }
+  rm -f "$DEPS/sqlite.log"
+  logged "$DEPS/sqlite.log" sh -c 'cd "$1" && "$2/configure" --disable-tcl --disable-readline && make sqlite3.c' \
+    configure "$b" "$src"
   # No threads and no mmap in the browser; the store's own locking stays.
   emcc -O2 -c "$b/sqlite3.c" -o "$b/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
     -DSQLITE_MAX_MMAP_SIZE=0 -DSQLITE_DEFAULT_FOREIGN_KEYS=0

@@ -43,8 +43,7 @@ void GameManager::onFrame() {
   if (in.keyDown(key::Escape) || in.focusLost()) {
     // Whatever else is going on: during game over this freezes time without
     // a pause panel, since game over outranks the pause below.
-    engine().clock().setScale(kFrozenTimeScale);
-    flags.gamePaused = true;
+    pause();
   }
   if (flags.gameOver) {
     gameOverFrame();

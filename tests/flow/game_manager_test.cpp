@@ -81,6 +81,13 @@ TEST(GameManager, EachPauseFreezesMutesAndOpensThePausePanelAndResumeUndoesIt) {
   }
 }
 
+SDL_Event windowEvent(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  return e;
+}
+
 // Switching to another app or tab, or shrinking the window away, is
 // looking away from the level: it pauses as escape does. Other window
 // events leave the level running.
@@ -100,10 +107,7 @@ TEST(GameManager, LookingAwayFromTheWindowPausesTheLevel) {
     SdlInput events(game.engine().input(), &game.runtime().pointers(), 1280, 720);
     game.settle();
     ASSERT_TRUE(game.shown(kGameplay));
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = c.event;
-    events.handle(e);
+    events.handle(windowEvent(c.event));
     game.frames(1);
     EXPECT_EQ(flowState(game.engine()).gamePaused, c.pauses);
     game.settle();
@@ -126,17 +130,11 @@ TEST(GameManager, ALevelThatLoadsWhileThePlayerIsAwayStartsPaused) {
     Game game("Level01");
     SdlInput events(game.engine().input(), &game.runtime().pointers(), 1280, 720);
     game.settle();
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    events.handle(e);
+    events.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     game.settle();
     ASSERT_TRUE(game.shown(kPause));
     ASSERT_TRUE(game.click(std::string(kPause) + "/Replay"));
-    if (backBeforeTheLoad) {
-      e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-      events.handle(e);
-    }
+    if (backBeforeTheLoad) events.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     const int pausesBefore = lines("Pause");
     // The menu actions' second, the load, then the new level's first frames.
     game.frames(64 + 120);
