@@ -10,8 +10,10 @@
 
 #include "app/bot.h"
 #include "app/command_support.h"
+#include "app/data_paths.h"
 #include "app/dump.h"
 #include "app/game_runtime.h"
+#include "app/novice_player.h"
 #include "app/option_reader.h"
 #include "app/state_hash.h"
 #include "platform/anim/animation_controller.h"
@@ -23,6 +25,7 @@
 #include "platform/input/script.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/scene/scene_file.h"
+#include "platform/ui/font.h"
 
 namespace prowl::app {
 namespace fs = std::filesystem;
@@ -76,6 +79,16 @@ void printRunHelp(std::ostream& out) {
          "  --pace S            with --bot: hold each stick setting at least S seconds,\n"
          "                      as a person's thumb does (a recording is then a script\n"
          "                      a person could play)\n"
+         "  --novice SEED       a newcomer plays the level: it knows only what the screen\n"
+         "                      shows (the minimap, arrows, cards, bars and buttons),\n"
+         "                      looks every 0.3 s and presses the stick and buttons\n"
+         "                      as touches do; SEED (a whole number) drives its slips,\n"
+         "                      so a seed plays the same game. It stops a second after\n"
+         "                      the level is cleared or lost (default run: up to 900 s)\n"
+         "  --reaction S        with --novice: seconds from a look to the hands acting,\n"
+         "                      0 to 2 (default: 0.25)\n"
+         "  --aim-noise DEG     with --novice: degrees by which it misjudges where a\n"
+         "                      mark or arrow points, at most, 0 to 90 (default: 10)\n"
          "  --record FILE       write every joystick change, click and key of the run\n"
          "                      (bot's or script's) as a run script for --input\n"
          "  --hash              print a hash of the whole end state to stdout\n"
@@ -104,8 +117,9 @@ void printRunHelp(std::ostream& out) {
          "the run before it starts; a missing object or a refused click or call is\n"
          "logged as an error and the run goes on.\n"
          "\n"
-         "With --bot or --input the dump has a section \"bot\": per level played, the\n"
-         "game time until its level-cleared panel opened and the lowest bar seen.\n"
+         "With --bot, --novice or --input the dump has a section \"bot\": per level\n"
+         "played, the game time until its level-cleared panel opened and the lowest\n"
+         "bar seen.\n"
          "\n"
          "exit status: 0 after the run; 1 when the dump or the recording cannot be\n"
          "written (a target that may not be written is refused before the run); 2 on\n"
@@ -115,6 +129,7 @@ void printRunHelp(std::ostream& out) {
 
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std::string& error) {
   OptionReader r(args, error);
+  bool reactionGiven = false, aimGiven = false;
   while (r.next()) {
     const std::string& name = r.name();
     std::string v;
@@ -132,6 +147,20 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
     } else if (name == "--pace") {
       ok = r.value(v) && ((parseNumber(v, out.pace) && out.pace >= 0 && out.pace <= 10) ||
                           r.fail("--pace needs a number of seconds from 0 to 10, got \"" + v + "\""));
+    } else if (name == "--novice") {
+      std::uint64_t seed = 0;
+      ok = r.value(v) &&
+           (parseCount(v, seed) || r.fail("--novice needs a seed, a whole number, got \"" + v + "\""));
+      if (ok) out.novice = seed;
+    } else if (name == "--reaction") {
+      ok = r.value(v) && ((parseNumber(v, out.reaction) && out.reaction >= 0 &&
+                           out.reaction <= NovicePlayer::kMaxReaction) ||
+                          r.fail("--reaction needs a number of seconds from 0 to 2, got \"" + v + "\""));
+      reactionGiven = ok;
+    } else if (name == "--aim-noise") {
+      ok = r.value(v) && ((parseNumber(v, out.aimNoise) && out.aimNoise >= 0 && out.aimNoise <= 90) ||
+                          r.fail("--aim-noise needs a number of degrees from 0 to 90, got \"" + v + "\""));
+      aimGiven = ok;
     } else if (name == "--record") {
       ok = r.nonEmpty(out.record, "a path");
     } else if (name == "--scene") {
@@ -170,6 +199,19 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out, std:
   }
   if (out.pace > 0 && !out.bot) {
     error = "--pace needs --bot";
+    return false;
+  }
+  if (out.novice && (out.bot || !out.input.empty())) {
+    error = std::string("--novice and ") + (out.bot ? "--bot" : "--input") +
+            " cannot be used together: one player at a time";
+    return false;
+  }
+  if ((reactionGiven || aimGiven) && !out.novice) {
+    error = std::string(reactionGiven ? "--reaction" : "--aim-noise") + " needs --novice";
+    return false;
+  }
+  if (out.novice && !out.record.empty()) {
+    error = "--record writes a run script, which has no touches: the novice's run cannot be recorded";
     return false;
   }
   if (out.campaign && !out.scene.empty()) {
@@ -276,7 +318,18 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
 
   std::unique_ptr<Bot> bot;
   if (o.bot) bot = std::make_unique<Bot>(o.campaign, o.pace);
-  const bool tallied = bot || player;
+  // The novice reads the words on the screen, so it needs the game's font.
+  Font font;
+  std::unique_ptr<NovicePlayer> novice;
+  if (o.novice) {
+    std::string error;
+    if (!font.load(fontFile("DejaVuSans.ttf"), 16, error, fontFile("forkawesome-webfont.ttf"))) {
+      err << "prowl run: the novice cannot read the screen: " << error << "\n";
+      return 2;
+    }
+    novice = std::make_unique<NovicePlayer>(*o.novice, o.reaction, o.aimNoise, runtime.pointers(), font);
+  }
+  const bool tallied = bot || player || novice;
   LevelTally tally;
   if (tallied) Report::add("bot", [&tally](JsonWriter& w, Engine&) { tally.write(w); });
   struct Unregister {
@@ -291,9 +344,9 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   std::size_t scriptNext = 0;
   constexpr double kDue = 1e-9;
 
-  const double defaultSeconds = o.campaign ? kDefaultCampaignSeconds
-                                : o.bot    ? kDefaultBotSeconds
-                                           : kDefaultRunSeconds;
+  const double defaultSeconds = o.campaign          ? kDefaultCampaignSeconds
+                                : o.bot || o.novice ? kDefaultBotSeconds
+                                                    : kDefaultRunSeconds;
   const std::uint64_t frames =
       o.frames ? *o.frames
                : static_cast<std::uint64_t>(std::llround(o.seconds.value_or(defaultSeconds) * o.fps));
@@ -326,6 +379,10 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
         hands.apply(engine, now);
       }
     }
+    if (novice) {
+      if (novice->finished()) break;
+      novice->frame(engine, now);
+    }
     engine.frame(delta);
     if (tallied) tally.observe(engine);
     ++ran;
@@ -334,8 +391,8 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   if (!o.quiet)
     err << "prowl run: " << ran << " frames at " << o.fps << " fps, ended in scene \""
         << engine.scene().name() << "\" (build index " << engine.scene().buildIndex() << ")\n";
-  if (bot) {
-    err << "prowl run: the bot's levels:\n";
+  if (bot || novice) {
+    err << "prowl run: the " << (bot ? "bot" : "novice") << "'s levels:\n";
     tally.print(err);
   }
 
