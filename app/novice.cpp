@@ -36,6 +36,10 @@ constexpr double kRunTapEvery = 0.7;
 constexpr float kFullTurn = 30;
 constexpr float kForwardCone = 100;
 constexpr float kRunCone = 45;
+// Running turns a wide circle: a goal this close (map radii, about 7 m) and
+// off to the side is turned to on the spot, at a walk.
+constexpr float kNear = 0.12f;
+constexpr float kOnTheSpot = 35;
 
 // Wandering: a new turn every kWanderEvery seconds, held for kWanderTurn.
 constexpr double kWanderEvery = 4;
@@ -50,6 +54,8 @@ float wrap(float deg) {
 }
 
 }  // namespace
+
+bool Novice::near(const Goal& g) { return g.distance >= 0 && g.distance < kNear; }
 
 Novice::Novice(std::uint64_t seed, double aimNoiseDegrees) : random_(seed), aimNoise_(aimNoiseDegrees) {}
 
@@ -126,6 +132,7 @@ void Novice::steer(const ScreenView& view, Goal goal, HandMove& m) {
     const float aim = wrap(goal.bearing + unit() * static_cast<float>(aimNoise_));
     h = std::clamp(aim / kFullTurn, -1.0f, 1.0f);
     v = std::abs(aim) > kForwardCone ? 0.2f : 1.0f;
+    if (near(goal) && std::abs(aim) > kOnTheSpot) v = 0;
   } else {
     if (view.time >= wanderUntil_) {
       wanderUntil_ = view.time + kWanderEvery;
@@ -205,7 +212,10 @@ HandMove Novice::decide(const ScreenView& view) {
     }
   }
   steer(view, goal, m);
-  run(view, !goal.known || std::abs(goal.bearing) < kRunCone, m);
+  run(view,
+      !goal.known ||
+          (std::abs(goal.bearing) < kRunCone && !(near(goal) && std::abs(goal.bearing) > kOnTheSpot)),
+      m);
   return m;
 }
 

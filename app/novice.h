@@ -70,6 +70,7 @@ class Novice {
   void steer(const ScreenView& view, Goal goal, HandMove& m);
   void run(const ScreenView& view, bool want, HandMove& m);
   static bool goalsMet(const std::string& objective);
+  static bool near(const Goal& g);
 
   std::mt19937_64 random_;
   double aimNoise_;
