@@ -7,6 +7,10 @@ the programs, and the game never includes the programs. Inside the engine a
 service includes only the services it is built on (SERVICES below, the same
 order platform/CMakeLists.txt links them in) and what those are built on.
 
+The novice player's mind (MIND) decides from one look at the screen: it
+includes only the view it is handed and the standard library, so that no
+later edit can let it peek at the scene.
+
 A service's inner headers (INTERNAL) are for its own folder; tests and
 benchmarks that measure those insides are named in INSIDE_READERS.
 
@@ -57,9 +61,15 @@ INSIDE_READERS = {
     "tests/render/shader_dialect_test.cpp": {"platform/render/gl/shaders.h"},
 }
 
+# The novice's mind and what it may include.
+MIND = {"app/novice.h", "app/novice.cpp"}
+MIND_SEES = {"app/novice_view.h", "app/novice.h"}
+
 CHECKED = ("platform", "game", "app", "tests", "bench", "fuzz")
 SOURCE = (".h", ".hpp", ".cpp", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# A header from a path in angle brackets (the standard library's have none).
+ANGLE_PATH = re.compile(r'^\s*#\s*include\s*<([^>]*/[^>]*)>')
 
 
 def below(service):
@@ -91,6 +101,8 @@ def internal_owner(header):
 
 
 def faults_of(rel, header):
+    if rel in MIND and header not in MIND_SEES:
+        return f"the novice's mind includes {header}; it sees only app/novice_view.h"
     top, service = layer_of(rel)
     to_top, to_service = layer_of(header)
     if top == "platform" and to_top in ("game", "app"):
@@ -122,7 +134,7 @@ def check(root):
                 rel = os.path.relpath(path, root).replace(os.sep, "/")
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
-                        m = INCLUDE.match(line)
+                        m = INCLUDE.match(line) or (ANGLE_PATH.match(line) if rel in MIND else None)
                         if m:
                             why = faults_of(rel, m.group(1))
                             if why:

@@ -97,6 +97,14 @@ TEST_F(LayerCheck, NamesEachIncludeAgainstTheLayers) {
        {{"game/a.cpp", "#include \"app/x.h\"\n"}, {"platform/scene/b.cpp", "\n#include \"game/y.h\"\n"}},
        {"platform/scene/b.cpp:2: the engine includes game/y.h; the engine never knows the game",
         "game/a.cpp:1: the game includes app/x.h; the game never knows the programs"}},
+      {"the novice's mind looks past the screen",
+       {{"app/novice.cpp",
+         "#include \"app/novice.h\"\n#include <cmath>\n#include \"app/novice_view.h\"\n"
+         "#include \"platform/core/scene.h\"\n#include <game/animals/species.h>\n"},
+        {"app/novice_player.cpp", "#include \"platform/core/engine.h\"\n"}},
+       {"app/novice.cpp:4: the novice's mind includes platform/core/scene.h; it sees only app/novice_view.h",
+        "app/novice.cpp:5: the novice's mind includes game/animals/species.h; it sees only "
+        "app/novice_view.h"}},
       {"includes in the direction of the layers pass",
        {{"platform/audio/mixer.cpp",
          "#include \"platform/render/light.h\"\n#include \"platform/core/engine.h\"\n#include <AL/al.h>\n"},
