@@ -12,10 +12,10 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 // Bars, as fractions of full.
-constexpr float kThirsty = 0.34f;
+constexpr float kThirsty = 0.4f;
 constexpr float kQuenched = 0.95f;   // drinking stops here, and a thirsty novice is satisfied
 constexpr float kDrinkBelow = 0.8f;  // worth stopping at water it passes
-constexpr float kLeaveWaterHealth = 0.2f;
+constexpr float kLeaveWaterHealth = 0.3f;
 
 // The map shows 60 m to its rim, as the edge arrow's distance tells when a
 // mark crosses it.

@@ -17,7 +17,7 @@
 //     tap it.
 //  4. Every goal on the objective card met: stand and wait for the level
 //     to end.
-//  5. Water below a third (until nearly full again): head for the nearest
+//  5. Water below 40 % (until nearly full again): head for the nearest
 //     water mark on the minimap, else the water arrow, else wander.
 //  6. Otherwise hunt: head for the nearest target mark on the minimap, else
 //     the edge arrow, else the minimap's rim arrow, else wander. A danger
