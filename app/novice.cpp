@@ -129,10 +129,9 @@ void Novice::tap(const ScreenView::Button& b, HandMove& m) {
 void Novice::steer(const ScreenView& view, Goal goal, HandMove& m) {
   float h = 0, v = 1;
   if (goal.known) {
-    const float aim = wrap(goal.bearing + unit() * static_cast<float>(aimNoise_));
-    h = std::clamp(aim / kFullTurn, -1.0f, 1.0f);
-    v = std::abs(aim) > kForwardCone ? 0.2f : 1.0f;
-    if (near(goal) && std::abs(aim) > kOnTheSpot) v = 0;
+    h = std::clamp(goal.bearing / kFullTurn, -1.0f, 1.0f);
+    v = std::abs(goal.bearing) > kForwardCone ? 0.2f : 1.0f;
+    if (near(goal) && std::abs(goal.bearing) > kOnTheSpot) v = 0;
   } else {
     if (view.time >= wanderUntil_) {
       wanderUntil_ = view.time + kWanderEvery;
@@ -195,6 +194,10 @@ HandMove Novice::decide(const ScreenView& view) {
       nearest = std::hypot(d.right, d.ahead);
       goal = {true, wrap(bearingOf(d.right, d.ahead) + 180), -1, false};
     }
+
+  // Where it thinks the goal is: steering, running and striking all go by
+  // the same misjudged bearing.
+  if (goal.known) goal.bearing = wrap(goal.bearing + unit() * static_cast<float>(aimNoise_));
 
   if (goal.prey && view.time - lastStrike_ >= kStrikeEvery) {
     const bool inReach = view.cueShown ? view.cueLit
