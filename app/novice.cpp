@@ -95,10 +95,12 @@ Novice::Goal Novice::huntGoal(const ScreenView& view) const {
     }
   }
   if (g.known) return g;
-  if (view.targetArrow.shown)
-    return {true, view.targetArrow.bearing,
-            view.targetArrow.metres >= 0 ? view.targetArrow.metres / kMapMetres : -1, true};
-  if (view.mapArrow.shown) return {true, view.mapArrow.bearing, -1, true};
+  // Off the map: the map's rim arrow points the truest way, the edge arrow
+  // says how far.
+  const float far =
+      view.targetArrow.shown && view.targetArrow.metres >= 0 ? view.targetArrow.metres / kMapMetres : -1;
+  if (view.mapArrow.shown) return {true, view.mapArrow.bearing, far, true};
+  if (view.targetArrow.shown) return {true, view.targetArrow.bearing, far, true};
   return g;
 }
 

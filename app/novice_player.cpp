@@ -6,7 +6,6 @@
 
 #include "game/flow/menu.h"
 #include "game/hud/objective_card.h"
-#include "game/hud/stance_mark.h"
 #include "platform/core/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/pointer_router.h"
@@ -36,12 +35,16 @@ ScreenView::Mark::Kind markKind(const UiQuad& q) {
 }
 
 // A bearing from a drawn turn: arrows point to their quad's top, and a turn
-// is counter-clockwise on the screen.
+// is counter-clockwise on the screen (the minimap's rim arrow, whose map
+// turns with the predator).
 float bearingOfTurn(float turn) { return -turn * 180 / kPi; }
 
-bool sameColour(Color a, Color b) {
-  return std::abs(a.r - b.r) < 0.03f && std::abs(a.g - b.g) < 0.03f && std::abs(a.b - b.b) < 0.03f;
-}
+// A button's face in the HUD's warm accent, which marks a mode that is on.
+bool accent(Color c) { return c.r > 0.65f && c.g > 0.28f && c.g < 0.6f && c.b < 0.3f; }
+
+// Where the predator stands on the screen, as the camera frames it from
+// behind: what an arrow hovering over a place is seen against.
+constexpr float kPredatorX = 0.5f, kPredatorY = 0.3f;  // of the screen's width and height
 
 // The words of a label, without its icons: "\uF043  Stop drinking" reads
 // "Stop drinking".
@@ -124,7 +127,9 @@ void NoviceEyes::readMinimap(std::size_t first, std::size_t end, ScreenView& out
       out.mapArrow = {true, bearingOfTurn(q.turn), -1};
       continue;
     }
-    if (q.texture != UiTexture::Disc || halfWidth(q.rect) > rim / 2) continue;
+    // Marks come in several shapes; only the backdrops are as big.
+    if (q.texture == UiTexture::FontAtlas || q.texture == UiTexture::Arrow || halfWidth(q.rect) > rim / 2)
+      continue;
     const float x = std::round(centreX(q.rect)), y = std::round(centreY(q.rect));
     out.marks.push_back({markKind(q), (x - px) / scale, (y - py) / scale});
   }
@@ -136,8 +141,13 @@ void NoviceEyes::readPointer(const SceneObject* arrow, const SceneObject* distan
   if (!arrow) return;
   for (const UiQuad& q : list_.quads)
     if (q.owner == arrow && q.texture != UiTexture::FontAtlas) {
+      // An arrow at the screen's edge stands on the way to what it points
+      // at, and one hovering over a place stands over it: either way the
+      // way from the predator to the arrow is the way to go.
       out.shown = true;
-      out.bearing = bearingOfTurn(q.turn);
+      out.bearing =
+          std::atan2(centreX(q.rect) - kWidth * kPredatorX, centreY(q.rect) - kHeight * kPredatorY) * 180 /
+          kPi;
       break;
     }
   if (!out.shown) return;
@@ -163,8 +173,7 @@ void NoviceEyes::readButton(const SceneObject& owner, const UiQuad& image, Scree
   }
   b.x = centreX(image.rect);
   b.y = centreY(image.rect);
-  const StanceMark* mark = owner.find<StanceMark>();
-  b.lit = mark && image.texture != UiTexture::FontAtlas && sameColour(image.color, mark->onColor);
+  b.lit = image.texture != UiTexture::FontAtlas && accent(image.color);
 }
 
 void NoviceEyes::look(Engine& engine, double time, ScreenView& out) {

@@ -24,8 +24,9 @@ struct ScreenView {
     Kind kind = Kind::Other;
     float right = 0, ahead = 0;
   };
-  // An arrow that points the way to something: degrees clockwise from
-  // straight ahead (up), the way it is drawn.
+  // An arrow that shows the way to something: degrees clockwise from
+  // straight ahead, as the screen shows it (up the map for the minimap's
+  // rim arrow; from the predator towards the arrow for one on the view).
   struct Pointer {
     bool shown = false;
     float bearing = 0;
