@@ -16,6 +16,7 @@
 #include "app/novice_player.h"
 #include "app/option_reader.h"
 #include "app/state_hash.h"
+#include "game/animals/level_objectives.h"
 #include "platform/anim/animation_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/file_writer.h"
@@ -266,6 +267,12 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
       return 2;
     }
     buildIndex = project.buildIndexOf(o.scene);
+  }
+  // The novice only plays: it would wait out the run at the front end.
+  if (o.novice && !findLevelObjective(entry->name)) {
+    err << "prowl run: the novice plays a level (--scene Level01 to Level40), not \"" << entry->name
+        << "\"\n";
+    return 2;
   }
 
   std::vector<SceneError> errors;

@@ -339,6 +339,9 @@ TEST_F(NoviceRun, RefusesWhatItCannotDo) {
        "--aim-noise needs a number of degrees from 0 to 90, got \"91\""},
       {{"--novice", "1", "--reaction", "-1"}, "--reaction needs a number of seconds from 0 to 2"},
       {{"--novice", "1", "--record", "r.txt"}, "the novice's run cannot be recorded"},
+      {{"--novice", "1", "--scene", "Menu"},
+       "the novice plays a level (--scene Level01 to Level40), not \"Menu\""},
+      {{"--novice", "1"}, "the novice plays a level"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
