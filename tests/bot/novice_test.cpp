@@ -308,9 +308,12 @@ class NoviceRun : public ::testing::Test {
 };
 
 TEST_F(NoviceRun, TheSameSeedPlaysTheSameGame) {
+  int runs = 0;
   auto hash = [&](const char* seed) {
-    const test::BinaryResult r =
-        run({"--scene", "Level01", "--novice", seed, "--seconds", "15", "--hash", "--quiet"});
+    // Each from an empty store: what a first run stores (a hint seen) changes the next.
+    const std::string store = (scratch_ / ("store" + std::to_string(++runs))).string();
+    const test::BinaryResult r = run(
+        {"--scene", "Level01", "--novice", seed, "--seconds", "15", "--hash", "--quiet", "--prefs", store});
     EXPECT_EQ(r.exit, 0) << r.err;
     return r.out;
   };
