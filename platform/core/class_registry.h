@@ -161,7 +161,6 @@ class ClassBuilder {
     f.name = name;
     f.kind = FieldKind::Int;
     f.choices.assign(names.begin(), names.end());
-    f.most = static_cast<int>(names.size()) - 1;
     f.get = [member](const Component& c) -> FieldValue {
       return static_cast<int>(static_cast<const C&>(c).*member);
     };
