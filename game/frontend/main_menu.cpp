@@ -99,30 +99,15 @@ void MainMenu::selectLevel(int mission) {
     openAcceptMenu();
 }
 
-// A locked mission is selected too (selectLevel stores it before its
-// test), and only the closed accept panel keeps its play button away; a
-// call by name meets the lock panel's rule as well, before the loading
-// panel opens, so that no loading screen waits for a load that never comes.
-// Mission 1 is always open.
-bool MainMenu::refuseLocked() {
-  PreferenceStore& prefs = engine().prefs();
-  const int mission = prefs.get("MissionSelected");
-  if (mission <= 1 || prefs.get("levelscleared") >= mission) return false;
-  Log::warn("mission " + std::to_string(mission) + " is locked; it is not loaded");
-  loadingMenu->setIsOpen(false);
-  openLockMenu();
-  return true;
-}
-
 void MainMenu::playSelected() {
-  if (refuseLocked()) return;
   loadingMenu->setIsOpen(true);
   invoke("level1load", 3);
 }
 
+// A locked mission, selected by its button before the lock panel opened, or
+// asked for by a call, loads as any other: the level select's lock panel,
+// whose accept button is closed, is the guard a player meets.
 void MainMenu::loadSelectedMission() {
-  // The selection may have changed during the wait.
-  if (refuseLocked()) return;
   const int mission = engine().prefs().get("MissionSelected");
   // Mission N lies at build index N + 1.
   if (mission >= 1 && mission <= kMissionCount)

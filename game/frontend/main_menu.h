@@ -55,7 +55,8 @@ class MainMenu : public Component {
 
   // Opens the loading panel and calls loadSelectedMission three seconds later.
   void playSelected();
-  // Loads the scene of the selected mission (build index mission + 1).
+  // Loads the scene of the selected mission (build index mission + 1),
+  // locked or not: the lock panel is what keeps a player from a locked one.
   void loadSelectedMission();
   // Swaps "vol" between 0 and 1; other values stay.
   void toggleSound();
@@ -119,10 +120,6 @@ class MainMenu : public Component {
     for (int mission = 1; mission <= kMissionCount; ++mission)
       c.method("level_" + std::to_string(mission) + "_selected", &MainMenu::selectLevel, mission);
   }
-
- private:
-  // True, with the lock panel opened, when the selected mission is locked.
-  bool refuseLocked();
 };
 
 }  // namespace prowl

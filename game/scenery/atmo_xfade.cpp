@@ -83,6 +83,7 @@ void AtmoXfade::describe(ClassBuilder<AtmoXfade>& c) {
       .field("fogDark", &AtmoXfade::fogDark)
       .field("minFog", &AtmoXfade::minFog)
       .field("maxFog", &AtmoXfade::maxFog)
+      .choice("fadeState", &AtmoXfade::fadeState, {"FadeDark", "FadeBright"})
       .field("fadeTime", &AtmoXfade::fadeTime);
 }
 

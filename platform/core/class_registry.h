@@ -20,10 +20,12 @@
 
 #include <concepts>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <variant>
 #include <vector>
@@ -88,6 +90,9 @@ struct FieldInfo {
   // Int fields: the most a scene file may set, and why (for the error line).
   int most = std::numeric_limits<int>::max();
   std::string why;
+  // Int fields holding an enumeration: the names a scene file writes, in
+  // the order of their values 0, 1, ...; empty for plain numbers.
+  std::vector<std::string> choices;
 };
 
 struct MethodInfo {
@@ -145,6 +150,25 @@ class ClassBuilder {
       cls_.fields.push_back(std::move(f));
       return *this;
     }
+  }
+
+  // An enumeration whose values run 0, 1, ... in the order of `names`; a
+  // scene file sets it by name.
+  template <class E>
+  requires std::is_enum_v<E> ClassBuilder& choice(const char* name, E C::*member,
+                                                  std::initializer_list<const char*> names) {
+    FieldInfo f;
+    f.name = name;
+    f.kind = FieldKind::Int;
+    f.choices.assign(names.begin(), names.end());
+    f.get = [member](const Component& c) -> FieldValue {
+      return static_cast<int>(static_cast<const C&>(c).*member);
+    };
+    f.set = [member](Component& c, const FieldValue& v) {
+      static_cast<C&>(c).*member = static_cast<E>(std::get<int>(v));
+    };
+    cls_.fields.push_back(std::move(f));
+    return *this;
   }
 
   // Caps the field just added (an int): scene files may set no more.

@@ -24,6 +24,19 @@ bool SceneReader::readValue(const FieldInfo& field, Node key, Node value, Ctx ct
       if (auto b = readBool(key, value, errors, label)) out.literal = *b;
       break;
     case FieldKind::Int: {
+      if (!field.choices.empty()) {
+        const auto& names = field.choices;
+        const auto found =
+            value.isScalar() ? std::find(names.begin(), names.end(), value.scalar()) : names.end();
+        if (found != names.end()) {
+          out.literal = static_cast<int>(found - names.begin());
+        } else {
+          std::string list;
+          for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+          errors.add(at, label, "expected one of " + list + ", got " + describe(value));
+        }
+        break;
+      }
       std::optional<int> i;
       if (value.isScalar()) i = yaml_read::parseInt(value.scalar());
       if (i && *i > field.most) {

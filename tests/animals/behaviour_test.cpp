@@ -97,13 +97,16 @@ struct SpeedRow {
   float speed;
   bool runBool;
 };
+// The band edges are met exactly: 5 and 3 belong to the band between them.
 const SpeedRow kSpeeds[] = {
     {25, 3.5f, false},  // not alerted yet
     {12, kRun, true},   // alerted: flees at the level's speed
     {25, kRun, true},   // far behind: runs, speed kept
     {4, kRun, true},    // 3 to 5: speed kept
+    {3, kRun, true},    // exactly 3 is not close enough to slow
     {2, 2, true},       // close: slows to 2
     {4, 2, true},       // 3 to 5 again: still 2
+    {5, 2, true},       // exactly 5 is not far enough to run
     {20, 2, true},      // exactly 20: no rule applies
     {12, kRun, true},
 };
@@ -116,6 +119,9 @@ TEST(Behaviour, SpeedFollowsTheDistanceBandsAtTheLevelsRunSpeed) {
     for (const SpeedRow& row : kSpeeds) {
       h.standOff(dear, row.distance);
       h.frames(2);
+      // "Dear" has no flee point and stands where it is, so it measures the
+      // distance it was given.
+      ASSERT_EQ(h.animal(dear).distance(), row.distance);
       EXPECT_EQ(h.speed(dear), row.speed == kRun ? run : row.speed) << "at " << row.distance;
       EXPECT_EQ(h.runBool(dear), row.runBool) << "at " << row.distance;
     }

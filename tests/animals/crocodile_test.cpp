@@ -94,6 +94,8 @@ TEST(Crocodile, ChasesWithinTenUnitsAndAttacksWithinFour) {
     SCOPED_TRACE(row.distance);
     h.standOff(croc, row.distance);
     h.frames(1);
+    // Measured before the chase moves it on, so the edges are met exactly.
+    ASSERT_EQ(c.distance(), row.distance);
     EXPECT_EQ(agent.hasDestination() && sameSpot(agent.destination(), h.where("Player")), row.chases);
     EXPECT_EQ(c.waterAnimalAttack, row.attacks);
     EXPECT_EQ(machine.getBool("attackBool"), row.attacks);

@@ -129,13 +129,18 @@ class Hunt {
         if (const std::optional<float> h = t->heightAt({a.x, 0, a.z - d}))
           y = *h + PlayerController::kPivotHeight;
     const float dy = y - a.y;
-    float back = std::sqrt(std::max(d * d - dy * dy, 0.0f));
-    // The last bit of the float square root decides a test at exactly d.
-    for (int i = 0; i < 16; ++i) {
-      placePlayer({a.x, y, a.z - back});
-      const float got = distance(where("Player"), a);
-      if (got == d) break;
-      back = std::nextafter(back, got > d ? 0.0f : 2 * d);
+    // The last bit of the float square root decides a test at exactly d. Far
+    // from the origin the player's z may have no float at exactly the right
+    // spot; a step to the side, a millimetre at a time, gives it others.
+    for (int side = 0; side < 64; ++side) {
+      const float dx = 0.001f * static_cast<float>(side);
+      float back = std::sqrt(std::max(d * d - dy * dy - dx * dx, 0.0f));
+      for (int i = 0; i < 16; ++i) {
+        placePlayer({a.x + dx, y, a.z - back});
+        const float got = distance(where("Player"), a);
+        if (got == d) return;
+        back = std::nextafter(back, got > d ? 0.0f : 2 * d);
+      }
     }
   }
 

@@ -114,6 +114,41 @@ TEST(MainMenu, PlayShowsTheLoadingPanelAndLoadsTheMissionThreeSecondsLater) {
   }
 }
 
+// The play button's own call, made by name while a locked mission is
+// selected (its button stored it before opening the lock panel): the load
+// runs as for any mission, and the menu says nothing of it. The lock panel
+// the button opened is the guard a player meets.
+TEST(MainMenu, ThePlayCallLoadsTheSelectedMissionLockedOrNot) {
+  struct Case {
+    int cleared;  // "levelscleared"
+    int mission;  // the level button pressed
+    const char* loads;
+  };
+  const Case cases[] = {{1, 40, "Level40"}, {39, 40, "Level40"}, {40, 40, "Level40"}, {1, 2, "Level02"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mission " + std::to_string(c.mission) + ", levelscleared " + std::to_string(c.cleared));
+    FrontEnd game("Menu", {{"levelscleared", c.cleared}});
+    openLevelSelect(game);
+    game.click(mission(c.mission));
+    const bool locked = c.cleared < c.mission;
+    ASSERT_EQ(game.isOpen("Canvas/LockPanel"), locked);
+    ASSERT_EQ(game.isOpen("Canvas/AcceptPanel"), !locked);
+    Log::clear();
+
+    ASSERT_TRUE(game.engine().callMethod(game.on<MainMenu>("MenuManager"), "Load_Level1"));
+    EXPECT_TRUE(game.isOpen("Canvas/LoadingPanel"));
+    EXPECT_EQ(game.isOpen("Canvas/LockPanel"), locked) << "the call leaves the panels as it found them";
+    game.run(2.9);
+    EXPECT_EQ(frontEndLoads(game.engine()).missionLoad, nullptr);
+    game.run(0.2);
+    ASSERT_NE(frontEndLoads(game.engine()).missionLoad, nullptr);
+    EXPECT_EQ(frontEndLoads(game.engine()).missionLoad->buildIndex(), c.mission + 1);
+    EXPECT_EQ(game.prefs().get("levelscleared"), c.cleared) << "loading unlocks nothing";
+    for (const LogLine& l : Log::lines()) ADD_FAILURE() << "the menu logged \"" << l.text << "\"";
+    EXPECT_TRUE(game.runUntilScene(c.loads, 2));
+  }
+}
+
 TEST(MainMenu, SoundButtonSwapsTheStoredSwitchAndTheFrameAppliesIt) {
   struct Case {
     const char* name;

@@ -29,11 +29,18 @@ TEST(CameraScript, FacesTheTargetAndKeepsTheLastFacingWhenItGoes) {
     Vec3 target;
     Vec3 facing;
   };
-  for (const Row& r : {Row{{10, 0, 0}, {1, 0, 0}}, Row{{0, 0, -4}, {0, 0, -1}}, Row{{3, 3, 3}, {1, 1, 1}}}) {
+  for (const Row& r : {Row{{10, 0, 0}, {1, 0, 0}}, Row{{0, 0, -4}, {0, 0, -1}}, Row{{3, 3, 3}, {1, 1, 1}},
+                       Row{{0, -2, 5}, {0, -2, 5}}}) {
+    SCOPED_TRACE(testing::Message() << r.target.x << "," << r.target.y << "," << r.target.z);
     target.transform().setPosition(r.target);
     s.frames(1);
-    EXPECT_NEAR(along(looker, r.facing), 1, 1e-4) << r.target.x << "," << r.target.y << "," << r.target.z;
-    EXPECT_GT(looker.transform().up().y, 0) << "keeps world up";
+    EXPECT_NEAR(along(looker, r.facing), 1, 1e-4);
+    // No roll: the view's right stays level, and its up is world up bent
+    // only as far as the tilt towards the target needs.
+    const Vec3 f = r.facing.normalized();
+    const Vec3 up = (Vec3::up() - f * dot(Vec3::up(), f)).normalized();
+    EXPECT_NEAR(looker.transform().right().y, 0, 1e-5);
+    EXPECT_NEAR(dot(looker.transform().up(), up), 1, 1e-5);
   }
   const Quat last = looker.transform().rotation();
   s.engine().destroy(target);

@@ -57,7 +57,7 @@ inline ProjectSettings project() {
   std::vector<SceneError> errors;
   if (!loadProject(std::string(PROWL_CONTENT_DIR) + "/project.yaml", p, errors))
     for (const SceneError& e : errors) ADD_FAILURE() << e.text();
-  for (const char* name : {"meadow", "river", "field", "grounds", "den", "nobar", "hills", "thicket"})
+  for (const char* name : {"meadow", "river", "ford", "field", "grounds", "den", "nobar", "hills", "thicket"})
     p.extraScenes.push_back({name, std::string(PROWL_TEST_FIXTURES) + "/player/" + name + ".yaml"});
   return p;
 }

@@ -198,12 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Vitals, DrinkingStopsAtTheLimit) {
   struct Case {
     float water;
-    int stays;  // stays until the bar reaches 0.97 or more
+    int stays;          // stays until the bar reaches 0.97 or more
+    bool landsOnLimit;  // the last refill lands on exactly 0.97f, which ends it
   };
   const float justShort = 0.97f - 0.00005f;
   ASSERT_EQ(justShort + 0.00005f, 0.97f) << "one refill lands exactly on 0.97f";
   // The float just below 0.97f is below 0.97 as well, so drinking starts.
-  for (const Case c : {Case{std::nextafter(0.97f, 0.0f), 1}, Case{justShort, 1}, Case{0.96f, 200}}) {
+  for (const Case c :
+       {Case{std::nextafter(0.97f, 0.0f), 1, false}, Case{justShort, 1, true}, Case{0.96f, 200, false}}) {
     SCOPED_TRACE(c.water);
     Game g("meadow");
     g.get<Image>("Player/HUD/Bars/Water").setFillAmount(c.water);
@@ -217,7 +219,10 @@ TEST(Vitals, DrinkingStopsAtTheLimit) {
       g.steps(1);
       ++stays;
     }
-    EXPECT_NEAR(stays, c.stays, 1);
+    EXPECT_EQ(stays, c.stays);
+    if (c.landsOnLimit) {
+      EXPECT_EQ(g.bar("Water"), 0.97f);
+    }
     EXPECT_GE(g.bar("Water"), 0.97f);
     EXPECT_LT(g.bar("Water"), 0.97f + 0.00005f);
     EXPECT_FALSE(g.at("Player/HUD/EndDrink").activeSelf());
@@ -232,19 +237,27 @@ TEST(Vitals, DrinkingStopsAtTheLimit) {
 // Standing in a river drains health by t / 100,000 on every stay, on top of
 // the regular t / 1,000,000: the stay comes after the step's own drain, and
 // the flag it raises to skip that drain is down again before the next one.
-TEST(Vitals, RiverDrainsHealthElevenTimesFaster) {
-  Game g("river");
-  g.seconds(5);
-  const float health = g.bar("Health"), water = g.bar("Water");
-  g.steps(1);
-  const float t = g.player().gameTime;
-  EXPECT_NEAR(health - g.bar("Health"), t / 1e6f + t / 1e5f, 2 * kUlp);
-  EXPECT_NEAR(water - g.bar("Water"), t / 1e6f, kUlp);
-  EXPECT_FALSE(g.player().healthBool);
-  EXPECT_FALSE(g.player().insideWaterBool) << "a river is not a drinking place";
-  const test::Json d = g.dump();
-  EXPECT_EQ(d["values"]["health"].number(), d["bars"]["health"].number());
-  EXPECT_FALSE(d["insideWaterBool"].boolean());
+// Where two rivers cross, both volumes report the stay and both drain.
+TEST(Vitals, EachRiverStayDrainsHealthTenTimesTheRegularDrainOnTopOfIt) {
+  struct Row {
+    const char* scene;
+    int rivers;  // "Water" volumes the animal stands in
+  };
+  for (const Row r : {Row{"field", 0}, Row{"river", 1}, Row{"ford", 2}}) {
+    SCOPED_TRACE(r.scene);
+    Game g(r.scene);
+    g.seconds(5);
+    const float health = g.bar("Health"), water = g.bar("Water");
+    g.steps(1);
+    const float t = g.player().gameTime;
+    EXPECT_NEAR(health - g.bar("Health"), t / 1e6f + static_cast<float>(r.rivers) * t / 1e5f, 2 * kUlp);
+    EXPECT_NEAR(water - g.bar("Water"), t / 1e6f, kUlp);
+    EXPECT_FALSE(g.player().healthBool);
+    EXPECT_FALSE(g.player().insideWaterBool) << "a river is not a drinking place";
+    const test::Json d = g.dump();
+    EXPECT_EQ(d["values"]["health"].number(), d["bars"]["health"].number());
+    EXPECT_FALSE(d["insideWaterBool"].boolean());
+  }
 }
 
 // Nothing checks the scene's wiring: without its water bar every vitals step

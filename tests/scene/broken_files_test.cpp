@@ -173,6 +173,8 @@ TEST(BrokenSceneFiles, EachIsRefusedWithOneErrorAtItsPlace) {
        "field \"words\" of SceneKinds: expected a list of texts, got a map"},
       {"wrong_bindings.yaml", nullptr, 5, 18,
        "field \"onClick\" of SceneKinds: expected a list of bindings, got \"Player\""},
+      {"wrong_choice.yaml", nullptr, 5, 15,
+       "field \"mood\" of SceneKinds: expected one of Calm, Wild, got \"Angry\""},
       // References and bindings.
       {"broken_reference.yaml", nullptr, 8, 17,
        "field \"target\" of SceneKinds: no object \"Player/Hat\": \"Player\" has no child \"Hat\""},

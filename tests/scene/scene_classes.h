@@ -57,6 +57,8 @@ class SceneKinds : public Component {
   std::vector<float> weights;
   std::vector<std::string> words;
   std::vector<Binding> onClick;
+  enum class Mood { Calm, Wild };
+  Mood mood = Mood::Calm;
 
   int creates = 0;
   int frames = 0;
@@ -76,7 +78,8 @@ class SceneKinds : public Component {
         .field("points", &SceneKinds::points)
         .field("weights", &SceneKinds::weights)
         .field("words", &SceneKinds::words)
-        .field("onClick", &SceneKinds::onClick);
+        .field("onClick", &SceneKinds::onClick)
+        .choice("mood", &SceneKinds::mood, {"Calm", "Wild"});
   }
 };
 

@@ -66,6 +66,7 @@ TEST(SceneFile, BuildsNestedObjectsWithEveryKindOfFieldAndReference) {
   EXPECT_EQ(k->tint, (Color{1, 0.5f, 0.25f, 1}));
   EXPECT_EQ(k->weights, (std::vector<float>{0.5f, 1}));
   EXPECT_EQ(k->words, (std::vector<std::string>{"run", "hide"}));
+  EXPECT_EQ(k->mood, SceneKinds::Mood::Wild);
   EXPECT_EQ(k->target.tryGet(), &at(*scene, "Player/Head/Eyes"));
   EXPECT_EQ(k->panel.tryGet(), panel);
   EXPECT_EQ(k->shape.tryGet(), at(*scene, "Crate").find<SceneBox>());

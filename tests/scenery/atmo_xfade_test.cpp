@@ -2,6 +2,8 @@
 // it ends after fadeTime, and how the two fades hand over.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/scenery/atmo_xfade.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
@@ -120,6 +122,62 @@ TEST(AtmoXfade, LeavingHalfwayStopsTheDarkFadeAndBrightensFromThere) {
   EXPECT_GT(look(s).intensity, half.intensity - 1e-3f);
   s.frames(100);
   expectWorld(look(s), kBright, "back to bright");
+}
+
+TEST(AtmoXfade, FieldsLeftAloneKeepTheirDefaultsAndADesignerCanSetItDark) {
+  Stage s("atmo_defaults");
+  const auto& fade = s.get<AtmoXfade>("Cave");
+  struct Row {
+    const char* field;
+    Color got, want;
+  };
+  const Row colours[] = {{"skyBright", fade.skyBright, kGrey},     {"skyDark", fade.skyDark, kBlack},
+                         {"lightBright", fade.lightBright, kGrey}, {"lightDark", fade.lightDark, kBlack},
+                         {"fogBright", fade.fogBright, kGrey},     {"fogDark", fade.fogDark, kBlack}};
+  for (const Row& r : colours) EXPECT_EQ(r.got, r.want) << r.field;
+  EXPECT_FLOAT_EQ(fade.minLightIntensity, 0.2f);
+  EXPECT_FLOAT_EQ(fade.maxLightIntensity, 0.85f);
+  EXPECT_TRUE(fade.useRenderFog);
+  EXPECT_FLOAT_EQ(fade.minFog, 0.004f);
+  EXPECT_FLOAT_EQ(fade.maxFog, 0.02f);
+  EXPECT_EQ(fade.fadeState, AtmoXfade::FadeState::FadeBright);
+  EXPECT_FLOAT_EQ(fade.fadeTime, 80);
+  EXPECT_EQ(s.get<AtmoXfade>("Hollow").fadeState, AtmoXfade::FadeState::FadeDark)
+      << "as the scene file sets it";
+}
+
+// What the player sees of a cave whose fadeTime was left alone, frame by
+// frame until its fade is long over, against the same cave set to `fadeTime`.
+std::vector<World> darkening(float fadeTime, bool set) {
+  Stage s("atmo_defaults");
+  if (set) s.get<AtmoXfade>("Cave").fadeTime = fadeTime;
+  move(s, "Player", {0, 0, 0});
+  std::vector<World> seen;
+  for (int f = 0; f < 30 * 50; ++f) {
+    seen.push_back(look(s));
+    s.frames(1);
+  }
+  EXPECT_EQ(s.engine().runningRoutines(), 0u) << "the fade is over";
+  EXPECT_FLOAT_EQ(s.get<Light>("Sun").intensity, 0.2f);
+  return seen;
+}
+
+bool same(const World& a, const World& b) {
+  return a.tint == b.tint && a.light == b.light && a.intensity == b.intensity && a.fog == b.fog &&
+         a.density == b.density;
+}
+
+TEST(AtmoXfade, LeftAloneTheFadeRunsAsOneOfEightySeconds) {
+  const std::vector<World> alone = darkening(0, false);
+  const std::vector<World> eighty = darkening(80, true);
+  const std::vector<World> sixty = darkening(60, true);
+  int differs = 0;
+  for (std::size_t f = 0; f < alone.size(); ++f) {
+    EXPECT_TRUE(same(alone[f], eighty[f])) << "frame " << f;
+    differs += !same(alone[f], sixty[f]);
+  }
+  // A shorter fade would have been told apart: it darkens faster.
+  EXPECT_GT(differs, 100);
 }
 
 TEST(AtmoXfade, WithoutRenderFogTheFogIsSwitchedOffAndNeverTouched) {

@@ -256,10 +256,23 @@ TEST(FlyWayPoint, LoopsOverItsWaypointsTurningTowardsEach) {
   std::size_t row = 0;
   int last = loop.indexWaypoint;
   Vec3 before = flyer.transform().position();
+  // Each frame turns it speedRotation × frame of the way still left to the
+  // goal's heading, 4 / 64 here; read where a turn is wide enough to measure.
+  int turnsRead = 0;
   for (int f = 0; f < 64 * 30 && row < std::size(expected); ++f) {
     before = flyer.transform().position();
+    const Quat facing = flyer.transform().rotation();
+    const Quat heading = Quat::lookRotation(loop.Goal->transform().position() - before, Vec3::up());
     s.frames(1, kFrame);
-    if (loop.indexWaypoint == last) continue;
+    if (loop.indexWaypoint == last) {
+      const float left = angleBetween(facing, heading);
+      if (left > 5) {
+        EXPECT_NEAR(angleBetween(facing, flyer.transform().rotation()) / left, 4 * kFrame, 1e-3)
+            << "frame " << f;
+        ++turnsRead;
+      }
+      continue;
+    }
     last = loop.indexWaypoint;
     const Row& r = expected[row++];
     EXPECT_EQ(loop.indexWaypoint, r.index) << row;
@@ -267,6 +280,7 @@ TEST(FlyWayPoint, LoopsOverItsWaypointsTurningTowardsEach) {
     EXPECT_EQ(before, r.at) << row;
   }
   EXPECT_EQ(row, std::size(expected));
+  EXPECT_GT(turnsRead, 20);
   // Most of the way along an edge it has turned to fly along it.
   while (distance(flyer.transform().position(), {10, 0, 8}) > 0.2f) s.frames(1, kFrame);
   EXPECT_GT(dot(flyer.transform().forward(), {0, 0, 1}), 0.99f);

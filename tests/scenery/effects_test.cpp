@@ -39,6 +39,9 @@ TEST(EmissionPulse, RisesTurnsNearThreePointFiveFallsAndTurnsNearMinusHalf) {
     before = pulse.redFloat;
     s.frames(1);
     ++steps;
+    // Every step moves by exactly one of the two rates, chosen by the
+    // direction the step leaves behind.
+    ASSERT_EQ(pulse.redFloat, pulse.etichetta == 0 ? before + 0.01f : before - 0.025f) << "step " << steps;
     if (pulse.etichetta != lastDir) {
       turns.push_back({pulse.etichetta, steps, before});
       lastDir = pulse.etichetta;
@@ -51,11 +54,13 @@ TEST(EmissionPulse, RisesTurnsNearThreePointFiveFallsAndTurnsNearMinusHalf) {
     ASSERT_EQ(glow2.color("_EmissionColor"), pulse.emissiveColor) << "step " << steps;
   }
   ASSERT_EQ(turns.size(), 3u);
-  const Turn expected[] = {{1, 351, 3.51f}, {0, 512, -0.52f}, {1, 914, 3.51f}};
+  // A turn comes in the first step that starts past a bound: 351 rises of
+  // 0.01 pass 3.5, 161 falls of 0.025 pass -0.5, 402 rises pass 3.5 again.
+  const Turn expected[] = {{1, 352, 3.51f}, {0, 513, -0.515f}, {1, 915, 3.505f}};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(turns[i].direction, expected[i].direction) << i;
-    EXPECT_NEAR(turns[i].afterSteps, expected[i].afterSteps, 3) << i;
-    EXPECT_NEAR(turns[i].at, expected[i].at, 0.015f) << i;
+    EXPECT_EQ(turns[i].afterSteps, expected[i].afterSteps) << i;
+    EXPECT_NEAR(turns[i].at, expected[i].at, 1e-4f) << i;
   }
   // The colour is red times the encoded pulse, alpha included.
   const float g = linearToGamma(pulse.redFloat);
@@ -119,12 +124,29 @@ TEST(OpenDoor, EnteringStartsBothGratesAnimations) {
     EXPECT_FALSE(s.get<AnimationStateMachine>(g.path).enabled()) << g.path;
     EXPECT_EQ(s.at(std::string(g.path) + "/Bars").transform().localPosition(), Vec3()) << g.path;
   }
-  visit(s, {40, 0, 0});
-  s.frames(150);
-  for (const Grate& g : grates) {
-    EXPECT_TRUE(s.get<AnimationStateMachine>(g.path).enabled()) << g.path;
-    EXPECT_EQ(s.get<AnimationStateMachine>(g.path).currentStateName(), "Open") << g.path;
-    EXPECT_NEAR(s.at(std::string(g.path) + "/Bars").transform().localPosition().y, 3, 1e-4) << g.path;
+  // The bars slide 3 units up over the 2 s clip, starting in the step the
+  // visitor enters, and rest open from then on.
+  struct Row {
+    int frames;  // since the visitor was put in the volume
+    float height;
+    const char* state;
+  };
+  const Row rows[] = {{1, 0.03f, "Opening"},
+                      {50, 1.5f, "Opening"},
+                      {99, 2.97f, "Opening"},
+                      {100, 3, "Open"},
+                      {250, 3, "Open"}};
+  s.at("Visitor").transform().setPosition({40, 0, 0});
+  int done = 0;
+  for (const Row& r : rows) {
+    s.frames(r.frames - done);
+    done = r.frames;
+    for (const Grate& g : grates) {
+      SCOPED_TRACE(std::string(g.path) + " after " + std::to_string(r.frames) + " frames");
+      EXPECT_TRUE(s.get<AnimationStateMachine>(g.path).enabled());
+      EXPECT_EQ(s.get<AnimationStateMachine>(g.path).currentStateName(), r.state);
+      EXPECT_NEAR(s.at(std::string(g.path) + "/Bars").transform().localPosition().y, r.height, 1e-4);
+    }
   }
 }
 
@@ -147,11 +169,13 @@ TEST(TexturePan, OffsetIsGameTimeTimesSpeedOnTheOwnCopy) {
   auto& pan = s.get<TexturePan>("Water");
   const MaterialData& own = s.get<Surface>("Water").ownMaterial();
   struct Row {
+    bool set;  // false: the speed the scene left alone
     float speed;
     int frames;
   };
-  for (const Row& r : {Row{1, 50}, Row{1, 25}, Row{-0.5f, 50}, Row{2, 0}}) {
-    pan.scrollSpeed = r.speed;
+  // Left alone, the texture moves one full repeat per second.
+  for (const Row& r : {Row{false, 1, 50}, Row{false, 1, 25}, Row{true, -0.5f, 50}, Row{true, 2, 0}}) {
+    if (r.set) pan.scrollSpeed = r.speed;
     s.frames(r.frames + 1);
     const double t = s.engine().clock().sinceStart();
     EXPECT_FLOAT_EQ(own.textureOffset("_MainTex").y, static_cast<float>(t * r.speed)) << r.speed;
