@@ -61,3 +61,6 @@ sort -n -k1,1 -k2,2 "$scratch/results" | awk -v seeds="$seeds" '
   $1 != mission { flush(); mission = $1; count = 0; lost = "" }
   { times[++count] = $3; if ($3 == "-") lost = lost == "" ? $2 : lost " " $2 }
   END { flush(); printf "\n%d of %d runs cleared\n", total, runs }'
+built=$(git rev-parse --short HEAD 2>/dev/null || echo "an unknown commit")
+git diff --quiet HEAD 2>/dev/null || built="$built with changes not committed"
+echo "built from $built"
