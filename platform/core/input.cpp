@@ -7,6 +7,7 @@ namespace prowl {
 int keyCodeFromName(std::string_view name) {
   if (name == "escape" || name == "esc") return key::Escape;
   if (name == "space") return key::Space;
+  if (name == "shift") return key::Shift;
   if (name == "up") return key::Up;
   if (name == "down") return key::Down;
   if (name == "left") return key::Left;
@@ -65,8 +66,19 @@ void Input::setControllerAxes(float horizontal, float vertical) {
   padV_ = clampUnit(vertical);
 }
 
+void Input::addLookDrag(float x, float y) {
+  lookDragX_ += x;
+  lookDragY_ += y;
+}
+
+void Input::setLookStick(float horizontal, float vertical) {
+  lookStickX_ = clampUnit(horizontal);
+  lookStickY_ = clampUnit(vertical);
+}
+
 void Input::endFrame() {
   down_.fill(false);
+  lookDragX_ = lookDragY_ = 0;
   focusLost_ = false;
 }
 

@@ -18,10 +18,11 @@ constexpr int Up = 273;
 constexpr int Down = 274;
 constexpr int Right = 275;
 constexpr int Left = 276;
+constexpr int Shift = 304;  // either shift key
 constexpr int Count = 512;
 }  // namespace key
 
-// Parses "escape", "space", "up", a single letter or digit, or a decimal key code; -1 when unknown.
+// Parses "escape", "space", "shift", "up", a single letter or digit, or a decimal key code; -1 when unknown.
 int keyCodeFromName(std::string_view name);
 
 // The on-screen joystick: two virtual axes in -1..1.
@@ -52,6 +53,27 @@ class Input {
   [[nodiscard]] Joystick& joystick() { return joystick_; }
   [[nodiscard]] const Joystick& joystick() const { return joystick_; }
 
+  // Looking around, apart from steering: a drag on the free screen adds
+  // its travel (in screen widths and heights, x right and y up) for the
+  // frame it happened in; a controller's right stick holds a rate (-1..1
+  // each way) until changed. lookHeld() is true while a drag is under way,
+  // so a view that springs back waits for the finger to let go.
+  // Two sources drag: fingers or the left button on the free screen, and
+  // the mouse's right button anywhere; each says when it holds on.
+  enum class LookSource { Pointers, MouseButton };
+  void addLookDrag(float x, float y);
+  void setLookDragging(LookSource source, bool held) {
+    (source == LookSource::Pointers ? lookByPointers_ : lookByMouse_) = held;
+  }
+  void setLookStick(float horizontal, float vertical);
+  [[nodiscard]] float lookDragX() const { return lookDragX_; }
+  [[nodiscard]] float lookDragY() const { return lookDragY_; }
+  [[nodiscard]] float lookStickX() const { return lookStickX_; }
+  [[nodiscard]] float lookStickY() const { return lookStickY_; }
+  [[nodiscard]] bool lookHeld() const {
+    return lookByPointers_ || lookByMouse_ || lookStickX_ != 0 || lookStickY_ != 0;
+  }
+
   [[nodiscard]] bool pointerVisible() const { return pointerVisible_; }
   [[nodiscard]] bool pointerLocked() const { return pointerLocked_; }
   void setPointerVisible(bool v) { pointerVisible_ = v; }
@@ -66,7 +88,8 @@ class Input {
   [[nodiscard]] bool focusLost() const { return focusLost_; }
   [[nodiscard]] bool away() const { return away_; }
 
-  // Called by the engine after the frame: "went down" flags last one frame.
+  // Called by the engine after the frame: "went down" flags and the look
+  // drags last one frame.
   void endFrame();
 
  private:
@@ -75,6 +98,9 @@ class Input {
   std::array<bool, key::Count> down_{};
   Joystick joystick_;
   float padH_ = 0, padV_ = 0;
+  float lookDragX_ = 0, lookDragY_ = 0;
+  float lookStickX_ = 0, lookStickY_ = 0;
+  bool lookByPointers_ = false, lookByMouse_ = false;
   bool pointerVisible_ = true;
   bool pointerLocked_ = false;
   bool focusLost_ = false;

@@ -1,5 +1,6 @@
 // The window's events turned into the frame's input: keys, a game
-// controller's stick and buttons, mouse and touch pointers for the user
+// controller's sticks (the left steers, the right looks around), buttons
+// and triggers, mouse and touch pointers for the user
 // interface, and the close and resize events the play loop acts on.
 //
 // The play loop hands every waiting event to handle() just before it runs a
@@ -20,8 +21,15 @@ class Input;
 class PointerRouter;
 
 // The game's key code for an SDL key (letters, digits, escape, space,
-// arrows); -1 for keys the game does not read.
+// shift, arrows); -1 for keys the game does not read.
 int keyCodeFromSdl(SDL_Keycode key);
+
+// A game controller's button as the key it stands for, so a pad plays
+// exactly as the keyboard does: start and back are escape, A space, B f,
+// X shift, Y j, the left and right shoulders c and e, a press of the left
+// stick q, the pad's cross the arrows; -1 for the others. The left and
+// right triggers are r and z (SdlInput::kLeftTriggerKey, kRightTriggerKey).
+int controllerButtonKey(std::uint8_t button);
 
 class SdlInput {
  public:
@@ -31,6 +39,8 @@ class SdlInput {
   // Stick travel below this fraction counts as centred, so a worn stick does
   // not walk the player.
   static constexpr float kStickDeadZone = 0.2f;
+  static constexpr int kLeftTriggerKey = 'r';
+  static constexpr int kRightTriggerKey = 'z';
 
   // `pointers` may be null (no UI to press); `width` x `height` is the
   // window's size in pixels.
@@ -76,7 +86,10 @@ class SdlInput {
   bool quit_ = false;
   bool resized_ = false;
   bool mouseDown_ = false;
+  bool rightDown_ = false;  // the right button, dragging the view
   float stickH_ = 0, stickV_ = 0;
+  float lookH_ = 0, lookV_ = 0;  // the right stick, which looks around
+  bool leftTrigger_ = false, rightTrigger_ = false;
   bool controllers_ = false;  // the controller subsystem started
   SDL_GameController* controller_ = nullptr;
   SDL_JoystickID controllerId_ = -1;
