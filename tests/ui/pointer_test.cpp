@@ -246,15 +246,14 @@ TEST(TouchJoystick, ATremorCountsAsNothingAndSmallPushesGiveAFineTouch) {
   } pushes[] = {
       {"a tremor at the centre", 0.05f, -0.08f, 0, 0},
       {"at the dead zone's edge", 0.1f, 0, 0, 0},
-      {"ahead, a little aside: straight on", 0.09f, 0.99f, 0, 1},
-      {"ahead, a tenth aside: barely a turn", 0.15f, 0.98f, 0.0241f, 1},
-      {"a quarter push", 0, 0.25f, 0, 0.0767f},
+      {"ahead, a little aside: straight on", 0.09f, 0.99f, 0, 0.9823f},
+      {"ahead, a tenth aside: barely a turn", 0.15f, 0.98f, 0.0241f, 0.9647f},
+      {"a quarter push", 0, 0.25f, 0, 0.0833f},
       {"a half push", 0, 0.5f, 0, 0.2963f},
-      {"three quarters", -0.75f, 0, -0.6173f, 0},
+      {"three quarters", -0.75f, 0, -0.6019f, 0},
       {"full back", 0, -1, 0, -1},
   };
   Screen s;
-  float last = -1;
   for (const auto& p : pushes) {
     SCOPED_TRACE(p.name);
     s.router.pointerDown(3, 600 + p.dx * 100, 500 + p.dy * 100);
@@ -265,6 +264,7 @@ TEST(TouchJoystick, ATremorCountsAsNothingAndSmallPushesGiveAFineTouch) {
   }
   // Growing with the push all the way from the zone's edge, with no jump.
   const TouchJoystick& stick = test::componentAt<TouchJoystick>(s.engine, "Back/Stick");
+  float last = 0;
   for (int i = 0; i <= 100; ++i) {
     const float now = stick.shaped(static_cast<float>(i) / 100);
     EXPECT_GE(now, last) << i;

@@ -210,15 +210,17 @@ TEST_F(Controller, ButtonsAndTriggersStandForTheActionKeysAndTheRightStickLooks)
     pump();
     EXPECT_FALSE(input_.key(r.code));
   }
-  // A trigger presses past half its travel and lets go under a third.
+  // A trigger presses past half its travel and lets go under a third. A
+  // pad's trigger axis runs over the whole raw range, which the controller
+  // layer maps onto 0..1.
   const struct {
-    Sint16 travel;
+    float travel;
     bool held;
-  } pulls[] = {{10000, false}, {20000, true}, {14000, true}, {9000, false}};
+  } pulls[] = {{0.3f, false}, {0.6f, true}, {0.4f, true}, {0.25f, false}};
   for (const auto& [axis, code] :
        {std::pair{SDL_CONTROLLER_AXIS_TRIGGERLEFT, 'r'}, std::pair{SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 'z'}})
     for (const auto& p : pulls) {
-      SDL_JoystickSetVirtualAxis(joystick_, axis, p.travel);
+      SDL_JoystickSetVirtualAxis(joystick_, axis, static_cast<Sint16>(p.travel * 65535 - 32768));
       pump();
       EXPECT_EQ(input_.key(code), p.held) << static_cast<char>(code) << " at " << p.travel;
     }
