@@ -112,10 +112,12 @@ float FollowCamera::catchUp(float lag, float dt) {
 
 void FollowCamera::look(float dt) {
   const Input& in = engine().input();
-  const bool held = in.lookHeld();
+  // A drag in this frame counts as looking too, held or not (a script's
+  // look has no finger to hold).
+  const bool looking = in.lookHeld() || in.lookDragX() != 0 || in.lookDragY() != 0;
   orbit_ += in.lookDragX() * dragTurn + in.lookStickX() * stickTurn * dt;
   orbit_ = std::clamp(orbit_, -180.0f, 180.0f);
-  if (held) {
+  if (looking) {
     lookLeft_ = lookHold;
     return;
   }
