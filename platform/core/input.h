@@ -1,5 +1,7 @@
-// Input as the game reads it: keys, the keyboard and controller axes, the
-// on-screen joystick's virtual axes, and the pointer's visibility and lock.
+// Input as the game reads it: keys (a game controller's buttons among them),
+// the keyboard and controller axes, the on-screen joystick's virtual axes,
+// the drags and the right stick that look round, and the pointer's
+// visibility and lock.
 //
 // Sources (a run script now, the window later) write into it at the start of
 // a frame; "went down" is true for exactly the frame in which a key went down.
@@ -19,10 +21,24 @@ constexpr int Down = 274;
 constexpr int Right = 275;
 constexpr int Left = 276;
 constexpr int Shift = 304;  // either shift key
+// A game controller's buttons and triggers, each a key of its own, so a
+// scene binds them as it binds keys ("pad-a" and so on, keyCodeFromName).
+constexpr int PadA = 400;
+constexpr int PadB = 401;
+constexpr int PadX = 402;
+constexpr int PadY = 403;
+constexpr int PadLeftShoulder = 404;
+constexpr int PadRightShoulder = 405;
+constexpr int PadLeftStick = 406;  // the stick pressed in
+constexpr int PadRightStick = 407;
+constexpr int PadLeftTrigger = 408;
+constexpr int PadRightTrigger = 409;
 constexpr int Count = 512;
 }  // namespace key
 
-// Parses "escape", "space", "shift", "up", a single letter or digit, or a decimal key code; -1 when unknown.
+// Parses "escape", "space", "shift", "up", a single letter or digit, a pad
+// button ("pad-a", "pad-b", "pad-x", "pad-y", "pad-lb", "pad-rb", "pad-l3",
+// "pad-r3", "pad-lt", "pad-rt"), or a decimal key code; -1 when unknown.
 int keyCodeFromName(std::string_view name);
 
 // The on-screen joystick: two virtual axes in -1..1.

@@ -89,7 +89,7 @@ void SdlInput::stick(std::uint8_t axis, std::int16_t value) {
     case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
       // A trigger is a button to the game: pressed past half its travel,
       // let go under a third, so a finger resting on it does not flicker.
-      const int code = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? kLeftTriggerKey : kRightTriggerKey;
+      const int code = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? key::PadLeftTrigger : key::PadRightTrigger;
       bool& held = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? leftTrigger_ : rightTrigger_;
       if (!held && v > 0.5f) {
         held = true;
@@ -133,19 +133,21 @@ int controllerButtonKey(std::uint8_t b) {
     case SDL_CONTROLLER_BUTTON_BACK:
       return key::Escape;
     case SDL_CONTROLLER_BUTTON_A:
-      return key::Space;
+      return key::PadA;
     case SDL_CONTROLLER_BUTTON_B:
-      return 'f';
+      return key::PadB;
     case SDL_CONTROLLER_BUTTON_X:
-      return key::Shift;
+      return key::PadX;
     case SDL_CONTROLLER_BUTTON_Y:
-      return 'j';
+      return key::PadY;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-      return 'c';
+      return key::PadLeftShoulder;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-      return 'e';
+      return key::PadRightShoulder;
     case SDL_CONTROLLER_BUTTON_LEFTSTICK:
-      return 'q';
+      return key::PadLeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return key::PadRightStick;
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
       return key::Up;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
@@ -265,8 +267,8 @@ void SdlInput::handle(const SDL_Event& e) {
         stickH_ = stickV_ = lookH_ = lookV_ = 0;
         input_.setControllerAxes(0, 0);
         input_.setLookStick(0, 0);
-        if (leftTrigger_) input_.release(kLeftTriggerKey);
-        if (rightTrigger_) input_.release(kRightTriggerKey);
+        if (leftTrigger_) input_.release(key::PadLeftTrigger);
+        if (rightTrigger_) input_.release(key::PadRightTrigger);
         leftTrigger_ = rightTrigger_ = false;
       }
       break;

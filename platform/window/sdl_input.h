@@ -24,11 +24,11 @@ class PointerRouter;
 // shift, arrows); -1 for keys the game does not read.
 int keyCodeFromSdl(SDL_Keycode key);
 
-// A game controller's button as the key it stands for, so a pad plays
-// exactly as the keyboard does: start and back are escape, A space, B f,
-// X shift, Y j, the left and right shoulders c and e, a press of the left
-// stick q, the pad's cross the arrows; -1 for the others. The left and
-// right triggers are r and z (SdlInput::kLeftTriggerKey, kRightTriggerKey).
+// A game controller's button as the game's key code: start and back are
+// escape (the pause key), the pad's cross the arrows (it steers), the rest
+// their own pad keys (key::PadA and on), which scenes bind as they bind
+// keys; -1 for a button the game does not read. The triggers are pressed
+// as key::PadLeftTrigger and key::PadRightTrigger.
 int controllerButtonKey(std::uint8_t button);
 
 class SdlInput {
@@ -39,8 +39,6 @@ class SdlInput {
   // Stick travel below this fraction counts as centred, so a worn stick does
   // not walk the player.
   static constexpr float kStickDeadZone = 0.2f;
-  static constexpr int kLeftTriggerKey = 'r';
-  static constexpr int kRightTriggerKey = 'z';
 
   // `pointers` may be null (no UI to press); `width` x `height` is the
   // window's size in pixels.

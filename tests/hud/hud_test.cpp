@@ -162,14 +162,17 @@ TEST(ActionButtons, EachKeyPressesTheShownButtonOnceAndAHiddenFaceRefusesAClick)
   Game game("Level01");
   game.settle();
   auto& machine = game.get<AnimationStateMachine>("Player");
+  // On by the key, off by the pad's button.
   const struct {
-    int key;
+    int key, pad;
     const char* parameter;
     const char *off, *on;
   } toggles[] = {
-      {key::Shift, "runBool", "Run", "StopRun"}, {'c', "creepBool", "Creep", "StopCreep"},
-      {'r', "restBool", "Rest", "StopRest"},     {'z', "sleepBool", "Sleep", "StopSleep"},
-      {'q', "roarBool", "Roar", "StopRoar"},
+      {key::Shift, key::PadX, "runBool", "Run", "StopRun"},
+      {'c', key::PadLeftShoulder, "creepBool", "Creep", "StopCreep"},
+      {'r', key::PadLeftTrigger, "restBool", "Rest", "StopRest"},
+      {'z', key::PadRightTrigger, "sleepBool", "Sleep", "StopSleep"},
+      {'q', key::PadLeftStick, "roarBool", "Roar", "StopRoar"},
   };
   const std::string buttons = "Player/HUD/Buttons/";
   for (const auto& t : toggles) {
@@ -183,7 +186,7 @@ TEST(ActionButtons, EachKeyPressesTheShownButtonOnceAndAHiddenFaceRefusesAClick)
     EXPECT_FALSE(game.at(buttons + t.off).activeSelf());
     game.frames(4);
     EXPECT_TRUE(machine.getBool(t.parameter)) << "a held key is no new press";
-    game.tap(t.key);
+    game.tap(t.pad);
     game.frames(40);
     EXPECT_FALSE(machine.getBool(t.parameter));
     EXPECT_TRUE(game.at(buttons + t.off).activeSelf());
@@ -192,7 +195,8 @@ TEST(ActionButtons, EachKeyPressesTheShownButtonOnceAndAHiddenFaceRefusesAClick)
   const struct {
     int key;
     const char* state;
-  } cuts[] = {{key::Space, "Attack"}, {'f', "PawAttack"}, {'x', "PawAttack"}, {'j', "Jump"}};
+  } cuts[] = {{key::Space, "Attack"}, {'f', "PawAttack"},       {'x', "PawAttack"}, {'j', "Jump"},
+              {key::PadA, "Attack"},  {key::PadB, "PawAttack"}, {key::PadY, "Jump"}};
   for (const auto& c : cuts) {
     SCOPED_TRACE(c.state);
     game.frames(90);  // the last one played out

@@ -188,20 +188,27 @@ TEST_F(Controller, LeftStickJoinsTheKeyboardAxesAndStartPauses) {
   EXPECT_EQ(input_.axis("Horizontal"), 0);
 }
 
-// Every action has a pad button, standing for the action's key, so the pad
-// plays exactly as the keyboard does; the right stick looks round.
-TEST_F(Controller, ButtonsAndTriggersStandForTheActionKeysAndTheRightStickLooks) {
+// A pad's buttons are keys of their own, which the scenes bind as they
+// bind keys; start and back pause as escape does; the right stick looks round.
+TEST_F(Controller, ButtonsAndTriggersAreKeysAndTheRightStickLooks) {
   const struct {
     SDL_GameControllerButton button;
     int code;
+    const char* name;
   } rows[] = {
-      {SDL_CONTROLLER_BUTTON_A, key::Space},     {SDL_CONTROLLER_BUTTON_B, 'f'},
-      {SDL_CONTROLLER_BUTTON_X, key::Shift},     {SDL_CONTROLLER_BUTTON_Y, 'j'},
-      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 'c'}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 'e'},
-      {SDL_CONTROLLER_BUTTON_LEFTSTICK, 'q'},    {SDL_CONTROLLER_BUTTON_BACK, key::Escape},
+      {SDL_CONTROLLER_BUTTON_A, key::PadA, "pad-a"},
+      {SDL_CONTROLLER_BUTTON_B, key::PadB, "pad-b"},
+      {SDL_CONTROLLER_BUTTON_X, key::PadX, "pad-x"},
+      {SDL_CONTROLLER_BUTTON_Y, key::PadY, "pad-y"},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, key::PadLeftShoulder, "pad-lb"},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, key::PadRightShoulder, "pad-rb"},
+      {SDL_CONTROLLER_BUTTON_LEFTSTICK, key::PadLeftStick, "pad-l3"},
+      {SDL_CONTROLLER_BUTTON_RIGHTSTICK, key::PadRightStick, "pad-r3"},
+      {SDL_CONTROLLER_BUTTON_BACK, key::Escape, "escape"},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(r.code);
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(keyCodeFromName(r.name), r.code);
     SDL_JoystickSetVirtualButton(joystick_, r.button, 1);
     pump();
     EXPECT_TRUE(input_.keyDown(r.code));
@@ -217,12 +224,14 @@ TEST_F(Controller, ButtonsAndTriggersStandForTheActionKeysAndTheRightStickLooks)
     float travel;
     bool held;
   } pulls[] = {{0.3f, false}, {0.6f, true}, {0.4f, true}, {0.25f, false}};
-  for (const auto& [axis, code] :
-       {std::pair{SDL_CONTROLLER_AXIS_TRIGGERLEFT, 'r'}, std::pair{SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 'z'}})
+  EXPECT_EQ(keyCodeFromName("pad-lt"), key::PadLeftTrigger);
+  EXPECT_EQ(keyCodeFromName("pad-rt"), key::PadRightTrigger);
+  for (const auto& [axis, code] : {std::pair{SDL_CONTROLLER_AXIS_TRIGGERLEFT, key::PadLeftTrigger},
+                                   std::pair{SDL_CONTROLLER_AXIS_TRIGGERRIGHT, key::PadRightTrigger}})
     for (const auto& p : pulls) {
       SDL_JoystickSetVirtualAxis(joystick_, axis, static_cast<Sint16>(p.travel * 65535 - 32768));
       pump();
-      EXPECT_EQ(input_.key(code), p.held) << static_cast<char>(code) << " at " << p.travel;
+      EXPECT_EQ(input_.key(code), p.held) << code << " at " << p.travel;
     }
   EXPECT_FALSE(input_.lookHeld());
   SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_RIGHTX, -32768);
