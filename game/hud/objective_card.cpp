@@ -12,14 +12,28 @@
 #include "platform/ui/ui_rect.h"
 
 namespace prowl {
-namespace {
-
-std::string_view speciesWord(Kill k) {
+std::string_view killWord(Kill k) {
   static constexpr std::array<std::string_view, kKillKinds> kWords = {
       "",        "Deer", "Stag",  "Zebra", "Cow",   "Fox",      "Rabbit", "Hyena",
       "Giraffe", "Pig",  "Sheep", "Goat",  "Rhino", "Elephant", "Buffalo"};
   return kWords[static_cast<std::size_t>(k)];
 }
+
+std::string preyInWords(const LevelObjective& level) {
+  std::string words;
+  for (const Goal& g : level.goals) {
+    if (g.kill == Kill::None || g.atLeast <= 0) continue;
+    std::string word(killWord(g.kill));
+    if (!words.empty()) {
+      words += ", ";
+      word[0] = static_cast<char>(word[0] - 'A' + 'a');
+    }
+    words += word;
+  }
+  return words;
+}
+
+namespace {
 
 bool wanted(const LevelObjective& level, Kill k) {
   for (const Goal& g : level.goals)
@@ -58,11 +72,15 @@ void ObjectiveCard::colourMarkers() {
     if (!s) return;  // not an animal: a drinking place, say, keeps its own colour
     if (s->tag == kWaterTag) {
       m->setColor(dangerColor);
+      m->setShape(dangerShape);
     } else if (s->counter != Kill::None && wanted(*level_, s->counter)) {
       m->setColor(targetColor);
+      m->setShape(targetShape);
+      m->size = targetSize;
       m->setGuide(true);
     } else {
       m->setColor(decoyColor);
+      m->setShape(decoyShape);
     }
   });
 }
@@ -75,7 +93,7 @@ void ObjectiveCard::write() {
   int written = 0;
   for (const Goal& g : level_->goals) {
     if (g.kill == Kill::None || (g.atLeast <= 0 && g.atMost < 0)) continue;
-    const std::string_view word = speciesWord(g.kill);
+    const std::string_view word = killWord(g.kill);
     const char* gap = written == 0 ? "" : written % 2 ? "   " : "\n";
     ++written;
     const int count = shown_[static_cast<std::size_t>(g.kill)];

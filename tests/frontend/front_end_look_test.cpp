@@ -98,12 +98,16 @@ TEST(FrontEndLook, TheBriefingIsACardOverADimThatTakesEveryPressOffTheGridWithOn
   game.run(kFade);
   Engine& e = game.engine();
   EXPECT_EQ(game.text("Canvas/AcceptPanel/Mission"), "Mission 6");
-  EXPECT_EQ(game.text("Canvas/AcceptPanel/Goal"), std::string(icon::kPaw) + "  Hunt 1 cow");
+  EXPECT_EQ(game.text("Canvas/AcceptPanel/Goal"), std::string(icon::kPaw) + "  Hunt 1 cow.");
+  // The card reads as one sentence: the designed briefing keeps its text
+  // but is not drawn under the goal.
   EXPECT_EQ(game.text("Canvas/AcceptPanel/Briefing"), "Mission six Objective");
   {
     DrawnUi shown;
     shown.build(e);
-    EXPECT_EQ(shown.readableGlyphsIn(DrawnUi::rectOf(e, "Canvas/AcceptPanel/Briefing")), 19);
+    EXPECT_EQ(shown.readableGlyphsIn(DrawnUi::rectOf(e, "Canvas/AcceptPanel/Briefing"), 0.05f), 0);
+    EXPECT_EQ(shown.readableGlyphsIn(DrawnUi::rectOf(e, "Canvas/AcceptPanel/Goal")), 10)
+        << "the paw, the words and the stop";
   }
 
   // No press anywhere on the grid reaches a tile; the card's two buttons lie
@@ -177,7 +181,7 @@ TEST(FrontEndLook, TheLoadingScreenHidesEverythingBehindItAndItsPartsDoNotOverla
   game.click("Canvas/AcceptPanel/Play");
   game.run(kFade);
   Engine& e = game.engine();
-  EXPECT_EQ(game.text("Canvas/LoadingPanel/Goal"), std::string(icon::kPaw) + "  Hunt 2 stags");
+  EXPECT_EQ(game.text("Canvas/LoadingPanel/Goal"), std::string(icon::kPaw) + "  Hunt 2 stags.");
   DrawnUi ui;
   ui.build(e);
   // The screen is opaque and drawn over the menu; what comes after it is
