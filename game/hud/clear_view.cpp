@@ -8,7 +8,6 @@
 #include "platform/ui/group_switches.h"
 #include "platform/ui/image.h"
 #include "platform/ui/minimap_view.h"
-#include "platform/ui/text_label.h"
 
 namespace prowl {
 namespace {
@@ -25,21 +24,19 @@ bool ClearView::hiding(const SceneObject& o) const {
   return false;
 }
 
-bool ClearView::covers(const SceneObject& o, const ScreenRect& prey) const {
-  if (!o.activeInHierarchy()) return false;
+void ClearView::collect(SceneObject& o, std::size_t index) {
   // Only what is drawn counts: a group's own rectangle may be empty or span gaps.
-  if (o.find<Image>() || o.find<MinimapView>() || o.find<TextLabel>())
-    if (const UiRect* r = o.find<UiRect>();
-        r && overlap(r->screenRect(sight_.screen().width, sight_.screen().height), prey))
-      return true;
-  for (const auto& ch : o.children())
-    if (covers(*ch, prey)) return true;
-  return false;
+  if ((o.find<Image>() || o.find<MinimapView>()) && o.find<UiRect>()) parts_.push_back({&o, index});
+  for (const auto& ch : o.children()) collect(*ch, index);
 }
 
 void ClearView::onFrame() {
-  if (!sight_.looked()) sight_.look(object().scene());
-  hiding_.resize(fade.size(), false);
+  if (!sight_.looked()) {
+    sight_.look(object().scene());
+    for (std::size_t i = 0; i < fade.size(); ++i)
+      if (SceneObject* o = fade[i].tryGet()) collect(*o, i);
+  }
+  hiding_.assign(fade.size(), false);
   prey_.clear();
   const SceneObject* player = object().scene().findWithTag("target");
   if (player && sight_.aim(engine())) {
@@ -55,16 +52,21 @@ void ClearView::onFrame() {
       prey_.push_back({cx - h / 2, std::min(low.y, high.y), cx + h / 2, std::min(low.y, high.y) + h});
     });
   }
+  if (!prey_.empty())
+    for (const Part& part : parts_) {
+      const SceneObject* o = part.object.tryGet();
+      if (hiding_[part.fade] || !o || !o->activeInHierarchy()) continue;
+      const ScreenRect r = o->find<UiRect>()->screenRect(sight_.screen().width, sight_.screen().height);
+      for (const ScreenRect& p : prey_)
+        if (overlap(r, p)) hiding_[part.fade] = true;
+    }
   const float dt = static_cast<float>(engine().clock().unscaledFrameDelta());
   const float step = fadeSeconds > 0 ? dt * (1 - fadedAlpha) / fadeSeconds : 1;
   for (std::size_t i = 0; i < fade.size(); ++i) {
     SceneObject* o = fade[i].tryGet();
     if (!o) continue;
-    bool hidden = false;
-    for (const ScreenRect& r : prey_) hidden = hidden || covers(*o, r);
-    hiding_[i] = hidden;
     if (GroupSwitches* g = o->find<GroupSwitches>()) {
-      const float want = hidden ? fadedAlpha : 1;
+      const float want = hiding_[i] ? fadedAlpha : 1;
       const float a = g->alpha();
       if (a != want) g->setAlpha(a < want ? std::min(want, a + step) : std::max(want, a - step));
     }

@@ -39,9 +39,16 @@ class ClearView : public Component {
   }
 
  private:
-  [[nodiscard]] bool covers(const SceneObject& o, const ScreenRect& prey) const;
+  // The drawn parts (an image or the map) under each object in `fade`,
+  // taken once, active or not; which of them show is looked at each frame.
+  struct Part {
+    Ref<SceneObject> object;
+    std::size_t fade;  // index into `fade`
+  };
+  void collect(SceneObject& o, std::size_t fade);
 
   HudSight sight_;
+  std::vector<Part> parts_;
   std::vector<ScreenRect> prey_;  // this frame's prey boxes; capacity kept
   std::vector<bool> hiding_;
 };

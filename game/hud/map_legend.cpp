@@ -12,6 +12,12 @@
 namespace prowl {
 namespace {
 
+int preyCount(const LevelObjective& level) {
+  int n = 0;
+  for (const Goal& g : level.goals) n += g.kill != Kill::None && g.atLeast > 0;
+  return n;
+}
+
 void copyMark(const MinimapMarker& from, Image* to) {
   if (!to) return;
   to->color = from.color;
@@ -46,7 +52,7 @@ void MapLegend::begin() {
   if (Image* you = youMark.tryGet(); you && map) you->color = map->centreColor;
   if (TextLabel* word = preyWord.tryGet())
     if (const LevelObjective* level = findLevelObjective(object().scene().name()))
-      word->text = preyInWords(*level) + ": your prey";
+      word->text = preyCount(*level) <= 2 ? preyInWords(*level) + ": your prey" : "Your prey";
   stage_ = Stage::Showing;
   left_ = seconds;
   if (card) card->setActive(true);
@@ -60,7 +66,7 @@ void MapLegend::onFrame() {
     return;
   }
   // Counted only while the HUD shows, so a pause does not eat the legend's time.
-  if (GroupSwitches::alphaAt(object()) < 0.5f) return;
+  if (!card || GroupSwitches::alphaAt(*card) < 0.5f) return;
   left_ -= static_cast<float>(engine().clock().unscaledFrameDelta());
   if (left_ > 0) return;
   stage_ = Stage::Done;

@@ -35,9 +35,10 @@ std::string preyInWords(const LevelObjective& level) {
 
 namespace {
 
-bool wanted(const LevelObjective& level, Kill k) {
+// Still asked for: a goal of the species whose count has not reached it.
+bool wanted(const LevelObjective& level, Kill k, const std::array<int, kKillKinds>& counts) {
   for (const Goal& g : level.goals)
-    if (g.kill == k && g.atLeast > 0) return true;
+    if (g.kill == k && g.atLeast > 0 && counts[static_cast<std::size_t>(k)] < g.atLeast) return true;
   return false;
 }
 
@@ -52,6 +53,7 @@ void ObjectiveCard::onStart() {
   if (!level_) return;
   if (SceneObject* t = tally.empty() ? nullptr : object().scene().findPath(tally))
     if (Canvas* canvas = t->find<Canvas>()) canvas->setEnabled(false);
+  shown_ = killCounters(engine()).byKind;
   colourMarkers();
   int goals = 0;
   for (const Goal& g : level_->goals) goals += g.kill != Kill::None && (g.atLeast > 0 || g.atMost >= 0);
@@ -60,7 +62,6 @@ void ObjectiveCard::onStart() {
     const int extraLines = (goals - 1) / 2;
     r->offsetMin.y -= lineHeight * static_cast<float>(extraLines);
   }
-  shown_ = killCounters(engine()).byKind;
   write();
 }
 
@@ -73,7 +74,7 @@ void ObjectiveCard::colourMarkers() {
     if (s->tag == kWaterTag) {
       m->setColor(dangerColor);
       m->setShape(dangerShape);
-    } else if (s->counter != Kill::None && wanted(*level_, s->counter)) {
+    } else if (s->counter != Kill::None && wanted(*level_, s->counter, shown_)) {
       m->setColor(targetColor);
       m->setShape(targetShape);
       m->size = targetSize;
@@ -81,6 +82,8 @@ void ObjectiveCard::colourMarkers() {
     } else {
       m->setColor(decoyColor);
       m->setShape(decoyShape);
+      m->size = decoySize;
+      m->setGuide(false);
     }
   });
 }
@@ -124,6 +127,8 @@ void ObjectiveCard::onFrame() {
                       now[static_cast<std::size_t>(g.kill)] > shown_[static_cast<std::size_t>(g.kill)]);
     shown_ = now;
     write();
+    // A species whose goal is reached is no longer what the map steers to.
+    colourMarkers();
     if (rose) {
       pop_ = popSeconds;
       play(popSound);

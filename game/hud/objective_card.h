@@ -1,9 +1,10 @@
 // The mission's goal on the HUD: "Stag 0/1" for each species the level asks
 // for (decoys are not listed; a cap reads "Sheep 0 max 2"), a pop of the text and a sound when a count
-// rises, and a banner when every goal holds. At the start it marks the
-// minimap: the level's prey as guides in one colour and shape (a diamond,
+// rises, and a banner when every goal holds. It marks the minimap: the prey
+// the level still asks for as guides in one colour and shape (a diamond,
 // larger), other animals in a second (dots), crocodiles in the danger colour
-// and a third shape (triangles), so the marks differ without colour too.
+// and a third shape (triangles), so the marks differ without colour too. A
+// species whose count reaches its goal becomes an other animal from then on.
 //
 // Two goals share a line; the card grows downwards by `lineHeight` for
 // each further line, so long missions stay readable.
@@ -48,7 +49,8 @@ class ObjectiveCard : public Component {
   std::string targetShape = "diamond";
   std::string decoyShape = "disc";
   std::string dangerShape = "triangle";
-  float targetSize = 1.7f;  // the prey's marks, against the others' own size
+  float targetSize = 1.7f;  // the prey's marks
+  float decoySize = 1;      // the others'
 
   void onStart() override;
   void onFrame() override;
@@ -69,7 +71,8 @@ class ObjectiveCard : public Component {
         .field("targetShape", &ObjectiveCard::targetShape)
         .field("decoyShape", &ObjectiveCard::decoyShape)
         .field("dangerShape", &ObjectiveCard::dangerShape)
-        .field("targetSize", &ObjectiveCard::targetSize);
+        .field("targetSize", &ObjectiveCard::targetSize)
+        .field("decoySize", &ObjectiveCard::decoySize);
   }
 
  private:

@@ -91,6 +91,13 @@ TEST(FrontEndLook, TheNextMissionsTilePulsesAndNoOtherTileChanges) {
   EXPECT_EQ(*cHigh, *cLow);
 }
 
+// Quads the object draws at all (a twentieth opaque or more).
+int drawnBy(const DrawnUi& ui, const SceneObject& o) {
+  int n = 0;
+  for (const UiQuad& q : ui.list().quads) n += q.owner == &o && q.color.a >= 0.05f;
+  return n;
+}
+
 TEST(FrontEndLook, TheBriefingIsACardOverADimThatTakesEveryPressOffTheGridWithOneBack) {
   FrontEnd game("Menu", {{"levelscleared", 6}});
   openLevelSelect(game);
@@ -105,7 +112,7 @@ TEST(FrontEndLook, TheBriefingIsACardOverADimThatTakesEveryPressOffTheGridWithOn
   {
     DrawnUi shown;
     shown.build(e);
-    EXPECT_EQ(shown.readableGlyphsIn(DrawnUi::rectOf(e, "Canvas/AcceptPanel/Briefing"), 0.05f), 0);
+    EXPECT_EQ(drawnBy(shown, game.at("Canvas/AcceptPanel/Briefing")), 0);
     EXPECT_EQ(shown.readableGlyphsIn(DrawnUi::rectOf(e, "Canvas/AcceptPanel/Goal")), 10)
         << "the paw, the words and the stop";
   }
@@ -163,7 +170,7 @@ TEST(FrontEndLook, TheBriefingIsACardOverADimThatTakesEveryPressOffTheGridWithOn
   game.run(kFade);
   EXPECT_EQ(game.text("Canvas/AcceptPanel/Briefing"), "Mission six Objective");
   ui.build(e);
-  EXPECT_EQ(ui.readableGlyphsIn(DrawnUi::rectOf(e, "Canvas/AcceptPanel/Briefing"), 0.05f), 0);
+  EXPECT_EQ(drawnBy(ui, game.at("Canvas/AcceptPanel/Briefing")), 0);
   EXPECT_EQ(game.text("Canvas/AcceptPanel/Mission"), "Mission 20");
   game.click("Canvas/AcceptPanel/Cancel");
   game.run(kFade);

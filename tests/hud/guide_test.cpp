@@ -201,6 +201,32 @@ TEST(WayFinder, ThePreyArrowPointsOffTheScreenToTheNearestPreyWithItsDistance) {
   EXPECT_FALSE(inLabels(game, "Player/HUD/TargetArrow/Distance"));
 }
 
+TEST(WayFinder, ASpeciesWhoseGoalIsMetIsNoLongerTheWayToGo) {
+  Game game("Level05");  // a zebra and a stag
+  game.settle();
+  auto guides = [&](const char* species) {
+    int n = 0;
+    game.engine().scene().forEach([&](SceneObject& o) {
+      const MinimapMarker* m = o.find<MinimapMarker>();
+      if (m && o.name().rfind(species, 0) == 0) n += m->guide && m->drawnShape() == UiTexture::Diamond;
+    });
+    return n;
+  };
+  ASSERT_GE(guides("Zebra"), 1);
+  ASSERT_GE(guides("Stag"), 1);
+  killCounters(game.engine()).byKind[static_cast<std::size_t>(Kill::Zebra)] = 1;
+  game.frames(1);
+  EXPECT_EQ(guides("Zebra"), 0) << "the zebras are done with";
+  EXPECT_GE(guides("Stag"), 1);
+  placePrey(game, 0, -24);  // the stags behind: the arrow points to them
+  game.frames(2);
+  ASSERT_TRUE(game.at("Player/HUD/TargetArrow").activeSelf());
+  killCounters(game.engine()).byKind[static_cast<std::size_t>(Kill::Stag)] = 1;
+  game.frames(2);
+  EXPECT_EQ(guides("Stag"), 0);
+  EXPECT_FALSE(game.at("Player/HUD/TargetArrow").activeSelf()) << "nothing left to hunt";
+}
+
 TEST(WayFinder, WhenWaterIsLowTheWaterArrowPointsToTheNearestDrinkingPlaceUntilTheAnimalDrinks) {
   Game game("Level01");
   game.settle();
