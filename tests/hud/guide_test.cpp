@@ -16,6 +16,7 @@
 #include "game/hud/first_hunt_coach.h"
 #include "game/hud/hud_sight.h"
 #include "game/hud/objective_card.h"
+#include "game/hud/vital_call.h"
 #include "game/player/player_controller.h"
 #include "hud/hud_frame.h"
 #include "platform/physics/collider.h"
@@ -490,6 +491,33 @@ TEST(FirstHuntCoach, SkipEndsTheCoachingForThisStoreWithoutPausing) {
   for (const char* designed :
        {"levelscleared", "MissionSelected", "vol", "Pause", "LevelClear", "GameOver", "RewardVideo", "Load"})
     EXPECT_NE(game.get<FirstHuntCoach>(kCoach).key, designed);
+}
+
+TEST(FirstHuntCoach, EveryHintAndEveryCallFitsItsCardOnOneLine) {
+  Game game("Level01");
+  game.settle();
+  const FirstHuntCoach& coach = game.get<FirstHuntCoach>(kCoach);
+  const VitalCall& call = game.get<VitalCall>("Player/HUD/Bars");
+  DrawnUi ui;
+  const struct {
+    std::string text;
+    const char* label;
+  } cases[] = {
+      {coach.followHint, "Canvas/GamePlay/GameplayPanel/Coaching/Hint/Text"},
+      {coach.runHint, "Canvas/GamePlay/GameplayPanel/Coaching/Hint/Text"},
+      {coach.strikeHint, "Canvas/GamePlay/GameplayPanel/Coaching/Hint/Text"},
+      {coach.drinkHint, "Canvas/GamePlay/GameplayPanel/Coaching/Hint/Text"},
+      {call.healthCall, "Player/HUD/VitalCall/Text"},
+      {call.waterCall, "Player/HUD/VitalCall/Text"},
+      {call.hungerCall, "Player/HUD/VitalCall/Text"},
+      {"Crocodile: keep away", "Player/HUD/MapLegend/Danger/Word"},
+      {"Zebra, stag: your prey", "Player/HUD/MapLegend/Prey/Word"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TextLabel& label = game.get<TextLabel>(c.label);
+    EXPECT_LE(ui.font().measure(c.text, label.size), DrawnUi::rectOf(game.engine(), c.label).width());
+  }
 }
 
 TEST(FirstHuntCoach, OnlyTheFirstMissionIsCoached) {
