@@ -5,7 +5,6 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
-#include "platform/ui/group_switches.h"
 #include "platform/ui/image.h"
 #include "platform/ui/minimap_view.h"
 
@@ -16,27 +15,38 @@ bool overlap(const ScreenRect& a, const ScreenRect& b) {
   return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
 }
 
+bool drawn(const SceneObject& o) { return (o.find<Image>() || o.find<MinimapView>()) && o.find<UiRect>(); }
+
 }  // namespace
 
-bool ClearView::hiding(const SceneObject& o) const {
-  for (std::size_t i = 0; i < fade.size() && i < hiding_.size(); ++i)
-    if (fade[i].tryGet() == &o) return hiding_[i];
+bool ClearView::hiding(const SceneObject& part) const {
+  for (const Part& p : parts_)
+    if (p.object.tryGet() == &part) return p.hiding;
   return false;
 }
 
-void ClearView::collect(SceneObject& o, std::size_t index) {
-  // Only what is drawn counts: a group's own rectangle may be empty or span gaps.
-  if ((o.find<Image>() || o.find<MinimapView>()) && o.find<UiRect>()) parts_.push_back({&o, index});
-  for (const auto& ch : o.children()) collect(*ch, index);
+void ClearView::addPart(SceneObject& o) {
+  GroupSwitches& g = o.add<GroupSwitches>();
+  parts_.push_back({&o, o.find<UiRect>(), &g, false});
+}
+
+void ClearView::collect(SceneObject& o) {
+  // A part is drawn itself (the map); a group that is not (the button grid,
+  // whose own rectangle is empty) has each drawn child as a part.
+  if (drawn(o)) {
+    addPart(o);
+    return;
+  }
+  for (const auto& ch : o.children())
+    if (drawn(*ch)) addPart(*ch);
 }
 
 void ClearView::onFrame() {
   if (!sight_.looked()) {
     sight_.look(object().scene());
-    for (std::size_t i = 0; i < fade.size(); ++i)
-      if (SceneObject* o = fade[i].tryGet()) collect(*o, i);
+    for (const Ref<SceneObject>& f : fade)
+      if (SceneObject* o = f.tryGet()) collect(*o);
   }
-  hiding_.assign(fade.size(), false);
   prey_.clear();
   const SceneObject* player = object().scene().findWithTag("target");
   if (player && sight_.aim(engine())) {
@@ -52,24 +62,21 @@ void ClearView::onFrame() {
       prey_.push_back({cx - h / 2, std::min(low.y, high.y), cx + h / 2, std::min(low.y, high.y) + h});
     });
   }
-  if (!prey_.empty())
-    for (const Part& part : parts_) {
-      const SceneObject* o = part.object.tryGet();
-      if (hiding_[part.fade] || !o || !o->activeInHierarchy()) continue;
-      const ScreenRect r = o->find<UiRect>()->screenRect(sight_.screen().width, sight_.screen().height);
-      for (const ScreenRect& p : prey_)
-        if (overlap(r, p)) hiding_[part.fade] = true;
-    }
   const float dt = static_cast<float>(engine().clock().unscaledFrameDelta());
   const float step = fadeSeconds > 0 ? dt * (1 - fadedAlpha) / fadeSeconds : 1;
-  for (std::size_t i = 0; i < fade.size(); ++i) {
-    SceneObject* o = fade[i].tryGet();
-    if (!o) continue;
-    if (GroupSwitches* g = o->find<GroupSwitches>()) {
-      const float want = hiding_[i] ? fadedAlpha : 1;
-      const float a = g->alpha();
-      if (a != want) g->setAlpha(a < want ? std::min(want, a + step) : std::max(want, a - step));
+  for (Part& part : parts_) {
+    const SceneObject* o = part.object.tryGet();
+    GroupSwitches* g = part.group.tryGet();
+    const UiRect* rect = part.rect.tryGet();
+    if (!o || !g || !rect) continue;
+    part.hiding = false;
+    if (o->activeInHierarchy() && !prey_.empty()) {
+      const ScreenRect r = rect->screenRect(sight_.screen().width, sight_.screen().height);
+      for (const ScreenRect& p : prey_) part.hiding = part.hiding || overlap(r, p);
     }
+    const float want = part.hiding ? fadedAlpha : 1;
+    const float a = g->alpha();
+    if (a != want) g->setAlpha(a < want ? std::min(want, a + step) : std::max(want, a - step));
   }
 }
 

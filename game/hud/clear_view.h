@@ -1,11 +1,14 @@
-// Keeps the mission's prey in sight under the HUD: each object in `fade`
-// (the minimap, the button grid) fades to `fadedAlpha` while one of its
-// drawn parts covers a prey animal on the screen, and comes back when the
-// animal is clear of it. Fading changes only how the part looks: its
-// buttons still take presses.
+// Keeps the mission's prey in sight under the HUD: the parts of each object
+// in `fade` (the minimap as a whole; each button of the button grid) fade to
+// `fadedAlpha` while they cover a prey animal on the screen, and come back
+// when the animal is clear of them. Only the parts over the animal fade, so
+// the rest of the grid stays as it was; fading changes only how a part looks:
+// its buttons still take presses.
 //
 // An animal covers the screen box from its feet to `preyHeight` above them,
-// as wide as it is tall; each object needs a GroupSwitches to fade.
+// as wide as it is tall. Each part gets a GroupSwitches of its own for the
+// fading, beside any it has, so whatever else sets a part's groups keeps
+// its say.
 #pragma once
 
 #include <vector>
@@ -13,6 +16,7 @@
 #include "game/hud/hud_sight.h"
 #include "platform/core/class_registry.h"
 #include "platform/core/object.h"
+#include "platform/ui/group_switches.h"
 #include "platform/ui/ui_rect.h"
 
 namespace prowl {
@@ -25,8 +29,8 @@ class ClearView : public Component {
   float preyHeight = 1.6f;   // metres
   float farthest = 80;       // metres: prey farther off is too small to hide
 
-  // Whether `o`'s fading now says a prey is behind it.
-  [[nodiscard]] bool hiding(const SceneObject& o) const;
+  // Whether `part` (the map, or one button) is faded because a prey is behind it.
+  [[nodiscard]] bool hiding(const SceneObject& part) const;
 
   void onFrame() override;
 
@@ -39,18 +43,19 @@ class ClearView : public Component {
   }
 
  private:
-  // The drawn parts (an image or the map) under each object in `fade`,
-  // taken once, active or not; which of them show is looked at each frame.
   struct Part {
     Ref<SceneObject> object;
-    std::size_t fade;  // index into `fade`
+    Ref<UiRect> rect;
+    Ref<GroupSwitches> group;  // ours, added to the part
+    bool hiding = false;
   };
-  void collect(SceneObject& o, std::size_t fade);
+  // Taken once, active or not; which parts show is looked at each frame.
+  void collect(SceneObject& o);
+  void addPart(SceneObject& o);
 
   HudSight sight_;
   std::vector<Part> parts_;
   std::vector<ScreenRect> prey_;  // this frame's prey boxes; capacity kept
-  std::vector<bool> hiding_;
 };
 
 }  // namespace prowl

@@ -65,8 +65,10 @@ void MapLegend::onFrame() {
     begin();
     return;
   }
-  // Counted only while the HUD shows, so a pause does not eat the legend's time.
-  if (!card || GroupSwitches::alphaAt(*card) < 0.5f) return;
+  // Counted only while the HUD shows, so a pause does not eat the legend's
+  // time; the HUD's own alpha, since the legend fades while a prey is behind it.
+  const SceneObject* hud = card ? card->parent() : nullptr;
+  if (!hud || GroupSwitches::alphaAt(*hud) < 0.5f) return;
   left_ -= static_cast<float>(engine().clock().unscaledFrameDelta());
   if (left_ > 0) return;
   stage_ = Stage::Done;

@@ -328,23 +328,28 @@ TEST(ClearView, TheButtonsFadeWhileThePreyIsBehindThemAndStillTakePresses) {
   placePrey(game, right, ahead);
   game.frames(30);
   const ClearView& view = game.get<ClearView>("Player/HUD");
-  const GroupSwitches& buttons = game.get<GroupSwitches>("Player/HUD/Buttons");
-  EXPECT_TRUE(view.hiding(game.at("Player/HUD/Buttons")));
-  EXPECT_NEAR(buttons.alpha(), view.fadedAlpha, 0.01f);
-  EXPECT_FLOAT_EQ(game.get<GroupSwitches>("Player/HUD/Minimap").alpha(), 1) << "the map is not over it";
+  const SceneObject& jumpButton = game.at("Player/HUD/Buttons/Jump");
+  EXPECT_TRUE(view.hiding(jumpButton));
+  EXPECT_NEAR(GroupSwitches::alphaAt(jumpButton), view.fadedAlpha, 0.01f);
+  EXPECT_NEAR(GroupSwitches::alphaAt(game.at("Player/HUD/Buttons/Jump/Label")), view.fadedAlpha, 0.01f)
+      << "its icon fades with it";
+  EXPECT_FLOAT_EQ(GroupSwitches::alphaAt(game.at("Player/HUD/Buttons/Roar")), 1)
+      << "only what covers the prey fades";
+  EXPECT_FLOAT_EQ(GroupSwitches::alphaAt(game.at("Player/HUD/Minimap")), 1) << "the map is not over it";
   EXPECT_TRUE(game.click("Player/HUD/Buttons/Jump")) << "a faded button still takes a press";
   {
     HudFrame frame;
     frame.draw(game.engine(), "clear-view-faded");
-    const ScreenRect attack = DrawnUi::rectOf(game.engine(), "Player/HUD/Buttons/Attack");
-    const Color face = game.get<Image>("Player/HUD/Buttons/Attack").color;
-    EXPECT_EQ(frame.coverage(attack, face).inside, 0) << "the button shows faded, not in its own colour";
+    const Color lit = game.get<TextLabel>("Player/HUD/Buttons/Jump/Label").color;
+    EXPECT_EQ(frame.coverage(jump, lit).inside, 0) << "the button's icon shows faded, not in its own colour";
+    const ScreenRect roar = DrawnUi::rectOf(game.engine(), "Player/HUD/Buttons/Roar");
+    EXPECT_GT(frame.coverage(roar, game.get<TextLabel>("Player/HUD/Buttons/Roar/Label").color).inside, 20);
   }
 
   placePrey(game, 0, 12);  // in the open middle
   game.frames(30);
-  EXPECT_FALSE(view.hiding(game.at("Player/HUD/Buttons")));
-  EXPECT_FLOAT_EQ(buttons.alpha(), 1);
+  EXPECT_FALSE(view.hiding(jumpButton));
+  EXPECT_FLOAT_EQ(GroupSwitches::alphaAt(jumpButton), 1);
 }
 
 TEST(MapLegend, ShowsEachMarkAsTheMapDrawsItOnceForAStore) {
@@ -365,6 +370,13 @@ TEST(MapLegend, ShowsEachMarkAsTheMapDrawsItOnceForAStore) {
   EXPECT_NEAR(frame.coverage(mark, card.targetColor).share(), 0.5f, 0.12f) << "a diamond, as on the map";
   EXPECT_GT(frame.ui().readableGlyphsIn(DrawnUi::rectOf(game.engine(), "Player/HUD/MapLegend")), 40);
 
+  // A pause does not use up its time.
+  game.settle();
+  ASSERT_TRUE(game.click("Canvas/GamePlay/GameplayPanel/Pause"));
+  game.frames(13 * 64);
+  ASSERT_TRUE(game.click("Canvas/PausePanel/Resume"));
+  game.settle();
+  EXPECT_TRUE(legend.activeSelf()) << "still there after a long pause";
   game.frames(13 * 64);
   EXPECT_FALSE(legend.activeSelf()) << "it goes after a while";
   EXPECT_EQ(game.prefs().get("MapLegendShown"), 1);
