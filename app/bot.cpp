@@ -172,6 +172,8 @@ std::string scriptLine(const ScriptCommand& c) {
       return line + "key tap " + std::to_string(c.key);
     case ScriptCommand::Kind::Stick:
       return line + "stick " + number(c.horizontal, 9) + " " + number(c.vertical, 9);
+    case ScriptCommand::Kind::Look:
+      return line + "look " + number(c.horizontal, 9) + " " + number(c.vertical, 9);
     case ScriptCommand::Kind::Click:
       return line + "click " + quotedPath(c.path);
     case ScriptCommand::Kind::Call: {

@@ -10,7 +10,6 @@
 namespace prowl {
 namespace {
 constexpr int kMissions = 40;
-constexpr int kBriefedMissions = 12;
 }  // namespace
 
 std::string unlockHintFor(int mission, int levelsCleared) {
@@ -31,9 +30,10 @@ void MissionBriefing::onFrame() {
   shownCleared_ = cleared;
   if (TextLabel* h = heading.tryGet()) h->text = "Mission " + std::to_string(mission);
   // The paw says "this is what to hunt" before the words do.
-  if (TextLabel* g = goal.tryGet()) g->text = std::string(icon::kPaw) + "  " + missionGoalInWords(mission);
+  if (TextLabel* g = goal.tryGet())
+    g->text = std::string(icon::kPaw) + "  " + missionGoalInWords(mission) + ".";
   if (TextLabel* u = unlockHint.tryGet()) u->text = unlockHintFor(mission, cleared);
-  if (TextLabel* b = briefing.tryGet()) b->color.a = mission <= kBriefedMissions ? 1.0f : 0.0f;
+  if (TextLabel* b = briefing.tryGet()) b->color.a = 0;
 }
 
 }  // namespace prowl

@@ -1,12 +1,13 @@
 // The chosen mission on the menu's cards: its name ("Mission 3") and its
-// objective in words behind a paw ("Hunt 2 zebras") on the briefing and loading cards, and
-// what unlocks it on the lock card. Follows "MissionSelected"; each label is
-// optional, and a label is written only when the selection changes.
+// objective as one sentence behind a paw ("Hunt 2 zebras.") on the briefing
+// and loading cards, and what unlocks it on the lock card. Follows
+// "MissionSelected"; each label is optional, and a label is written only when
+// the selection changes.
 //
-// `briefing` is the designed briefing label, which has texts for missions 1
-// to 12 only and keeps the last one written for any other: it is shown for
-// those twelve and hidden for the rest, so mission 20's card never reads
-// "Mission five Objective". Its text is left to its own component.
+// `briefing` is the designed briefing label ("Mission one Objective" for
+// missions 1 to 12, the last one written for any other). Its text is left to
+// its own component, but it is not drawn: under the goal it read as a second,
+// empty title, and the goal says what the mission is.
 #pragma once
 
 #include <string>

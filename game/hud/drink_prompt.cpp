@@ -23,6 +23,7 @@ void DrinkPrompt::onStart() {
         MinimapMarker& m = o->add<MinimapMarker>();
         m.color = waterColor;
         m.size = waterSize;
+        m.setShape(waterShape);
       }
     }
 }

@@ -1,9 +1,11 @@
 // Shows the drink button only where drinking can start: while the player's
 // animal stands in a "Thirst" volume, is not drinking already and has room
 // for water (the same limit the animal drinks to). It also puts each
-// drinking place on the minimap, so a thirsty player knows where to go.
+// drinking place on the minimap (a square of its own colour), so a thirsty
+// player knows where to go.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/class_registry.h"
@@ -21,6 +23,7 @@ class DrinkPrompt : public Component {
   float reach = 0.6f;                     // metres around a volume's box that still count
   Color waterColor{0.3f, 0.65f, 1, 1};    // the drinking places' map dots
   float waterSize = 1.4f;
+  std::string waterShape = "square";
 
   void onStart() override;
   void onFrame() override;
@@ -31,7 +34,8 @@ class DrinkPrompt : public Component {
         .field("water", &DrinkPrompt::water)
         .field("reach", &DrinkPrompt::reach)
         .field("waterColor", &DrinkPrompt::waterColor)
-        .field("waterSize", &DrinkPrompt::waterSize);
+        .field("waterSize", &DrinkPrompt::waterSize)
+        .field("waterShape", &DrinkPrompt::waterShape);
   }
 
  private:

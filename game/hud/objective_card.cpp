@@ -12,18 +12,33 @@
 #include "platform/ui/ui_rect.h"
 
 namespace prowl {
-namespace {
-
-std::string_view speciesWord(Kill k) {
+std::string_view killWord(Kill k) {
   static constexpr std::array<std::string_view, kKillKinds> kWords = {
       "",        "Deer", "Stag",  "Zebra", "Cow",   "Fox",      "Rabbit", "Hyena",
       "Giraffe", "Pig",  "Sheep", "Goat",  "Rhino", "Elephant", "Buffalo"};
   return kWords[static_cast<std::size_t>(k)];
 }
 
-bool wanted(const LevelObjective& level, Kill k) {
+std::string preyInWords(const LevelObjective& level) {
+  std::string words;
+  for (const Goal& g : level.goals) {
+    if (g.kill == Kill::None || g.atLeast <= 0) continue;
+    std::string word(killWord(g.kill));
+    if (!words.empty()) {
+      words += ", ";
+      word[0] = static_cast<char>(word[0] - 'A' + 'a');
+    }
+    words += word;
+  }
+  return words;
+}
+
+namespace {
+
+// Still asked for: a goal of the species whose count has not reached it.
+bool wanted(const LevelObjective& level, Kill k, const std::array<int, kKillKinds>& counts) {
   for (const Goal& g : level.goals)
-    if (g.kill == k && g.atLeast > 0) return true;
+    if (g.kill == k && g.atLeast > 0 && counts[static_cast<std::size_t>(k)] < g.atLeast) return true;
   return false;
 }
 
@@ -38,6 +53,7 @@ void ObjectiveCard::onStart() {
   if (!level_) return;
   if (SceneObject* t = tally.empty() ? nullptr : object().scene().findPath(tally))
     if (Canvas* canvas = t->find<Canvas>()) canvas->setEnabled(false);
+  shown_ = killCounters(engine()).byKind;
   colourMarkers();
   int goals = 0;
   for (const Goal& g : level_->goals) goals += g.kill != Kill::None && (g.atLeast > 0 || g.atMost >= 0);
@@ -46,7 +62,6 @@ void ObjectiveCard::onStart() {
     const int extraLines = (goals - 1) / 2;
     r->offsetMin.y -= lineHeight * static_cast<float>(extraLines);
   }
-  shown_ = killCounters(engine()).byKind;
   write();
 }
 
@@ -58,11 +73,17 @@ void ObjectiveCard::colourMarkers() {
     if (!s) return;  // not an animal: a drinking place, say, keeps its own colour
     if (s->tag == kWaterTag) {
       m->setColor(dangerColor);
-    } else if (s->counter != Kill::None && wanted(*level_, s->counter)) {
+      m->setShape(dangerShape);
+    } else if (s->counter != Kill::None && wanted(*level_, s->counter, shown_)) {
       m->setColor(targetColor);
+      m->setShape(targetShape);
+      m->size = targetSize;
       m->setGuide(true);
     } else {
       m->setColor(decoyColor);
+      m->setShape(decoyShape);
+      m->size = decoySize;
+      m->setGuide(false);
     }
   });
 }
@@ -75,7 +96,7 @@ void ObjectiveCard::write() {
   int written = 0;
   for (const Goal& g : level_->goals) {
     if (g.kill == Kill::None || (g.atLeast <= 0 && g.atMost < 0)) continue;
-    const std::string_view word = speciesWord(g.kill);
+    const std::string_view word = killWord(g.kill);
     const char* gap = written == 0 ? "" : written % 2 ? "   " : "\n";
     ++written;
     const int count = shown_[static_cast<std::size_t>(g.kill)];
@@ -106,6 +127,8 @@ void ObjectiveCard::onFrame() {
                       now[static_cast<std::size_t>(g.kill)] > shown_[static_cast<std::size_t>(g.kill)]);
     shown_ = now;
     write();
+    // A species whose goal is reached is no longer what the map steers to.
+    colourMarkers();
     if (rose) {
       pop_ = popSeconds;
       play(popSound);

@@ -1,8 +1,10 @@
 // The mission's goal on the HUD: "Stag 0/1" for each species the level asks
 // for (decoys are not listed; a cap reads "Sheep 0 max 2"), a pop of the text and a sound when a count
-// rises, and a banner when every goal holds. At the start it colours the
-// minimap: the level's prey as guides in one colour, other animals in a
-// second, crocodiles in the danger colour.
+// rises, and a banner when every goal holds. It marks the minimap: the prey
+// the level still asks for as guides in one colour and shape (a diamond,
+// larger), other animals in a second (dots), crocodiles in the danger colour
+// and a third shape (triangles), so the marks differ without colour too. A
+// species whose count reaches its goal becomes an other animal from then on.
 //
 // Two goals share a line; the card grows downwards by `lineHeight` for
 // each further line, so long missions stay readable.
@@ -14,6 +16,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "game/animals/level_objectives.h"
 #include "platform/core/class_registry.h"
@@ -22,6 +25,12 @@
 #include "platform/ui/text_label.h"
 
 namespace prowl {
+
+// A species' word on the HUD ("Stag", "Hyena"); empty for Kill::None.
+[[nodiscard]] std::string_view killWord(Kill k);
+
+// The species a level asks for, in words: "Stag", "Zebra, stag".
+[[nodiscard]] std::string preyInWords(const LevelObjective& level);
 
 class ObjectiveCard : public Component {
  public:
@@ -37,6 +46,11 @@ class ObjectiveCard : public Component {
   Color targetColor{1, 0.82f, 0.2f, 1};
   Color decoyColor{0.75f, 0.8f, 0.85f, 0.9f};
   Color dangerColor{0.95f, 0.2f, 0.15f, 1};
+  std::string targetShape = "diamond";
+  std::string decoyShape = "disc";
+  std::string dangerShape = "triangle";
+  float targetSize = 1.7f;  // the prey's marks
+  float decoySize = 1;      // the others'
 
   void onStart() override;
   void onFrame() override;
@@ -53,7 +67,12 @@ class ObjectiveCard : public Component {
         .field("metSound", &ObjectiveCard::metSound)
         .field("targetColor", &ObjectiveCard::targetColor)
         .field("decoyColor", &ObjectiveCard::decoyColor)
-        .field("dangerColor", &ObjectiveCard::dangerColor);
+        .field("dangerColor", &ObjectiveCard::dangerColor)
+        .field("targetShape", &ObjectiveCard::targetShape)
+        .field("decoyShape", &ObjectiveCard::decoyShape)
+        .field("dangerShape", &ObjectiveCard::dangerShape)
+        .field("targetSize", &ObjectiveCard::targetSize)
+        .field("decoySize", &ObjectiveCard::decoySize);
   }
 
  private:

@@ -7,6 +7,22 @@ namespace prowl {
 int keyCodeFromName(std::string_view name) {
   if (name == "escape" || name == "esc") return key::Escape;
   if (name == "space") return key::Space;
+  if (name == "shift") return key::Shift;
+  static constexpr struct {
+    std::string_view name;
+    int code;
+  } pad[] = {{"pad-a", key::PadA},
+             {"pad-b", key::PadB},
+             {"pad-x", key::PadX},
+             {"pad-y", key::PadY},
+             {"pad-lb", key::PadLeftShoulder},
+             {"pad-rb", key::PadRightShoulder},
+             {"pad-l3", key::PadLeftStick},
+             {"pad-r3", key::PadRightStick},
+             {"pad-lt", key::PadLeftTrigger},
+             {"pad-rt", key::PadRightTrigger}};
+  for (const auto& p : pad)
+    if (name == p.name) return p.code;
   if (name == "up") return key::Up;
   if (name == "down") return key::Down;
   if (name == "left") return key::Left;
@@ -65,8 +81,19 @@ void Input::setControllerAxes(float horizontal, float vertical) {
   padV_ = clampUnit(vertical);
 }
 
+void Input::addLookDrag(float x, float y) {
+  lookDragX_ += x;
+  lookDragY_ += y;
+}
+
+void Input::setLookStick(float horizontal, float vertical) {
+  lookStickX_ = clampUnit(horizontal);
+  lookStickY_ = clampUnit(vertical);
+}
+
 void Input::endFrame() {
   down_.fill(false);
+  lookDragX_ = lookDragY_ = 0;
   focusLost_ = false;
 }
 

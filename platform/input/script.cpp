@@ -141,7 +141,7 @@ bool captureNameIsSafe(const std::string& name) {
 // Parses the words after the time; returns an error message or "".
 std::string parseCommand(const std::vector<Token>& t, ScriptCommand& c) {
   if (t.size() < 2 || t[1].quoted || t[1].ref)
-    return "expected a command (key, stick, click, call or capture) after the time";
+    return "expected a command (key, stick, look, click, call or capture) after the time";
   const std::string& verb = t[1].text;
   const std::size_t args = t.size() - 2;
   auto plain = [&](std::size_t i) { return !t[i].quoted && !t[i].ref; };
@@ -168,6 +168,16 @@ std::string parseCommand(const std::vector<Token>& t, ScriptCommand& c) {
     c.kind = ScriptCommand::Kind::Stick;
     c.horizontal = static_cast<float>(*h);
     c.vertical = static_cast<float>(*v);
+    return "";
+  }
+  if (verb == "look") {
+    if (args != 2 || !plain(2) || !plain(3)) return "expected: look ACROSS UP";
+    auto x = parseNumber(t[2].text), y = parseNumber(t[3].text);
+    if (!x || !y || *x < -1 || *x > 1 || *y < -1 || *y > 1)
+      return "a look's drag must be numbers from -1 to 1 (screen widths and heights)";
+    c.kind = ScriptCommand::Kind::Look;
+    c.horizontal = static_cast<float>(*x);
+    c.vertical = static_cast<float>(*y);
     return "";
   }
   if (verb == "click") {
@@ -307,6 +317,9 @@ void ScriptPlayer::run(Engine& engine, const ScriptCommand& c) {
       break;
     case ScriptCommand::Kind::Stick:
       in.joystick().set(c.horizontal, c.vertical);
+      break;
+    case ScriptCommand::Kind::Look:
+      in.addLookDrag(c.horizontal, c.vertical);
       break;
     case ScriptCommand::Kind::Click:
       click(engine, c);

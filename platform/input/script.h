@@ -9,6 +9,9 @@
 //   0.6  key up 27
 //   0.7  key tap l                down this frame, up at the start of the next
 //   1.0  stick 0 1                the on-screen joystick's axes, each -1..1
+//   1.5  look 0.25 0              a drag of the view in that frame, in screen
+//                                 widths and heights (-1..1 each), as a finger
+//                                 on the free screen would make
 //   2.0  click Canvas/Pause/Resume
 //   2.5  call Flow/Manager GameManager.gamepause
 //   2.6  call Flow/Manager GameManager.setlevel 3
@@ -47,13 +50,13 @@ struct ScriptArgument {
 };
 
 struct ScriptCommand {
-  enum class Kind { KeyDown, KeyUp, KeyTap, Stick, Click, Call, Capture };
+  enum class Kind { KeyDown, KeyUp, KeyTap, Stick, Look, Click, Call, Capture };
   double time = 0;
   int line = 0;
   Kind kind = Kind::KeyDown;
   int key = -1;
-  float horizontal = 0, vertical = 0;
-  std::string path;  // click and call: the object; capture: the picture's name
+  float horizontal = 0, vertical = 0;  // stick: the axes; look: the drag
+  std::string path;                    // click and call: the object; capture: the picture's name
   std::string className, method;
   ScriptArgument argument;
 };

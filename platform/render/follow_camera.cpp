@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/input.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -13,18 +14,6 @@ namespace prowl {
 namespace {
 
 constexpr float kDegrees = 57.2957795f;
-
-// One step of a critically damped spring towards `goal` that settles in
-// about `lag` seconds; `velocity` carries over between steps. The rational
-// fit of exp() keeps it stable for any step, however long.
-float springStep(float value, float goal, float& velocity, float lag, float dt) {
-  const float omega = 2 / lag, x = omega * dt;
-  const float decay = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
-  const float change = value - goal;
-  const float temp = (velocity + omega * change) * dt;
-  velocity = (velocity - omega * temp) * decay;
-  return goal + (change + temp) * decay;
-}
 
 // The shorter way round from `from` to `to`, in degrees.
 float turnBetween(float from, float to) {
@@ -76,6 +65,7 @@ Vec3 FollowCamera::nextShake(float dt) {
 
 void FollowCamera::onFrame() {
   const auto dt = static_cast<float>(engine().clock().frameDelta());
+  look(dt);
   place(dt, false);
   // On top of the sprung spot, which keeps its own state, so the jolt never
   // drags where the camera rests.
@@ -111,6 +101,31 @@ Vec3 FollowCamera::unblocked(Vec3 from, Vec3 to) const {
   return to;
 }
 
+// The share of the way to its goal that a first-order lag of `lag`
+// seconds closes in `dt`: never more than all of it, so the followed value
+// creeps up on its goal from one side and can never swing past it.
+float FollowCamera::catchUp(float lag, float dt) {
+  if (lag <= 0) return 1;
+  if (dt <= 0) return 0;
+  return 1 - std::exp(-dt / lag);
+}
+
+void FollowCamera::look(float dt) {
+  const Input& in = engine().input();
+  // A drag in this frame counts as looking too, held or not (a script's
+  // look has no finger to hold).
+  const bool looking = in.lookHeld() || in.lookDragX() != 0 || in.lookDragY() != 0;
+  orbit_ += in.lookDragX() * dragTurn + in.lookStickX() * stickTurn * dt;
+  orbit_ = std::clamp(orbit_, -180.0f, 180.0f);
+  if (looking) {
+    lookLeft_ = lookHold;
+    return;
+  }
+  // Let go: after a moment the view drifts home behind the target.
+  lookLeft_ = std::max(0.0f, lookLeft_ - dt);
+  if (lookLeft_ <= 0) orbit_ -= orbit_ * catchUp(returnLag, dt);
+}
+
 void FollowCamera::place(float dt, bool snap) {
   SceneObject* t = findTarget();
   if (!t) return;
@@ -121,31 +136,33 @@ void FollowCamera::place(float dt, bool snap) {
   const float targetYaw =
       std::hypot(f.x, f.z) > 1e-3f ? std::atan2(f.x, f.z) * kDegrees : (placed_ ? yaw_ : 0.0f);
   snap = snap || !placed_;
-  if (snap || turnLag <= 0 || dt <= 0) {
-    yaw_ = snap || turnLag <= 0 ? targetYaw : yaw_;
-    yawRate_ = 0;
+  if (snap) {
+    yaw_ = targetYaw;
+    orbit_ = 0;
+    pivot_ = tt.position();
   } else {
-    // Springing the angle's shortfall keeps the turn on the short way round.
-    yaw_ = springStep(yaw_, yaw_ + turnBetween(yaw_, targetYaw), yawRate_, turnLag, dt);
+    // The shortfall taken the short way round, a share of it each frame.
+    yaw_ += turnBetween(yaw_, targetYaw) * catchUp(turnLag, dt);
     yaw_ = std::fmod(yaw_ + 540.0f, 360.0f) - 180.0f;
+    pivot_ += (tt.position() - pivot_) * catchUp(positionLag, dt);
   }
-  const Vec3 heading{std::sin(yaw_ / kDegrees), 0, std::cos(yaw_ / kDegrees)};
-  const Vec3 pivot = tt.position();
+  placed_ = true;
+  const float viewYaw = yaw_ + orbit_;
+  const Vec3 heading{std::sin(viewYaw / kDegrees), 0, std::cos(viewYaw / kDegrees)};
+  // The camera and the point it aims at hang off the same followed pivot
+  // and heading, so the view turns exactly as far as the heading does: a
+  // lagging position aiming at a leading point would swing past the turn.
+  const Vec3 pivot = pivot_;
   const Vec3 focus = pivot + Vec3::up() * lookHeight + heading * lookAhead;
   Vec3 wanted = pivot - heading * distance + Vec3::up() * height;
   // Over a hill behind the target the camera rises rather than looking out
   // from inside it.
   wanted.y = std::max(wanted.y, groundUnder(wanted) + clearance * 2);
-
-  if (snap || positionLag <= 0 || dt <= 0) {
-    if (snap || positionLag <= 0) spring_ = wanted;
-    velocity_ = {};
-  } else {
-    spring_ = {springStep(spring_.x, wanted.x, velocity_.x, positionLag, dt),
-               springStep(spring_.y, wanted.y, velocity_.y, positionLag, dt),
-               springStep(spring_.z, wanted.z, velocity_.z, positionLag, dt)};
-  }
-  placed_ = true;
+  if (snap) spring_ = wanted;
+  // Only the height is sprung on its own, so a hill's rise behind the
+  // target lifts the view smoothly.
+  spring_ = {wanted.x, snap ? wanted.y : spring_.y + (wanted.y - spring_.y) * catchUp(positionLag, dt),
+             wanted.z};
 
   // The spring may lag into a slope the target has just walked over, and a
   // tree may stand on the view line: the blocking tests come after it.
@@ -177,6 +194,10 @@ void FollowCamera::describe(ClassBuilder<FollowCamera>& c) {
       .field("lookHeight", &FollowCamera::lookHeight)
       .field("positionLag", &FollowCamera::positionLag)
       .field("turnLag", &FollowCamera::turnLag)
+      .field("dragTurn", &FollowCamera::dragTurn)
+      .field("stickTurn", &FollowCamera::stickTurn)
+      .field("lookHold", &FollowCamera::lookHold)
+      .field("returnLag", &FollowCamera::returnLag)
       .field("clearance", &FollowCamera::clearance);
 }
 

@@ -6,11 +6,14 @@
 // is a plain colour, a piece of the font atlas (its texture coordinates
 // select the glyph; the atlas's single channel is coverage, multiplied into
 // the colour's alpha), or a shape worked out per pixel inside the quad with
-// a soft edge one pixel wide: a disc filling it, or an arrow pointing to its
-// top. A quad may turn about its centre.
+// a soft edge one pixel wide: a disc filling it, an arrow pointing to its
+// top, a diamond touching its four sides' middles, or a triangle standing on
+// its bottom edge with its tip at the top. A quad may turn about its centre.
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -20,7 +23,19 @@ namespace prowl {
 
 class SceneObject;
 
-enum class UiTexture { None = 0, FontAtlas = 1, Disc = 2, Arrow = 3 };
+enum class UiTexture { None = 0, FontAtlas = 1, Disc = 2, Arrow = 3, Diamond = 4, Triangle = 5 };
+
+// The shapes scene files name ("square", "disc", "arrow", "diamond",
+// "triangle"); nothing for any other word.
+[[nodiscard]] inline std::optional<UiTexture> uiShapeNamed(std::string_view name) {
+  if (name == "square") return UiTexture::None;
+  if (name == "disc") return UiTexture::Disc;
+  if (name == "arrow") return UiTexture::Arrow;
+  if (name == "diamond") return UiTexture::Diamond;
+  if (name == "triangle") return UiTexture::Triangle;
+  return std::nullopt;
+}
+inline constexpr const char* kUiShapeNames = "square, disc, arrow, diamond or triangle";
 
 struct UiQuad {
   ScreenRect rect;

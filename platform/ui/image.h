@@ -1,11 +1,18 @@
 // A coloured picture on the user interface: a panel's backdrop, an icon, or
 // a bar that fills (health, loading progress). It is a rectangle, or with
-// `round: true` the disc inscribed in it (a round button, a dot).
+// `round: true` the disc inscribed in it (a round button, a dot), or a shape
+// named by `shape` (an arrow pointing to the rectangle's top, a diamond, a
+// triangle) filling the square in its middle. A shape turns about its centre
+// by `turn` degrees, counter-clockwise on screen.
 #pragma once
+
+#include <optional>
+#include <string>
 
 #include "platform/core/class_registry.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/ui/draw_list.h"
 
 namespace prowl {
 
@@ -17,6 +24,15 @@ class Image : public Component {
  public:
   Color color;
   bool round = false;
+  std::string shape;  // empty: the rectangle (or disc); else one of kUiShapeNames
+  float turn = 0;     // degrees, counter-clockwise; shapes only
+
+  // The shape as drawn; nothing for the plain rectangle or `round`'s disc.
+  // An unknown name is logged once on creation and draws the rectangle.
+  [[nodiscard]] std::optional<UiTexture> drawnShape() const {
+    return shape.empty() ? std::nullopt : uiShapeNamed(shape);
+  }
+  void onCreate() override;
 
   [[nodiscard]] float fillAmount() const { return clamp01(fillAmount_); }
   // Clamped to 0..1.
@@ -30,6 +46,8 @@ class Image : public Component {
   static void describe(ClassBuilder<Image>& c) {
     c.field("color", &Image::color)
         .field("round", &Image::round)
+        .field("shape", &Image::shape)
+        .field("turn", &Image::turn)
         .field("fillAmount", &Image::fillAmount_)
         .field("filled", &Image::filled_)
         .method("setFillAmount", &Image::setFillAmount);

@@ -46,7 +46,7 @@ struct MarkerPass {
         const Color c = faded(m->color, alpha);
         if (half <= 0 || c.a <= 0) continue;
         const float sx = cx + x * pixelsPerUnit, sy = cy + y * pixelsPerUnit;
-        out.quads.push_back({{sx - half, sy - half, sx + half, sy + half}, c, UiTexture::Disc});
+        out.quads.push_back({{sx - half, sy - half, sx + half, sy + half}, c, m->drawnShape()});
       }
     for (const auto& ch : o.children()) visit(*ch);
   }

@@ -1,6 +1,7 @@
 // The minimap on the HUD: a round map that shows, around a centre object,
 // every active minimap marker within a world radius, each at its ground
-// position relative to the centre, as a dot in its own colour and size.
+// position relative to the centre, as a mark in its own colour, size and
+// shape.
 //
 // With `headingUp` (the default) the map turns with the centre object, so
 // what lies ahead of it is up and what lies to its right is right, and an

@@ -1,6 +1,7 @@
 #include "platform/ui/pointer_router.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/group_switches.h"
@@ -62,12 +63,23 @@ void PointerRouter::setScreenSize(float w, float h) {
 
 void PointerRouter::collectCanvases() { canvasesInDrawOrder(engine_.scene(), canvases_); }
 
-Component* PointerRouter::targetAt(float x, float y) {
+const SceneObject* PointerRouter::hitAt(float x, float y) {
   collectCanvases();
   const HitTest test{x, y, width_, height_};
   for (auto it = canvases_.rbegin(); it != canvases_.rend(); ++it)
-    if (const SceneObject* hit = test.in((*it)->object(), true)) return receiverOf(*hit);
+    if (const SceneObject* hit = test.in((*it)->object(), true)) return hit;
   return nullptr;
+}
+
+Component* PointerRouter::targetAt(float x, float y) {
+  const SceneObject* hit = hitAt(x, y);
+  return hit ? receiverOf(*hit) : nullptr;
+}
+
+bool PointerRouter::freeAt(float x, float y) { return hitAt(x, y) == nullptr; }
+
+void PointerRouter::updateLooking() {
+  engine_.input().setLookDragging(Input::LookSource::Pointers, looking());
 }
 
 PointerRouter::Pointer* PointerRouter::find(int id) {
@@ -95,7 +107,16 @@ void PointerRouter::pointerDown(int id, float x, float y) {
   p->down = true;
   p->button = nullptr;
   p->stick = nullptr;
-  Component* target = targetAt(x, y);
+  p->look = false;
+  p->x = x;
+  p->y = y;
+  const SceneObject* hit = hitAt(x, y);
+  if (!hit) {
+    p->look = true;
+    updateLooking();
+    return;
+  }
+  Component* target = receiverOf(*hit);
   if (auto* s = dynamic_cast<TouchJoystick*>(target)) {
     for (const Pointer& other : pointers_)
       if (&other != p && other.down && other.stick == s) return;  // one thumb per stick
@@ -109,6 +130,10 @@ void PointerRouter::pointerDown(int id, float x, float y) {
 void PointerRouter::pointerMove(int id, float x, float y) {
   if (Pointer* p = find(id)) {
     if (TouchJoystick* s = p->stick.tryGet()) s->drag(uiRectOf(s->object(), width_, height_), x, y);
+    if (p->look && width_ > 0 && height_ > 0)
+      engine_.input().addLookDrag((x - p->x) / width_, (y - p->y) / height_);
+    p->x = x;
+    p->y = y;
     return;
   }
   hovered_ = dynamic_cast<Button*>(targetAt(x, y));
@@ -122,6 +147,10 @@ void PointerRouter::pointerUp(int id, float x, float y) {
   if (Button* b = p->button.tryGet(); b && targetAt(x, y) == b) b->click();
   p->button = nullptr;
   p->stick = nullptr;
+  if (p->look) {
+    p->look = false;
+    updateLooking();
+  }
 }
 
 void PointerRouter::cancelAll() {
@@ -131,8 +160,10 @@ void PointerRouter::cancelAll() {
     p.down = false;
     p.button = nullptr;
     p.stick = nullptr;
+    p.look = false;
   }
   hovered_ = nullptr;
+  updateLooking();
 }
 
 bool PointerRouter::pressed(const Button& b) const {
@@ -142,6 +173,12 @@ bool PointerRouter::pressed(const Button& b) const {
 }
 
 bool PointerRouter::hovered(const Button& b) const { return hovered_.tryGet() == &b; }
+
+bool PointerRouter::looking() const {
+  for (const Pointer& p : pointers_)
+    if (p.down && p.look) return true;
+  return false;
+}
 
 int PointerRouter::pointersDown() const {
   int n = 0;

@@ -13,6 +13,10 @@
 // far the finger wanders. Each pointer id is tracked on its own, so a thumb
 // can hold the stick while another finger presses Attack.
 //
+// A press that lands on nothing at all (no button, stick or image: the
+// world shows there) drags the view instead: its moves go to the frame's
+// Input as look drags, in screen widths and heights, until it is let go.
+//
 // Add it to the engine with addSystem (the drawing asks it what is pressed),
 // and remove it before it is destroyed. Events allocate nothing once the
 // scratch list of canvases has grown to the scene's.
@@ -30,6 +34,7 @@ class Engine;
 
 class Button;
 class Canvas;
+class SceneObject;
 class TouchJoystick;
 
 class PointerRouter final : public EngineSystem {
@@ -52,10 +57,14 @@ class PointerRouter final : public EngineSystem {
   [[nodiscard]] bool hovered(const Button& b) const;
   // The number of pointers down now.
   [[nodiscard]] int pointersDown() const;
+  // Some pointer is dragging the view.
+  [[nodiscard]] bool looking() const;
 
   // What a press at (x, y) would reach: the button or joystick it lands on,
   // or null (nothing there, or a backdrop swallows it).
   [[nodiscard]] Component* targetAt(float x, float y);
+  // Whether nothing of the user interface at all is under (x, y).
+  [[nodiscard]] bool freeAt(float x, float y);
 
   void sceneDeactivating(Scene&) override { cancelAll(); }
 
@@ -65,11 +74,15 @@ class PointerRouter final : public EngineSystem {
     bool down = false;
     Ref<Button> button{"pressed button"};
     Ref<TouchJoystick> stick{"dragged joystick"};
+    bool look = false;  // dragging the view from the free screen
+    float x = 0, y = 0;
   };
   static constexpr int kMaxPointers = 10;
   Pointer* find(int id);
   Pointer* freeSlot();
   void collectCanvases();
+  [[nodiscard]] const SceneObject* hitAt(float x, float y);
+  void updateLooking();
 
   Engine& engine_;
   float width_ = 0, height_ = 0;

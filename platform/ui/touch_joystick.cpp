@@ -41,7 +41,21 @@ void TouchJoystick::drag(const ScreenRect& rect, float x, float y) {
   float h = (x - (rect.left + rect.right) / 2) / r;
   float v = (y - (rect.bottom + rect.top) / 2) / r;
   clampToCircle(h, v);
-  write(h, v);
+  knobH_ = h;
+  knobV_ = v;
+  write(shaped(h), shaped(v));
+}
+
+float TouchJoystick::shaped(float travel) const {
+  const float dz = std::clamp(deadZone, 0.0f, 0.9f);
+  const float k = clamp01(curve);
+  const float a = std::min(std::abs(travel), 1.0f);
+  if (a <= dz) return 0;
+  // Measured from the dead zone's edge, so the axis starts at 0 there
+  // rather than jumping to the zone's width.
+  const float t = (a - dz) / (1 - dz);
+  const float out = t * ((1 - k) + k * t);
+  return travel < 0 ? -out : out;
 }
 
 void TouchJoystick::endDrag() {
@@ -78,7 +92,8 @@ void TouchJoystick::draw(const ScreenRect& rect, float alpha, UiDrawList& out) c
   disc(cx, cy, r, base, out);
   // Wherever the axes are, whoever set them.
   const Joystick& j = engine().input().joystick();
-  disc(cx + j.horizontal() * r, cy + j.vertical() * r, r * clamp01(knobSize), knob, out);
+  const float h = dragging_ ? knobH_ : j.horizontal(), v = dragging_ ? knobV_ : j.vertical();
+  disc(cx + h * r, cy + v * r, r * clamp01(knobSize), knob, out);
 }
 
 }  // namespace prowl

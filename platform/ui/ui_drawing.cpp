@@ -78,6 +78,15 @@ struct Builder {
       if (img.fillAmount() <= 0) return;
       r.right = r.left + r.width() * img.fillAmount();
     }
+    if (const auto drawn = img.drawnShape()) {
+      // Shapes fill the square in the rectangle's middle, so turning keeps their proportions.
+      const float d = std::min(r.width(), r.height()) / 2, cx = (r.left + r.right) / 2,
+                  cy = (r.bottom + r.top) / 2;
+      UiQuad q{{cx - d, cy - d, cx + d, cy + d}, c, *drawn};
+      q.turn = img.turn * kDegToRad;
+      out.quads.push_back(q);
+      return;
+    }
     if (img.round) {
       // The disc is inscribed in the rectangle, centred.
       const float d = std::min(r.width(), r.height()) / 2, cx = (r.left + r.right) / 2,

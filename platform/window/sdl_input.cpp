@@ -21,6 +21,9 @@ int keyCodeFromSdl(SDL_Keycode k) {
       return key::Left;
     case SDLK_RIGHT:
       return key::Right;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return key::Shift;
     default:
       break;
   }
@@ -40,6 +43,7 @@ SdlInput::SdlInput(Input& input, PointerRouter* pointers, int width, int height)
 SdlInput::~SdlInput() {
   if (controller_) SDL_GameControllerClose(controller_);
   input_.setControllerAxes(0, 0);
+  input_.setLookStick(0, 0);
   if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
@@ -80,41 +84,86 @@ int SdlInput::touchSlot(SDL_FingerID finger, bool claim) {
 
 void SdlInput::stick(std::uint8_t axis, std::int16_t value) {
   float v = static_cast<float>(value) / 32767.0f;
+  switch (axis) {
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
+      // A trigger is a button to the game: pressed past half its travel,
+      // let go under a third, so a finger resting on it does not flicker.
+      const int code = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? key::PadLeftTrigger : key::PadRightTrigger;
+      bool& held = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? leftTrigger_ : rightTrigger_;
+      if (!held && v > 0.5f) {
+        held = true;
+        input_.press(code);
+      } else if (held && v < 0.33f) {
+        held = false;
+        input_.release(code);
+      }
+      return;
+    }
+    default:
+      break;
+  }
   if (std::fabs(v) < kStickDeadZone) v = 0;
-  if (axis == SDL_CONTROLLER_AXIS_LEFTX) stickH_ = v;
-  // SDL's stick is positive downwards; the game's "Vertical" is positive forwards.
-  else if (axis == SDL_CONTROLLER_AXIS_LEFTY)
-    stickV_ = -v;
-  else
-    return;
-  input_.setControllerAxes(stickH_, stickV_);
-}
-
-void SdlInput::button(std::uint8_t b, bool down) {
-  int code = -1;
-  switch (b) {
-    case SDL_CONTROLLER_BUTTON_START:
-    case SDL_CONTROLLER_BUTTON_BACK:
-      code = key::Escape;
+  // SDL's sticks are positive downwards; the game's "Vertical" is positive
+  // forwards, and looking up is positive too.
+  switch (axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      stickH_ = v;
       break;
-    case SDL_CONTROLLER_BUTTON_A:
-      code = key::Space;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      stickV_ = -v;
       break;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-      code = key::Up;
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-      code = key::Down;
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-      code = key::Left;
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-      code = key::Right;
-      break;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+      lookH_ = v;
+      input_.setLookStick(lookH_, lookV_);
+      return;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+      lookV_ = -v;
+      input_.setLookStick(lookH_, lookV_);
+      return;
     default:
       return;
   }
+  input_.setControllerAxes(stickH_, stickV_);
+}
+
+int controllerButtonKey(std::uint8_t b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_START:
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return key::Escape;
+    case SDL_CONTROLLER_BUTTON_A:
+      return key::PadA;
+    case SDL_CONTROLLER_BUTTON_B:
+      return key::PadB;
+    case SDL_CONTROLLER_BUTTON_X:
+      return key::PadX;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return key::PadY;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return key::PadLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return key::PadRightShoulder;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return key::PadLeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return key::PadRightStick;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return key::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return key::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return key::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return key::Right;
+    default:
+      return -1;
+  }
+}
+
+void SdlInput::button(std::uint8_t b, bool down) {
+  const int code = controllerButtonKey(b);
+  if (code < 0) return;
   if (down)
     input_.press(code);
   else
@@ -136,7 +185,8 @@ void SdlInput::handle(const SDL_Event& e) {
           e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
         input_.noteFocusLost();
         if (pointers_) pointers_->cancelAll();
-        mouseDown_ = false;
+        mouseDown_ = rightDown_ = false;
+        input_.setLookDragging(Input::LookSource::MouseButton, false);
         fingerUsed_.fill(false);
       }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
@@ -158,7 +208,15 @@ void SdlInput::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       // Touches come as their own events; SDL's mouse copies of them would press twice.
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !pointers_) break;
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      // The right button drags the view round wherever the mouse is, over
+      // the buttons too, since it presses none of them.
+      if (e.button.button == SDL_BUTTON_RIGHT) {
+        rightDown_ = e.type == SDL_MOUSEBUTTONDOWN;
+        input_.setLookDragging(Input::LookSource::MouseButton, rightDown_);
+        break;
+      }
+      if (e.button.button != SDL_BUTTON_LEFT || !pointers_) break;
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         mouseDown_ = true;
         pointers_->pointerDown(kMousePointer, mouseX(e.button.x), mouseY(e.button.y));
@@ -168,8 +226,12 @@ void SdlInput::handle(const SDL_Event& e) {
       }
       break;
     case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      if (rightDown_ && width_ > 0 && height_ > 0)
+        input_.addLookDrag(static_cast<float>(e.motion.xrel) * scaleX_ / static_cast<float>(width_),
+                           -static_cast<float>(e.motion.yrel) * scaleY_ / static_cast<float>(height_));
       // Moves with the button up are hovering, which the router shows on buttons.
-      if (e.motion.which == SDL_TOUCH_MOUSEID || !pointers_) break;
+      if (!pointers_) break;
       pointers_->pointerMove(kMousePointer, mouseX(e.motion.x), mouseY(e.motion.y));
       break;
     case SDL_FINGERDOWN:
@@ -202,8 +264,12 @@ void SdlInput::handle(const SDL_Event& e) {
         SDL_GameControllerClose(controller_);
         controller_ = nullptr;
         controllerId_ = -1;
-        stickH_ = stickV_ = 0;
+        stickH_ = stickV_ = lookH_ = lookV_ = 0;
         input_.setControllerAxes(0, 0);
+        input_.setLookStick(0, 0);
+        if (leftTrigger_) input_.release(key::PadLeftTrigger);
+        if (rightTrigger_) input_.release(key::PadRightTrigger);
+        leftTrigger_ = rightTrigger_ = false;
       }
       break;
     case SDL_CONTROLLERAXISMOTION:

@@ -1,5 +1,6 @@
 // The window's events turned into the frame's input: keys, a game
-// controller's stick and buttons, mouse and touch pointers for the user
+// controller's sticks (the left steers, the right looks around), buttons
+// and triggers, mouse and touch pointers for the user
 // interface, and the close and resize events the play loop acts on.
 //
 // The play loop hands every waiting event to handle() just before it runs a
@@ -20,8 +21,15 @@ class Input;
 class PointerRouter;
 
 // The game's key code for an SDL key (letters, digits, escape, space,
-// arrows); -1 for keys the game does not read.
+// shift, arrows); -1 for keys the game does not read.
 int keyCodeFromSdl(SDL_Keycode key);
+
+// A game controller's button as the game's key code: start and back are
+// escape (the pause key), the pad's cross the arrows (it steers), the rest
+// their own pad keys (key::PadA and on), which scenes bind as they bind
+// keys; -1 for a button the game does not read. The triggers are pressed
+// as key::PadLeftTrigger and key::PadRightTrigger.
+int controllerButtonKey(std::uint8_t button);
 
 class SdlInput {
  public:
@@ -76,7 +84,10 @@ class SdlInput {
   bool quit_ = false;
   bool resized_ = false;
   bool mouseDown_ = false;
+  bool rightDown_ = false;  // the right button, dragging the view
   float stickH_ = 0, stickV_ = 0;
+  float lookH_ = 0, lookV_ = 0;  // the right stick, which looks around
+  bool leftTrigger_ = false, rightTrigger_ = false;
   bool controllers_ = false;  // the controller subsystem started
   SDL_GameController* controller_ = nullptr;
   SDL_JoystickID controllerId_ = -1;

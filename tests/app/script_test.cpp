@@ -70,6 +70,8 @@ TEST(RunScript, ParseErrorsNameFileLineAndFault) {
       {"1 key down", 1, "expected: key"},
       {"1 stick 2 0", 1, "from -1 to 1"},
       {"1 stick 0", 1, "expected: stick"},
+      {"1 look 1.5 0", 1, "from -1 to 1"},
+      {"1 look 0.2", 1, "expected: look"},
       {"1 jump", 1, "unknown command \"jump\""},
       {"1", 1, "expected a command"},
       {"1 click", 1, "expected: click PATH"},
@@ -115,8 +117,12 @@ TEST(RunScript, ParsesWordsQuotesAndTimeOrder) {
       "1.5 call A B.c \"say \\\"hi\\\" \\\\ # not a comment\"\n"
       "0.25 stick -1 0.5\n"
       "1.5 call A B.c 7\n"
-      "1.5 call A B.c -0.5\n");
-  ASSERT_EQ(s.commands.size(), 6u);
+      "1.5 call A B.c -0.5\n"
+      "3 look 0.25 -0.1\n");
+  ASSERT_EQ(s.commands.size(), 7u);
+  EXPECT_EQ(s.commands[6].kind, ScriptCommand::Kind::Look);
+  EXPECT_FLOAT_EQ(s.commands[6].horizontal, 0.25f);
+  EXPECT_FLOAT_EQ(s.commands[6].vertical, -0.1f);
   const auto& c = s.commands;
   EXPECT_EQ(c[0].kind, ScriptCommand::Kind::Stick);
   EXPECT_EQ(c[0].horizontal, -1.0f);
@@ -178,6 +184,7 @@ TEST_F(RunScriptPlay, KeysAndStickApplyAtTheFrameTheirTimeReaches) {
   ScriptPlayer player(
       parseOk("0 key tap space\n"
               "0.05 key down a\n"
+              "0.05 look 0.1 0\n"
               "0.1 key up a\n"
               "0.1 stick 0.5 -1\n"));
   std::vector<std::string> seen;
@@ -185,9 +192,10 @@ TEST_F(RunScriptPlay, KeysAndStickApplyAtTheFrameTheirTimeReaches) {
     const Input& in = engine.input();
     seen.push_back(std::to_string(i) + ":" + (in.keyDown(key::Space) ? "D" : "") +
                    (in.key(key::Space) ? "H" : "") + (in.key('a') ? "a" : "") +
-                   (in.joystick().vertical() < 0 ? "v" : ""));
+                   (in.joystick().vertical() < 0 ? "v" : "") + (in.lookDragX() > 0 ? "l" : ""));
   });
-  const std::vector<std::string> expected{"0:DH", "1:", "2:", "3:a", "4:a", "5:a", "6:v", "7:v"};
+  // A look drags in its own frame only.
+  const std::vector<std::string> expected{"0:DH", "1:", "2:", "3:al", "4:a", "5:a", "6:v", "7:v"};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(engine.input().joystick().horizontal(), 0.5f);
   EXPECT_TRUE(player.finished());

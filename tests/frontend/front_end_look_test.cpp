@@ -91,6 +91,13 @@ TEST(FrontEndLook, TheNextMissionsTilePulsesAndNoOtherTileChanges) {
   EXPECT_EQ(*cHigh, *cLow);
 }
 
+// Quads the object draws at all (a twentieth opaque or more).
+int drawnBy(const DrawnUi& ui, const SceneObject& o) {
+  int n = 0;
+  for (const UiQuad& q : ui.list().quads) n += q.owner == &o && q.color.a >= 0.05f;
+  return n;
+}
+
 TEST(FrontEndLook, TheBriefingIsACardOverADimThatTakesEveryPressOffTheGridWithOneBack) {
   FrontEnd game("Menu", {{"levelscleared", 6}});
   openLevelSelect(game);
@@ -98,12 +105,16 @@ TEST(FrontEndLook, TheBriefingIsACardOverADimThatTakesEveryPressOffTheGridWithOn
   game.run(kFade);
   Engine& e = game.engine();
   EXPECT_EQ(game.text("Canvas/AcceptPanel/Mission"), "Mission 6");
-  EXPECT_EQ(game.text("Canvas/AcceptPanel/Goal"), std::string(icon::kPaw) + "  Hunt 1 cow");
+  EXPECT_EQ(game.text("Canvas/AcceptPanel/Goal"), std::string(icon::kPaw) + "  Hunt 1 cow.");
+  // The card reads as one sentence: the designed briefing keeps its text
+  // but is not drawn under the goal.
   EXPECT_EQ(game.text("Canvas/AcceptPanel/Briefing"), "Mission six Objective");
   {
     DrawnUi shown;
     shown.build(e);
-    EXPECT_EQ(shown.readableGlyphsIn(DrawnUi::rectOf(e, "Canvas/AcceptPanel/Briefing")), 19);
+    EXPECT_EQ(drawnBy(shown, game.at("Canvas/AcceptPanel/Briefing")), 0);
+    EXPECT_EQ(shown.readableGlyphsIn(DrawnUi::rectOf(e, "Canvas/AcceptPanel/Goal")), 10)
+        << "the paw, the words and the stop";
   }
 
   // No press anywhere on the grid reaches a tile; the card's two buttons lie
@@ -159,7 +170,7 @@ TEST(FrontEndLook, TheBriefingIsACardOverADimThatTakesEveryPressOffTheGridWithOn
   game.run(kFade);
   EXPECT_EQ(game.text("Canvas/AcceptPanel/Briefing"), "Mission six Objective");
   ui.build(e);
-  EXPECT_EQ(ui.readableGlyphsIn(DrawnUi::rectOf(e, "Canvas/AcceptPanel/Briefing"), 0.05f), 0);
+  EXPECT_EQ(drawnBy(ui, game.at("Canvas/AcceptPanel/Briefing")), 0);
   EXPECT_EQ(game.text("Canvas/AcceptPanel/Mission"), "Mission 20");
   game.click("Canvas/AcceptPanel/Cancel");
   game.run(kFade);
@@ -177,7 +188,7 @@ TEST(FrontEndLook, TheLoadingScreenHidesEverythingBehindItAndItsPartsDoNotOverla
   game.click("Canvas/AcceptPanel/Play");
   game.run(kFade);
   Engine& e = game.engine();
-  EXPECT_EQ(game.text("Canvas/LoadingPanel/Goal"), std::string(icon::kPaw) + "  Hunt 2 stags");
+  EXPECT_EQ(game.text("Canvas/LoadingPanel/Goal"), std::string(icon::kPaw) + "  Hunt 2 stags.");
   DrawnUi ui;
   ui.build(e);
   // The screen is opaque and drawn over the menu; what comes after it is

@@ -11,6 +11,7 @@
 #include "game/hud/objective_card.h"
 #include "game/hud/vital_card.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/input.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/group_switches.h"
 #include "platform/ui/image.h"
@@ -153,28 +154,61 @@ TEST(VitalCard, BelowAFifthTheCardPulsesRedAndBeepsOncePerPulseUntilTheBarRecove
   EXPECT_FALSE(game.get<VitalCard>("Player/HUD/Bars/HealthCard").warning());
 }
 
-TEST(StanceMark, TheButtonThatStartedAStanceGlowsUntilItsOppositeIsPressed) {
+// Every action has a key that presses its shown button, with that button's
+// bindings: one press, one button, even where a toggle's other face shows
+// in the same frame; the hidden face refuses a click; a key does nothing
+// while the pause menu hides the HUD.
+TEST(ActionButtons, EachKeyPressesTheShownButtonOnceAndAHiddenFaceRefusesAClick) {
   Game game("Level01");
   game.settle();
+  auto& machine = game.get<AnimationStateMachine>("Player");
+  // On by the key, off by the pad's button.
   const struct {
-    const char* start;
-    const char* stop;
-  } pairs[] = {{"Run", "StopRun"}, {"Roar", "StopRoar"}, {"Creep", "StopCreep"}, {"Sleep", "StopSleep"}};
+    int key, pad;
+    const char* parameter;
+    const char *off, *on;
+  } toggles[] = {
+      {key::Shift, key::PadX, "runBool", "Run", "StopRun"},
+      {'c', key::PadLeftShoulder, "creepBool", "Creep", "StopCreep"},
+      {'r', key::PadLeftTrigger, "restBool", "Rest", "StopRest"},
+      {'z', key::PadRightTrigger, "sleepBool", "Sleep", "StopSleep"},
+      {'q', key::PadLeftStick, "roarBool", "Roar", "StopRoar"},
+  };
   const std::string buttons = "Player/HUD/Buttons/";
-  for (const auto& p : pairs) {
-    SCOPED_TRACE(p.start);
-    Image& face = game.get<Image>(buttons + p.start);
-    const Color own = face.color;
-    ASSERT_TRUE(game.click(buttons + p.start));
-    game.frames(1);
-    EXPECT_NE(face.color, own);
-    EXPECT_GT(face.color.r, own.r + 0.4f) << "the accent";
-    EXPECT_EQ(game.get<Image>(buttons + p.stop).color, game.get<Image>(buttons + "Jump").color)
-        << "the opposite keeps its own colour";
-    ASSERT_TRUE(game.click(buttons + p.stop));
-    game.frames(1);
-    EXPECT_EQ(face.color, own);
+  for (const auto& t : toggles) {
+    SCOPED_TRACE(t.parameter);
+    EXPECT_FALSE(machine.getBool(t.parameter));
+    EXPECT_FALSE(game.click(buttons + t.on)) << "the hidden face took a click";
+    EXPECT_FALSE(machine.getBool(t.parameter));
+    game.tap(t.key);
+    EXPECT_TRUE(machine.getBool(t.parameter)) << "pressed once, not on and off again";
+    EXPECT_TRUE(game.at(buttons + t.on).activeSelf());
+    EXPECT_FALSE(game.at(buttons + t.off).activeSelf());
+    game.frames(4);
+    EXPECT_TRUE(machine.getBool(t.parameter)) << "a held key is no new press";
+    game.tap(t.pad);
+    game.frames(40);
+    EXPECT_FALSE(machine.getBool(t.parameter));
+    EXPECT_TRUE(game.at(buttons + t.off).activeSelf());
   }
+  // The strikes and the jump cut to their states.
+  const struct {
+    int key;
+    const char* state;
+  } cuts[] = {{key::Space, "Attack"}, {'f', "PawAttack"},       {'x', "PawAttack"}, {'j', "Jump"},
+              {key::PadA, "Attack"},  {key::PadB, "PawAttack"}, {key::PadY, "Jump"}};
+  for (const auto& c : cuts) {
+    SCOPED_TRACE(c.state);
+    game.frames(90);  // the last one played out
+    game.tap(c.key);
+    EXPECT_EQ(game.state("Player"), c.state);
+  }
+  // Under the pause menu the HUD takes no key.
+  game.frames(90);
+  ASSERT_TRUE(game.click("Canvas/GamePlay/GameplayPanel/Pause"));
+  game.settle();
+  game.tap(key::Shift);
+  EXPECT_FALSE(machine.getBool("runBool"));
 }
 
 TEST(HudFollowsGameplay, ThePauseMenuHidesTheHudAndResumeBringsItBack) {

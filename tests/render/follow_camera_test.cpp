@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/game_runtime.h"
+#include "flow/flow_rig.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
 #include "platform/render/follow_camera.h"
+#include "platform/ui/pointer_router.h"
 #include "render/drawn_frame.h"
 #include "support/scene_lookup.h"
 
@@ -192,6 +194,112 @@ TEST(FollowCamera, AShakeRattlesAndLeavesNoTrace) {
   EXPECT_GE(moved, 5) << "it rattles for several frames";
   EXPECT_LE(most, 0.05f * std::sqrt(3.0f) + 1e-4f);
   EXPECT_GT(most, 0.02f);
+}
+
+// Headings in degrees about +y, and the short way from one to another.
+float yawOf(Vec3 forward) { return std::atan2(forward.x, forward.z) * 57.2957795f; }
+float turn(float from, float to) {
+  float d = std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
+  return d;
+}
+
+// Mission 1's own camera behind the predator steered by the stick.
+class LevelView {
+ public:
+  LevelView() : game_("Level01") { game_.settle(); }
+  Engine& engine() { return game_.engine(); }
+  app::GameRuntime& runtime() { return game_.runtime(); }
+  void frames(int n) { game_.frames(n); }
+  void press(const char* button) { EXPECT_TRUE(game_.click(button)) << button; }
+  // How far the view's heading is turned from the predator's, in degrees;
+  // positive to the predator's right.
+  float away() {
+    return turn(yawOf(game_.at("Player").transform().forward()),
+                yawOf(game_.at("World/Main Camera").transform().forward()));
+  }
+
+ private:
+  flow_test::Game game_;
+};
+
+// Turned by the stick and let go, the view follows the predator's turn
+// closely, comes round behind it from one side only (no swinging past the
+// heading and back) and is settled within half a second.
+TEST(FollowCamera, TheLevelsViewSettlesBehindATurnWithoutSwingingPast) {
+  const struct {
+    const char* name;
+    float h, v;
+    bool run;
+  } turns[] = {
+      {"on the spot, right", 1, 0, false},
+      {"on the spot, left, gently", -0.5f, 0, false},
+      {"walking", 1, 1, false},
+      {"running", -1, 1, true},
+  };
+  for (const auto& t : turns) {
+    SCOPED_TRACE(t.name);
+    LevelView view;
+    if (t.run) view.press("Player/HUD/Buttons/Run");
+    Joystick& j = view.engine().input().joystick();
+    j.set(t.h, t.v);
+    float most = 0;
+    for (int i = 0; i < 96; ++i) {  // 1.5 s of turning
+      view.frames(1);
+      most = std::max(most, std::abs(view.away()));
+    }
+    EXPECT_LT(most, 10) << "little lag while turning";
+    j.set(0, t.v);  // straight on from here
+    const float start = view.away();
+    EXPECT_LT(start * t.h, 0) << "behind the turn, not ahead of it";
+    float last = std::abs(start);
+    for (int i = 0; i < 64; ++i) {
+      view.frames(1);
+      const float now = view.away();
+      EXPECT_GE(now * start, -0.01f * std::abs(start))
+          << "frame " << i << ": swung past the heading to " << now;
+      EXPECT_LE(std::abs(now), last + 0.02f) << "frame " << i << ": turned back";
+      last = std::abs(now);
+      if (i == 31) {
+        EXPECT_LT(std::abs(now), 1) << "settled by half a second";
+      }
+    }
+  }
+}
+
+// A drag on the free middle of the screen turns the view about the predator
+// as far as the finger went; held, it stays; let go, it waits a moment and
+// glides back behind the predator without passing it. The middle of the
+// screen is free of the HUD to drag on (and to see the hunt in).
+TEST(FollowCamera, ADragOnTheFreeScreenLooksRoundAndTheViewSpringsBackBehind) {
+  LevelView view;
+  PointerRouter& router = view.runtime().pointers();
+  router.setScreenSize(1280, 720);
+  for (float x = 0.3f; x <= 0.701f; x += 0.05f)
+    for (float y = 0.25f; y <= 0.751f; y += 0.05f)
+      EXPECT_TRUE(router.freeAt(x * 1280, y * 720))
+          << "the HUD covers " << x << ", " << y << " of the screen";
+  router.pointerDown(1, 500, 400);
+  for (int i = 1; i <= 8; ++i) {
+    router.pointerMove(1, 500 + 40.0f * i, 400);  // a quarter of the width in eight moves
+    view.frames(1);
+  }
+  const float dragTurn = test::componentAt<FollowCamera>(view.engine(), "World/Main Camera").dragTurn;
+  EXPECT_NEAR(view.away(), dragTurn / 4, 1) << "turned as far as the finger went";
+  view.frames(32);
+  EXPECT_NEAR(view.away(), dragTurn / 4, 1) << "held where it was looked";
+  router.pointerUp(1, 820, 400);
+  float last = view.away();
+  for (int i = 0; i < 160; ++i) {
+    view.frames(1);
+    const float now = view.away();
+    EXPECT_GE(now, -0.05f) << "frame " << i << ": swung past behind";
+    EXPECT_LE(now, last + 0.01f) << "frame " << i;
+    last = now;
+    if (i == 20) {
+      EXPECT_GT(now, dragTurn / 4 - 2) << "a moment to look before it goes home";
+    }
+  }
+  EXPECT_LT(last, 1) << "back behind the predator";
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_file.h"
 #include "platform/services/advert_service.h"
@@ -137,8 +139,22 @@ TEST(PointerRouter, ThePressedButtonIsDrawnDarkerAndSmallerAndARefusingOneDimmed
   EXPECT_LT(faceOf("Back/Locked/Door").color.r, idle.color.r);
 }
 
+// The knob's centre as drawn: the stick's base is the widest disc, the knob
+// the one in its colour.
+float knobX(Screen& s) {
+  Font none;
+  UiDrawList list;
+  buildUiDrawList(s.engine, 800, 600, none, list);
+  const Color knob = test::componentAt<TouchJoystick>(s.engine, "Back/Stick").knobColor;
+  for (const UiQuad& q : list.quads)
+    if (q.color == knob) return (q.rect.left + q.rect.right) / 2;
+  return -1;
+}
+
 TEST(TouchJoystick, ADragFromInsideMovesTheAxesWithinTheCircleAndReleaseCentresThem) {
-  // The stick is 500..700 by 400..600: centre (600, 500), radius 100.
+  // The stick is 500..700 by 400..600: centre (600, 500), radius 100. Each
+  // axis goes through the stick's dead zone and curve (the next test), so
+  // half a push is 0.296 and a push at 45 degrees 0.543 each way.
   const struct {
     const char* name;
     float x, y, h, v;
@@ -147,8 +163,8 @@ TEST(TouchJoystick, ADragFromInsideMovesTheAxesWithinTheCircleAndReleaseCentresT
       {"right edge", 700, 500, 1, 0},
       {"beyond the edge", 780, 500, 1, 0},
       {"far off the stick, still held", 600, 100, 0, -1},
-      {"half way up and right", 650, 550, 0.5f, 0.5f},
-      {"beyond on the diagonal", 800, 700, std::sqrt(0.5f), std::sqrt(0.5f)},
+      {"half way up and right", 650, 550, 0.2963f, 0.2963f},
+      {"beyond on the diagonal", 800, 700, 0.5429f, 0.5429f},
   };
   Screen s;
   s.router.pointerDown(7, 600, 500);
@@ -156,9 +172,14 @@ TEST(TouchJoystick, ADragFromInsideMovesTheAxesWithinTheCircleAndReleaseCentresT
     SCOPED_TRACE(m.name);
     s.router.pointerMove(7, m.x, m.y);
     s.engine.frame(0.02);  // the stick's own frame must not undo the drag
-    EXPECT_NEAR(s.h(), m.h, 1e-5);
-    EXPECT_NEAR(s.v(), m.v, 1e-5);
+    EXPECT_NEAR(s.h(), m.h, 1e-4);
+    EXPECT_NEAR(s.v(), m.v, 1e-4);
   }
+  // The knob stays under the thumb (clamped to the rim), not where the
+  // shaped axes are.
+  s.router.pointerMove(7, 650, 500);
+  EXPECT_NEAR(knobX(s), 650, 0.01);
+  EXPECT_NEAR(s.h(), 0.2963f, 1e-4);
   s.router.pointerUp(7, 800, 700);
   EXPECT_EQ(s.h(), 0);
   EXPECT_EQ(s.v(), 0);
@@ -206,11 +227,85 @@ TEST(TouchJoystick, TheKeyboardDrivesItWhenNoThumbDoesAndAScriptedValueIsLeftAlo
     }
   EXPECT_NEAR((top + bottom) / 2, 500 - 0.4f * 100, 1e-3);
   // A held thumb wins over the keys.
-  s.router.pointerDown(2, 600, 550);
+  s.router.pointerDown(2, 600, 600);
   in.press('a');
   s.engine.frame(0.02);
   EXPECT_NEAR(s.h(), 0, 1e-5);
-  EXPECT_NEAR(s.v(), 0.5f, 1e-5);
+  EXPECT_NEAR(s.v(), 1, 1e-5);
+}
+
+// A thumb is no instrument: a tremor at the centre must not walk the animal,
+// a push ahead that strays a little aside must not turn it, and a small push
+// must give a small axis, so that walking straight and turning gently are
+// both easy. Full travel is still the full axis.
+TEST(TouchJoystick, ATremorCountsAsNothingAndSmallPushesGiveAFineTouch) {
+  const struct {
+    const char* name;
+    float dx, dy;  // the thumb's offset from the centre, in radii
+    float h, v;
+  } pushes[] = {
+      {"a tremor at the centre", 0.05f, -0.08f, 0, 0},
+      {"at the dead zone's edge", 0.1f, 0, 0, 0},
+      {"ahead, a little aside: straight on", 0.09f, 0.99f, 0, 0.9823f},
+      {"ahead, a tenth aside: barely a turn", 0.15f, 0.98f, 0.0241f, 0.9647f},
+      {"a quarter push", 0, 0.25f, 0, 0.0833f},
+      {"a half push", 0, 0.5f, 0, 0.2963f},
+      {"three quarters", -0.75f, 0, -0.6019f, 0},
+      {"full back", 0, -1, 0, -1},
+  };
+  Screen s;
+  for (const auto& p : pushes) {
+    SCOPED_TRACE(p.name);
+    s.router.pointerDown(3, 600 + p.dx * 100, 500 + p.dy * 100);
+    s.engine.frame(0.02);
+    EXPECT_NEAR(s.h(), p.h, 1e-4);
+    EXPECT_NEAR(s.v(), p.v, 1e-4);
+    s.router.pointerUp(3, 600, 500);
+  }
+  // Growing with the push all the way from the zone's edge, with no jump.
+  const TouchJoystick& stick = test::componentAt<TouchJoystick>(s.engine, "Back/Stick");
+  float last = 0;
+  for (int i = 0; i <= 100; ++i) {
+    const float now = stick.shaped(static_cast<float>(i) / 100);
+    EXPECT_GE(now, last) << i;
+    EXPECT_LT(now - last, 0.03f) << i;
+    EXPECT_FLOAT_EQ(stick.shaped(-static_cast<float>(i) / 100), -now) << i;
+    last = now;
+  }
+  EXPECT_FLOAT_EQ(last, 1);
+}
+
+// A press on the free screen (nothing of the interface under it) drags the
+// view: its moves reach the frame's input as look drags, in screen widths,
+// while a press on a button, the stick or a backdrop drags nothing.
+TEST(PointerRouter, ADragOnTheFreeScreenLooksRoundAndOneOnTheInterfaceDoesNot) {
+  Screen s;
+  Input& in = s.engine.input();
+  EXPECT_TRUE(s.router.freeAt(400, 450));
+  EXPECT_FALSE(s.router.freeAt(45, 45)) << "the backdrop";
+  s.router.pointerDown(4, 400, 450);
+  EXPECT_TRUE(in.lookHeld());
+  s.router.pointerMove(4, 480, 450);
+  s.router.pointerMove(4, 560, 420);
+  EXPECT_NEAR(in.lookDragX(), 160.0f / 800, 1e-5);
+  EXPECT_NEAR(in.lookDragY(), -30.0f / 600, 1e-5);
+  s.engine.frame(0.02);
+  EXPECT_EQ(in.lookDragX(), 0) << "a drag counts in the frame it happened in";
+  EXPECT_TRUE(in.lookHeld()) << "still held";
+  s.router.pointerUp(4, 560, 420);
+  EXPECT_FALSE(in.lookHeld());
+  EXPECT_EQ(s.ran(), "") << "the free screen presses nothing";
+  for (const auto& [x, y] : {std::pair{200.0f, 200.0f}, {600.0f, 500.0f}, {45.0f, 45.0f}}) {
+    s.router.pointerDown(5, x, y);
+    s.router.pointerMove(5, x + 30, y);
+    EXPECT_FALSE(in.lookHeld()) << x << "," << y;
+    EXPECT_EQ(in.lookDragX(), 0) << x << "," << y;
+    s.router.pointerUp(5, x + 30, y);
+  }
+  // Let go of everything (the window lost focus): no drag is left held.
+  s.router.pointerDown(6, 400, 450);
+  s.router.cancelAll();
+  EXPECT_FALSE(in.lookHeld());
 }
 
 TEST(PointerRouter, AThumbOnTheStickAndAFingerOnAButtonAtOnce) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "app/game_runtime.h"
 #include "platform/core/engine.h"
@@ -39,8 +40,9 @@ TEST(SdlInput, KeysBecomeTheGameKeyCodesAndTheirAxes) {
                       {SDLK_LEFT, key::Left},
                       {SDLK_w, 'w'},
                       {SDLK_7, '7'},
-                      {SDLK_F1, -1},
-                      {SDLK_LSHIFT, -1}};
+                      {SDLK_LSHIFT, key::Shift},
+                      {SDLK_RSHIFT, key::Shift},
+                      {SDLK_F1, -1}};
   for (const Row& r : rows) {
     EXPECT_EQ(keyCodeFromSdl(r.sdl), r.code) << SDL_GetKeyName(r.sdl);
     if (r.code < 0) continue;
@@ -184,6 +186,89 @@ TEST_F(Controller, LeftStickJoinsTheKeyboardAxesAndStartPauses) {
   device_ = -1;
   pump();
   EXPECT_EQ(input_.axis("Horizontal"), 0);
+}
+
+// A pad's buttons are keys of their own, which the scenes bind as they
+// bind keys; start and back pause as escape does; the right stick looks round.
+TEST_F(Controller, ButtonsAndTriggersAreKeysAndTheRightStickLooks) {
+  const struct {
+    SDL_GameControllerButton button;
+    int code;
+    const char* name;
+  } rows[] = {
+      {SDL_CONTROLLER_BUTTON_A, key::PadA, "pad-a"},
+      {SDL_CONTROLLER_BUTTON_B, key::PadB, "pad-b"},
+      {SDL_CONTROLLER_BUTTON_X, key::PadX, "pad-x"},
+      {SDL_CONTROLLER_BUTTON_Y, key::PadY, "pad-y"},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, key::PadLeftShoulder, "pad-lb"},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, key::PadRightShoulder, "pad-rb"},
+      {SDL_CONTROLLER_BUTTON_LEFTSTICK, key::PadLeftStick, "pad-l3"},
+      {SDL_CONTROLLER_BUTTON_RIGHTSTICK, key::PadRightStick, "pad-r3"},
+      {SDL_CONTROLLER_BUTTON_BACK, key::Escape, "escape"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(keyCodeFromName(r.name), r.code);
+    SDL_JoystickSetVirtualButton(joystick_, r.button, 1);
+    pump();
+    EXPECT_TRUE(input_.keyDown(r.code));
+    input_.endFrame();
+    SDL_JoystickSetVirtualButton(joystick_, r.button, 0);
+    pump();
+    EXPECT_FALSE(input_.key(r.code));
+  }
+  // A trigger presses past half its travel and lets go under a third. A
+  // pad's trigger axis runs over the whole raw range, which the controller
+  // layer maps onto 0..1.
+  const struct {
+    float travel;
+    bool held;
+  } pulls[] = {{0.3f, false}, {0.6f, true}, {0.4f, true}, {0.25f, false}};
+  EXPECT_EQ(keyCodeFromName("pad-lt"), key::PadLeftTrigger);
+  EXPECT_EQ(keyCodeFromName("pad-rt"), key::PadRightTrigger);
+  for (const auto& [axis, code] : {std::pair{SDL_CONTROLLER_AXIS_TRIGGERLEFT, key::PadLeftTrigger},
+                                   std::pair{SDL_CONTROLLER_AXIS_TRIGGERRIGHT, key::PadRightTrigger}})
+    for (const auto& p : pulls) {
+      SDL_JoystickSetVirtualAxis(joystick_, axis, static_cast<Sint16>(p.travel * 65535 - 32768));
+      pump();
+      EXPECT_EQ(input_.key(code), p.held) << code << " at " << p.travel;
+    }
+  EXPECT_FALSE(input_.lookHeld());
+  SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_RIGHTX, -32768);
+  SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_RIGHTY, 16384);
+  pump();
+  EXPECT_NEAR(input_.lookStickX(), -1, 0.01);
+  EXPECT_NEAR(input_.lookStickY(), -0.5f, 0.01) << "pulled down looks down";
+  EXPECT_TRUE(input_.lookHeld());
+  EXPECT_EQ(input_.axis("Horizontal"), 0) << "the right stick does not steer";
+  SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_RIGHTX, 2000);
+  SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_RIGHTY, 0);
+  pump();
+  EXPECT_FALSE(input_.lookHeld()) << "a resting stick inside its dead zone";
+}
+
+// The mouse's right button drags the view wherever the mouse is.
+TEST(SdlInput, TheRightMouseButtonDragsTheView) {
+  Input input;
+  SdlInput events(input, nullptr, 800, 600);
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_RIGHT;
+  events.handle(e);
+  EXPECT_TRUE(input.lookHeld());
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.xrel = 80;
+  m.motion.yrel = 60;
+  events.handle(m);
+  EXPECT_NEAR(input.lookDragX(), 0.1f, 1e-5);
+  EXPECT_NEAR(input.lookDragY(), -0.1f, 1e-5) << "down the screen is down";
+  e.type = SDL_MOUSEBUTTONUP;
+  events.handle(e);
+  EXPECT_FALSE(input.lookHeld());
+  input.endFrame();
+  events.handle(m);
+  EXPECT_EQ(input.lookDragX(), 0) << "a move with the button up looks nowhere";
 }
 
 // The shipped main menu, pressed with the mouse and with a finger.

@@ -28,6 +28,7 @@
 #include "platform/ui/ui_drawing.h"
 #include "platform/window/gl_window.h"
 #include "platform/window/sdl_input.h"
+#include "support/drawn_ui.h"
 #include "support/scene_lookup.h"
 #include "window/stored_png.h"
 
@@ -423,6 +424,93 @@ TEST_F(WindowFrames, SuperSizeScreenshotIsDrawnLargerAndNeverOverwrites) {
   fs::create_directories(PROWL_TEST_ARTIFACTS);
   fs::copy_file(render.written()[0], fs::path(PROWL_TEST_ARTIFACTS) / "menu_supersize2.png",
                 fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+}  // namespace prowl::window_test
+
+namespace prowl::window_test {
+namespace {
+
+// Only the actions that apply show, the two faces of each pair in one spot:
+// a resting predator shows Get up, lit since resting is what it does, and
+// not Rest; so with each pair, pressed by its key. Run and Creep are toggles
+// that end each other, so the two are never lit together.
+TEST_F(WindowFrames, OnlyTheActionsThatApplyShowAndWhatTheAnimalDoesIsLit) {
+  start("Level01");
+  frames(30);
+  const std::string buttons = "Player/HUD/Buttons/";
+  const Rgb accent{0.82f, 0.42f, 0.12f};
+  test::DrawnUi ui;
+  const auto litShare = [&](const std::string& face) { return share(rectOf(face.c_str()), accent, 0.1f, 4); };
+  const auto wordSpan = [&](const std::string& face) {
+    const ScreenRect r = rectOf((face + "/Word").c_str());
+    int left = kWidth, right = -1;
+    for (int y = static_cast<int>(r.bottom); y < static_cast<int>(r.top); ++y)
+      for (int x = static_cast<int>(r.left); x < static_cast<int>(r.right); ++x)
+        if (const Rgb p = pixel(x, y); p.r > 0.75f && p.g > 0.7f && p.b > 0.6f) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    return static_cast<float>(right - left + 1);
+  };
+  const auto icon = [&](const std::string& face) {
+    return test::componentAt<TextLabel>(engine(), face + "/Label").text;
+  };
+  const auto press = [&](SDL_Keycode k) {
+    key(k, true);
+    frames(1);
+    key(k, false);
+    frames(20);
+  };
+  // What the spot shows, by its pixels and its drawn glyphs: `shown`'s face
+  // (its word, its icon, lit or not) and nothing of `hidden`'s.
+  const auto expectFace = [&](const std::string& shown, const std::string& hidden, const char* word, bool lit,
+                              const std::string& picture) {
+    SCOPED_TRACE(shown);
+    shoot(picture);
+    ui.build(engine());
+    EXPECT_TRUE(test::objectAt(engine(), shown).activeInHierarchy());
+    EXPECT_FALSE(test::objectAt(engine(), hidden).activeInHierarchy());
+    EXPECT_NEAR(wordSpan(shown), font_.measure(word, 13), 4) << "the word \"" << word << "\"";
+    const ScreenRect spot = rectOf(shown.c_str());
+    EXPECT_GE(ui.glyphAt(spot, icon(shown)), 0) << "its icon";
+    if (icon(hidden) != icon(shown)) {
+      EXPECT_LT(ui.glyphAt(spot, icon(hidden)), 0) << "the other face's icon";
+    }
+    if (lit)
+      EXPECT_GT(litShare(shown), 0.5) << "lit";
+    else
+      EXPECT_LT(litShare(shown), 0.02) << "not lit";
+  };
+
+  const struct {
+    const char *off, *on;
+    SDL_Keycode key;
+    const char *offWord, *onWord;
+  } pairs[] = {
+      {"Rest", "StopRest", SDLK_r, "Rest", "Get up"}, {"Sleep", "StopSleep", SDLK_z, "Sleep", "Wake"},
+      {"Roar", "StopRoar", SDLK_q, "Roar", "Hush"},   {"Creep", "StopCreep", SDLK_c, "Creep", "Creep"},
+      {"Run", "StopRun", SDLK_LSHIFT, "Run", "Run"},
+  };
+  for (const auto& p : pairs) {
+    const std::string off = buttons + p.off, on = buttons + p.on;
+    expectFace(off, on, p.offWord, false, std::string("hud-") + p.off + "-off");
+    press(p.key);
+    expectFace(on, off, p.onWord, true, std::string("hud-") + p.off + "-on");
+    press(p.key);
+    frames(40);  // up again, or quiet
+    expectFace(off, on, p.offWord, false, std::string("hud-") + p.off + "-off-again");
+  }
+
+  // Running, then creeping: the creep ends the run, and the other way round.
+  press(SDLK_LSHIFT);
+  press(SDLK_c);
+  expectFace(buttons + "StopCreep", buttons + "Creep", "Creep", true, "hud-creep-after-run");
+  expectFace(buttons + "Run", buttons + "StopRun", "Run", false, "hud-run-after-creep");
+  press(SDLK_LSHIFT);
+  expectFace(buttons + "StopRun", buttons + "Run", "Run", true, "hud-run-after-creep-2");
+  expectFace(buttons + "Creep", buttons + "StopCreep", "Creep", false, "hud-creep-after-run-2");
 }
 
 }  // namespace

@@ -43,12 +43,21 @@ float side(vec2 p, vec2 a, vec2 b) {
 }
 void main() {
   float coverage = 1.0;
-  if (vShape > 2.5) {
+  float w = max(fwidth(vUv.x), fwidth(vUv.y));
+  if (vShape > 4.5) {
+    // A triangle on the quad's bottom edge, its tip at the top middle.
+    vec2 p = vec2(abs(vUv.x - 0.5), vUv.y);
+    float inside = min(side(p, vec2(0.5, 0.0), vec2(0.0, 1.0)), p.y);
+    coverage = clamp(inside / w + 0.5, 0.0, 1.0);
+  } else if (vShape > 3.5) {
+    // A diamond: within half the quad of its middle, counted along both axes.
+    float inside = 0.5 - (abs(vUv.x - 0.5) + abs(vUv.y - 0.5));
+    coverage = clamp(inside / w + 0.5, 0.0, 1.0);
+  } else if (vShape > 2.5) {
     // An arrowhead with a notched tail, mirrored about the quad's middle.
     vec2 p = vec2(abs(vUv.x - 0.5), vUv.y);
     // Inside: left of the outer edge (corner to tip), above the notch.
     float inside = min(side(p, vec2(0.45, 0.05), vec2(0.0, 0.95)), -side(p, vec2(0.45, 0.05), vec2(0.0, 0.35)));
-    float w = max(fwidth(vUv.x), fwidth(vUv.y));
     coverage = clamp(inside / w + 0.5, 0.0, 1.0);
   } else if (vShape > 1.5) {
     float d = length(vUv - 0.5) * 2.0;
