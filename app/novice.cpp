@@ -176,17 +176,21 @@ HandMove Novice::decide(const ScreenView& view) {
   if (view.cleared || view.lost) done_ = true;
   if (done_ || !view.playing) return m;
 
+  // Late in a level drinking no longer holds health up; when health is the
+  // lower bar and low, only a kill helps.
+  const bool healthFirst = view.health < kLeaveWaterHealth && view.health < view.water;
   if (const ScreenView::Button* stop = view.button("Stop drinking")) {
-    if (view.water >= kQuenched || view.health < kLeaveWaterHealth) tap(*stop, m);
+    if (view.water >= kQuenched || healthFirst) tap(*stop, m);
     return m;
   }
-  if (const ScreenView::Button* drink = view.button("Drink"); drink && view.water < kDrinkBelow) {
+  if (const ScreenView::Button* drink = view.button("Drink");
+      drink && view.water < kDrinkBelow && !healthFirst) {
     tap(*drink, m);
     return m;
   }
   if (goalsMet(view.objective)) return m;
 
-  thirsty_ = thirsty_ ? view.water < kQuenched : view.water < kThirsty;
+  thirsty_ = !healthFirst && (thirsty_ ? view.water < kQuenched : view.water < kThirsty);
   Goal goal = thirsty_ ? waterGoal(view) : huntGoal(view);
 
   // A crocodile's mark close by: away from it first, whatever the goal.

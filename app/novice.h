@@ -12,9 +12,10 @@
 // Its rules, first that applies wins:
 //  1. No HUD on the screen (a panel, a loading screen): hands off.
 //  2. Drinking: keep still; tap "Stop drinking" once the water bar is
-//     nearly full, or when health runs low.
+//     nearly full, or when health runs low and lower than water (late in a
+//     level drinking no longer holds health up: only a kill does).
 //  3. "Drink" on the screen and the water bar not nearly full: stop and
-//     tap it.
+//     tap it, unless health is that low.
 //  4. Every goal on the objective card met: stand and wait for the level
 //     to end.
 //  5. Water below 40 % (until nearly full again): head for the nearest

@@ -132,6 +132,9 @@ std::vector<Case> screens() {
   add("drinking, half full: keep drinking", v, Tap::None, Thumb::Lifted);
   v.water = 0.97f;
   add("drinking, full: stop", v, Tap::StopDrinking, Thumb::Lifted);
+  v.water = 0.5f;
+  v.health = 0.2f;
+  add("drinking while health runs out: off to hunt", v, Tap::StopDrinking, Thumb::Lifted);
 
   v = hud();
   v.marks = {{Kind::Target, 0, 0.6f}, {Kind::Danger, 0.05f, 0.05f}};
