@@ -22,16 +22,21 @@ float centreX(const ScreenRect& r) { return (r.left + r.right) / 2; }
 float centreY(const ScreenRect& r) { return (r.bottom + r.top) / 2; }
 float halfWidth(const ScreenRect& r) { return r.width() / 2; }
 
-// What a mark on the minimap stands for, told by its colour as a player
-// learns it: gold the mission's prey, red a crocodile, blue a drinking
-// place, anything else another animal. The one place a change of the marks'
-// look needs reading anew.
+// What a mark on the minimap stands for, told by its shape as the map's
+// legend gives it: a diamond the prey the mission still asks for, a
+// triangle a crocodile, a square a drinking place, a dot any other animal.
+// The one place a change of the marks' look needs reading anew.
 ScreenView::Mark::Kind markKind(const UiQuad& q) {
-  const Color c = q.color;
-  if (c.b > c.r + 0.2f && c.b > c.g) return ScreenView::Mark::Kind::Water;
-  if (c.r > 0.7f && c.g < 0.45f && c.b < 0.45f) return ScreenView::Mark::Kind::Danger;
-  if (c.r > 0.8f && c.g > 0.5f && c.b < 0.5f) return ScreenView::Mark::Kind::Target;
-  return ScreenView::Mark::Kind::Other;
+  switch (q.texture) {
+    case UiTexture::Diamond:
+      return ScreenView::Mark::Kind::Target;
+    case UiTexture::Triangle:
+      return ScreenView::Mark::Kind::Danger;
+    case UiTexture::None:
+      return ScreenView::Mark::Kind::Water;
+    default:
+      return ScreenView::Mark::Kind::Other;
+  }
 }
 
 // A bearing from a drawn turn: arrows point to their quad's top, and a turn
