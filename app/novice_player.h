@@ -5,9 +5,12 @@
 // The eyes are the only part that touches the engine, and all they read is
 // the draw list the window would render this frame, plus which HUD widget
 // drew each quad (as a person knows the minimap from the bars): marks by
-// where they sit inside the minimap and by their colour, arrows by their
-// drawn turn, words by the labels that are drawn, bars by their drawn width.
-// The screen is the layout's own 1280 x 720.
+// where they sit inside the minimap and by their shape, the map's rim arrow
+// by its drawn turn and an edge arrow by where it stands, words by the
+// labels that are drawn, bars by their drawn width, a lit mode by its
+// button's accent colour. The one thing not on the HUD is the in-reach
+// ring under the prey, which is drawn in the world. The screen is the
+// layout's own 1280 x 720.
 #pragma once
 
 #include <array>

@@ -33,8 +33,8 @@ struct ScreenView {
     float metres = -1;  // the distance written beside it; -1 when none is
   };
   // A button drawn on the HUD: the word on it and where to press it, in
-  // screen pixels (origin bottom-left). `lit` when it shows the accent
-  // colour of the stance it stands for.
+  // screen pixels (origin bottom-left). `lit` when it shows the HUD's
+  // accent colour, as the face of a mode that is on does.
   struct Button {
     std::string word;
     float x = 0, y = 0;
