@@ -36,7 +36,7 @@ void Rig::onCreate() {
   machine_ = object().find<AnimationStateMachine>();
   for (std::size_t i = 0; i < 2; ++i)
     if (const SceneObject* target = (i == 0 ? foreLeftReach : foreRightReach).tryGet())
-      reachRest_[i] = target->transform().localPosition();
+      reachRest_[i] = object().transform().toLocal(target->transform().position());
   havePosition_ = false;
   // At rest until the first pose; a body whose clips fail to load (logged)
   // stays so, drawn standing rather than not at all.
@@ -265,7 +265,9 @@ void Rig::reach(Pose& pose) {
   for (int side = 0; side < 2; ++side) {
     const SceneObject* target = (side == 0 ? foreLeftReach : foreRightReach).tryGet();
     if (!target) continue;
-    const Vec3 local = target->transform().localPosition();
+    // In the body's frame, so a paw may hang under a frame of its own that
+    // turns (a strike bending toward its prey).
+    const Vec3 local = object().transform().toLocal(target->transform().position());
     const float away = (local - reachRest_[static_cast<std::size_t>(side)]).length();
     const float weight = std::clamp((away - 0.03f) / 0.12f, 0.0f, 1.0f);
     if (weight <= 0) continue;

@@ -5,8 +5,9 @@
 //
 // The legs follow the gaits of the clip file by the distance actually
 // covered, so the feet stay put on the ground at any speed. A fore leg may
-// reach for a child object (a paw the clips move): while that object is away
-// from where it started, the leg points its foot at it.
+// reach for an object under the body (a paw the clips move, directly or
+// under a frame of its own): while that object is away from where it
+// started, seen in the body's frame, the leg points its foot at it.
 //
 // The bone frames are kept in preallocated arrays; posing allocates nothing.
 #pragma once

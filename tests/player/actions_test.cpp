@@ -82,7 +82,7 @@ TEST(Actions, RunningCoversGround) {
   Ears ears(g);
   ears.listen(1.2);
   EXPECT_EQ(g.anim().currentStateName(), "Run");
-  EXPECT_NEAR(g.at("Player").transform().position().z - z, (5 + 0.3f) * 1.2f, 0.01f);
+  EXPECT_NEAR(g.at("Player").transform().position().z - z, (7.4f + 0.3f) * 1.2f, 0.01f);
   EXPECT_EQ(ears.heard("sounds/player_run_step.wav"), 4) << "two in each 0.6 s cycle";
   EXPECT_EQ(ears.heard("sounds/player_footstep.wav"), 0) << "the walk's tread is not the run's";
 
@@ -222,7 +222,7 @@ TEST(Actions, StrikesReachThePrey) {
     g.press(std::string("Player/HUD/Buttons/") + s.button);
     EXPECT_TRUE(g.player().attackBool);
     Ears ears(g);
-    ears.listen(0.5);
+    ears.listen(0.3);
     EXPECT_EQ(g.anim().currentStateName(), s.button);
     std::vector<std::string> paws;
     for (const auto& t : prey.touches) {
@@ -231,6 +231,11 @@ TEST(Actions, StrikesReachThePrey) {
     }
     std::sort(paws.begin(), paws.end());
     EXPECT_EQ(paws, s.paws);
+    // The attack is called off once its reach is spent, so paws drawn back
+    // through the prey they passed strike nothing a second time.
+    prey.touches.clear();
+    ears.listen(0.2);
+    for (const auto& t : prey.touches) EXPECT_FALSE(t.attacking) << t.tag << " on the way back";
     EXPECT_EQ(ears.heard(s.sound), 1);
     g.seconds(1);
     EXPECT_FALSE(g.player().attackBool);

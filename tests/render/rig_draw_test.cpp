@@ -125,14 +125,15 @@ bool zebraInk(int r, int g, int b) {
   return std::abs(r - g) < 22 && std::abs(g - b) < 22 && (luma < 70 || luma > 165);
 }
 
-// The predator stands at x = -1.5 facing +x, its fore feet near x = -1; in
-// front of them, from knee height down, is only ground while it stands.
+// The predator stands at x = -1.5 facing +x, its fore feet near x = -1; far
+// in front of them, where the lunge throws the paws (2.7 to 3.6 ahead of
+// the pivot), from knee height down, is only ground while it stands.
 TEST(RigDraw, TheForeLegsReachOutOnScreenDuringAnAttack) {
   SKIP_WITHOUT_DISPLAY();
   Drawn d("rig");
   const Vec3 camera{0.5f, 0.9f, -6};
   d.run(0.5);
-  const auto inFront = [&](const FrameImage& f) { return mask(f, camera, -0.45f, 0.25f, 0.2f, 0.8f, tawny); };
+  const auto inFront = [&](const FrameImage& f) { return mask(f, camera, 1.2f, 2.1f, 0.2f, 0.8f, tawny); };
   const int standing = count(inFront(d.draw("rig_standing")));
   test::componentAt<AnimationStateMachine>(d.engine(), "Player").play("Attack");
   d.run(0.32);

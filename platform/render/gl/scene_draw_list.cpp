@@ -51,6 +51,14 @@ bool faceted(const SceneObject& o) {
   return mat && mat->isKeywordEnabled("_FACETED");
 }
 
+// A material with the keyword "_NOSHADOW" casts no shadow and leaves no
+// patch on the ground: a marker floating over the world, not a thing in it.
+bool shadowless(const SceneObject& o) {
+  const auto* surface = o.find<Surface>();
+  const MaterialData* mat = surface ? surface->drawnMaterial(0) : nullptr;
+  return mat && mat->isKeywordEnabled("_NOSHADOW");
+}
+
 // Scenery drawn by its material, white so the material's colour shows as
 // it is: the shape of its collider; without one, the box around its
 // children's boxes (a cabin's walls); else a small cube.
@@ -187,6 +195,7 @@ void SceneDrawList::classify(SceneObject& o) {
     // Rock (walls, roofs, ledges) stands in the ground: a patch under a
     // roof would only smudge the floor beneath it.
     patch = !faceted(o);
+    if (shadowless(o)) e.castsShadow = false;
   }
   if (!e.mesh) return;
   entries_.push_back(e);
