@@ -53,7 +53,8 @@ void AlertMarks::onFrame() {
     if (!m) continue;
     const SceneObject* a = p.animal.tryGet();
     const auto* c = a ? a->find<AnimalController>() : nullptr;
-    const bool show = c && huntable(*a) && c->startAttack && distance(a->transform().position(), me) <= showWithin;
+    const bool show =
+        c && huntable(*a) && c->startAttack && distance(a->transform().position(), me) <= showWithin;
     if (m->activeSelf() != show) m->setActive(show);
     if (!show) continue;
     ++shown_;
@@ -62,7 +63,9 @@ void AlertMarks::onFrame() {
 }
 
 void AlertMarks::describe(ClassBuilder<AlertMarks>& c) {
-  c.field("mark", &AlertMarks::mark).field("showWithin", &AlertMarks::showWithin).field("above", &AlertMarks::above);
+  c.field("mark", &AlertMarks::mark)
+      .field("showWithin", &AlertMarks::showWithin)
+      .field("above", &AlertMarks::above);
 }
 
 void registerAlertMarks() { ClassRegistry::add<AlertMarks>("AlertMarks"); }

@@ -19,8 +19,8 @@ class AlertMarks : public Component {
   // The template, a path under the predator; it stays switched off.
   std::string mark = "AlertMark";
   float showWithin = 45;
-  // Over the top of the animal's body.
-  float above = 0.7f;
+  // Over the top of the animal's body, clear of antlers and ears.
+  float above = 1.4f;
 
   // How many marks show now.
   [[nodiscard]] int shown() const { return shown_; }

@@ -54,8 +54,9 @@ void ReachCue::onFrame() {
   const auto* pc = object().find<PlayerController>();
   const auto* machine = object().find<AnimationStateMachine>();
   const bool dead = machine && machine->getBool("dieBool");
-  const auto t = dead || !reach_.known() ? std::nullopt
-                                          : strikeTarget(object(), animals_, showWithin, reach_.peakTime);
+  const auto t = dead || !reach_.known()
+                     ? std::nullopt
+                     : strikeTarget(object(), animals_, showWithin, reach_.peakTime + lead);
   if (!t || !pc) {
     hide();
     return;
@@ -67,7 +68,8 @@ void ReachCue::onFrame() {
   SceneObject& r = *ring_.tryGet();
   const Transform& p = prey.transform();
   float size = 0.5f;
-  if (const auto* c = prey.find<CapsuleCollider>()) size = std::max(c->radius, c->axis == 1 ? 0 : c->height / 2);
+  if (const auto* c = prey.find<CapsuleCollider>())
+    size = std::max(c->radius, c->axis == 1 ? 0 : c->height / 2);
   r.transform().setPosition(p.position() + Vec3{0, kOverGround, 0});
   r.transform().setRotation(Quat::euler(0, std::atan2(p.forward().x, p.forward().z) * kRadToDeg, 0));
   const float s = size + margin;
@@ -80,6 +82,7 @@ void ReachCue::describe(ClassBuilder<ReachCue>& c) {
       .field("paleColor", &ReachCue::paleColor)
       .field("litColor", &ReachCue::litColor)
       .field("litGlow", &ReachCue::litGlow)
+      .field("lead", &ReachCue::lead)
       .field("margin", &ReachCue::margin);
 }
 

@@ -26,7 +26,10 @@ class ReachCue : public Component {
   float showWithin = 9;
   Color paleColor{0.95f, 0.93f, 0.85f, 0.55f};
   Color litColor{1, 0.78f, 0.12f, 1};
-  Color litGlow{0.85f, 0.6f, 0.05f, 1};
+  Color litGlow{0.5f, 0.3f, 0, 1};
+  // Seconds past the paws' farthest that a fleeing prey's run is reckoned
+  // on: the swing starts with the next frame's clips.
+  float lead = 0.06f;
   // How much wider than the prey's body the ring lies.
   float margin = 0.35f;
 

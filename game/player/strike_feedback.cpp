@@ -204,7 +204,8 @@ void StrikeFeedback::sayMiss() {
 
 void StrikeFeedback::hideWord() {
   wordLeft_ = 0;
-  if (TextLabel* label = word_.tryGet(); label && label->object().activeSelf()) label->object().setActive(false);
+  if (TextLabel* label = word_.tryGet(); label && label->object().activeSelf())
+    label->object().setActive(false);
 }
 
 std::string_view StrikeFeedback::shownWord() const {

@@ -131,7 +131,8 @@ void gatherPrey(const Scene& scene, PreyList& out) {
 
 std::optional<StrikeTarget> strikeTarget(const SceneObject& predator, const PreyList& animals, float within,
                                          float peakTime) {
-  return pick(predator, animals, within, peakTime, [](float bearing) { return std::fabs(bearing) <= kAimCone; });
+  return pick(predator, animals, within, peakTime,
+              [](float bearing) { return std::fabs(bearing) <= kAimCone; });
 }
 
 std::optional<StrikeTarget> nearestPrey(const SceneObject& predator, const PreyList& animals, float within,

@@ -24,9 +24,9 @@ inline constexpr float kAimCone = 40;
 
 // The lunge's reach from the pivot, on the ground plane.
 struct StrikeReach {
-  float farthest = 0;    // the paw's front at its farthest, from the pivot
-  float peakTime = 0;    // clip seconds from the press to that moment
-  float drawnIn = 0;     // the paw's front at the wind-up, when it is nearest
+  float farthest = 0;  // the paw's front at its farthest, from the pivot
+  float peakTime = 0;  // clip seconds from the press to that moment
+  float drawnIn = 0;   // the paw's front at the wind-up, when it is nearest
   float pawRadius = 0;
   [[nodiscard]] bool known() const { return farthest > 0; }
 };
