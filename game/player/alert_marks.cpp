@@ -21,7 +21,7 @@ float topOf(const SceneObject& animal) {
 }  // namespace
 
 void AlertMarks::onStart() {
-  SceneObject* templ = object().child(mark);
+  SceneObject* templ = objectBelow(object(), mark);
   if (!templ) return;
   templ->setActive(false);
   PreyList animals;

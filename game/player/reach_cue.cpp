@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/player/player_controller.h"
 #include "platform/anim/animation_state_machine.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
@@ -19,7 +18,7 @@ constexpr float kOverGround = 0.05f;
 }  // namespace
 
 void ReachCue::onStart() {
-  ring_ = object().child(ring);
+  ring_ = objectBelow(object(), ring);
   if (SceneObject* r = ring_.tryGet()) material_ = r->find<Material>();
   gatherPrey(object().scene(), animals_);
   reach_ = strikeReachOf(object(), "Attack");
@@ -51,13 +50,12 @@ void ReachCue::show(bool lit) {
 }
 
 void ReachCue::onFrame() {
-  const auto* pc = object().find<PlayerController>();
   const auto* machine = object().find<AnimationStateMachine>();
   const bool dead = machine && machine->getBool("dieBool");
   const auto t = dead || !reach_.known()
                      ? std::nullopt
                      : strikeTarget(object(), animals_, showWithin, reach_.peakTime + lead);
-  if (!t || !pc) {
+  if (!t) {
     hide();
     return;
   }

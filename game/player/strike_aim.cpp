@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
 #include "platform/core/engine.h"
 
@@ -15,14 +14,7 @@ constexpr float kLongestSwing = 1.2f;
 }  // namespace
 
 void StrikeAim::onStart() {
-  SceneObject* o = &object();
-  std::string_view path = paws;
-  while (o && !path.empty()) {
-    const std::size_t slash = path.find('/');
-    o = o->child(path.substr(0, slash));
-    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-  }
-  frame_ = o;
+  frame_ = objectBelow(object(), paws);
   gatherPrey(object().scene(), animals_);
   reach_ = strikeReachOf(object(), "Attack");
 }

@@ -18,16 +18,6 @@ constexpr std::string_view kEmissionColor = "_EmissionColor";
 constexpr float kBiteShake = 1.5f;
 constexpr const char* kTooFar = "Too far";
 constexpr const char* kMissed = "Missed";
-
-SceneObject* under(SceneObject& from, std::string_view path) {
-  SceneObject* o = &from;
-  while (o && !path.empty()) {
-    const std::size_t slash = path.find('/');
-    o = o->child(path.substr(0, slash));
-    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-  }
-  return o;
-}
 }  // namespace
 
 void StrikeFeedback::onStart() {
@@ -37,7 +27,7 @@ void StrikeFeedback::onStart() {
   biteClip_ = AudioClips::get(BiteSound);
   runStepClip_ = AudioClips::get(RunStepSound);
   Scene& scene = object().scene();
-  if (SceneObject* w = word.empty() ? nullptr : under(object(), word)) word_ = w->find<TextLabel>();
+  if (SceneObject* w = word.empty() ? nullptr : objectBelow(object(), word)) word_ = w->find<TextLabel>();
   gatherPrey(scene, animals_);
   reach_ = strikeReachOf(object(), "Attack");
   hideWord();

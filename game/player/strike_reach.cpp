@@ -43,8 +43,10 @@ float gapTo(const SceneObject& animal, Vec3 from, Vec3 shift) {
   return std::max(0.0f, flat(p - from) - radius);
 }
 
-const SceneObject* below(const SceneObject& from, std::string_view path) {
-  const SceneObject* o = &from;
+}  // namespace
+
+SceneObject* objectBelow(const SceneObject& from, std::string_view path) {
+  auto* o = const_cast<SceneObject*>(&from);
   while (o && !path.empty()) {
     const std::size_t slash = path.find('/');
     o = o->child(path.substr(0, slash));
@@ -53,9 +55,8 @@ const SceneObject* below(const SceneObject& from, std::string_view path) {
   return o;
 }
 
-template <class Accept>
-std::optional<StrikeTarget> pick(const SceneObject& predator, const PreyList& animals, float within,
-                                 float peakTime, Accept accept) {
+std::optional<StrikeTarget> strikeTarget(const SceneObject& predator, const PreyList& animals, float within,
+                                         float peakTime) {
   const Transform& me = predator.transform();
   const Vec3 at = me.position();
   const Vec3 f = me.forward();
@@ -69,7 +70,7 @@ std::optional<StrikeTarget> pick(const SceneObject& predator, const PreyList& an
     if (centre > within) continue;
     float bearing = (std::atan2(d.x, d.z) - heading) * kRadToDeg;
     bearing = std::remainder(bearing, 360.0f);
-    if (!accept(bearing)) continue;
+    if (std::fabs(bearing) > kAimCone) continue;
     if (best && centre >= best->centre) continue;
     StrikeTarget t;
     t.prey = o;
@@ -84,8 +85,6 @@ std::optional<StrikeTarget> pick(const SceneObject& predator, const PreyList& an
   return best;
 }
 
-}  // namespace
-
 StrikeReach strikeReachOf(const SceneObject& predator, const char* state) {
   StrikeReach r;
   const auto* machine = predator.find<AnimationStateMachine>();
@@ -98,7 +97,7 @@ StrikeReach strikeReachOf(const SceneObject& predator, const char* state) {
   float nearestAtWindUp = 1e9f;
   for (const AnimTrack& track : s.tracks) {
     if (track.property != TrackProperty::Position || track.keys.empty()) continue;
-    const SceneObject* paw = below(predator, track.path);
+    const SceneObject* paw = objectBelow(predator, track.path);
     const SphereCollider* ball = paw ? paw->find<SphereCollider>() : nullptr;
     if (!ball) continue;
     r.pawRadius = std::max(r.pawRadius, ball->radius);
@@ -127,17 +126,6 @@ bool huntable(const SceneObject& animal) {
 void gatherPrey(const Scene& scene, PreyList& out) {
   out.clear();
   for (SceneObject* o : scene.findAllWithTag(kLandTag)) out.emplace_back(o);
-}
-
-std::optional<StrikeTarget> strikeTarget(const SceneObject& predator, const PreyList& animals, float within,
-                                         float peakTime) {
-  return pick(predator, animals, within, peakTime,
-              [](float bearing) { return std::fabs(bearing) <= kAimCone; });
-}
-
-std::optional<StrikeTarget> nearestPrey(const SceneObject& predator, const PreyList& animals, float within,
-                                        float peakTime) {
-  return pick(predator, animals, within, peakTime, [](float) { return true; });
 }
 
 }  // namespace prowl

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -30,6 +31,10 @@ struct StrikeReach {
   float pawRadius = 0;
   [[nodiscard]] bool known() const { return farthest > 0; }
 };
+
+// The object at a path of child names under `from` ("Paws/LeftPaw"); null
+// when a name is missing.
+SceneObject* objectBelow(const SceneObject& from, std::string_view path);
 
 // The reach of the state `state` of the predator's own state machine: its
 // paw tracks (those whose target carries a sphere collider). Unknown (all
@@ -59,9 +64,5 @@ bool huntable(const SceneObject& animal);
 // within the aim cone and `within` units of the pivot, or none.
 std::optional<StrikeTarget> strikeTarget(const SceneObject& predator, const PreyList& animals, float within,
                                          float peakTime);
-
-// The nearest huntable animal in any direction within `within`, or none.
-std::optional<StrikeTarget> nearestPrey(const SceneObject& predator, const PreyList& animals, float within,
-                                        float peakTime);
 
 }  // namespace prowl

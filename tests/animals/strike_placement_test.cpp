@@ -5,12 +5,18 @@
 // and the ring must be gold for those it fells.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "animals/hunt_rig.h"
+#include "game/player/alert_marks.h"
 #include "game/player/reach_cue.h"
+#include "game/player/strike_feedback.h"
 #include "platform/nav/navigation.h"
+#include "platform/ui/text_label.h"
 
 namespace prowl::animals_test {
 namespace {
@@ -84,6 +90,81 @@ TEST(StrikePlacement, NineInTenStrikesFellPreyInFrontOfTheMuzzle) {
   EXPECT_GE(litCases * 10, cases * 9) << "the ring was gold for " << litCases << " of " << cases << ":\n"
                                       << table;
   EXPECT_EQ(litMisses, 0) << "a gold ring promised a blow that missed:\n" << table;
+}
+
+struct Word {
+  const char* name;
+  float ahead;       // muzzle to the stag's middle
+  float off;         // degrees off the heading
+  const char* word;  // what the swing says once its reach is spent; "" for a hit
+};
+
+void PrintTo(const Word& w, std::ostream* os) { *os << w.name; }
+
+class MissWord : public ::testing::TestWithParam<Word> {};
+
+// What a swing says beside its swish: nothing when it lands; "Too far" when
+// the prey stood in front beyond the lunge; "Missed" when none stood in
+// front at all, even one close beside the predator.
+TEST_P(MissWord, SaysWhyASwingFoundNothing) {
+  const Word& w = GetParam();
+  Hunt h("Strike");
+  const auto& body = h.get<CapsuleCollider>("Player");
+  const float muzzle = body.center.z + body.height / 2;
+  const Vec3 s = h.where("Stag");
+  const Vec3 line = Quat::euler(0, w.off, 0).rotate({0, 0, 1});
+  h.placePlayer(Vec3{s.x, s.y + 0.4f, s.z} - line * (muzzle + w.ahead));
+  h.frames(2);
+  auto& feel = h.get<StrikeFeedback>("Player");
+  EXPECT_EQ(feel.shownWord(), "");
+  h.click("Player/HUD/Buttons/Attack");
+  h.seconds(0.45);
+  EXPECT_EQ(feel.shownWord(), w.word);
+  EXPECT_EQ(h.animal("Stag").deathBool, std::string_view(w.word).empty());
+  const auto& label = h.get<TextLabel>("Player/HUD/StrikeWord");
+  EXPECT_EQ(label.object().activeInHierarchy(), !std::string_view(w.word).empty());
+  h.seconds(1.5);
+  EXPECT_EQ(feel.shownWord(), "") << "the word goes again";
+  EXPECT_FALSE(label.object().activeInHierarchy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Swings, MissWord,
+                         ::testing::Values(Word{"Hit", 2, 0, ""}, Word{"TooFar", 5, 0, "Too far"},
+                                           Word{"TooFarAndOff", 6, -35, "Too far"},
+                                           Word{"BesideIsNotInFront", 1.2f, 80, "Missed"},
+                                           Word{"NothingNear", 14, 0, "Missed"}),
+                         [](const ::testing::TestParamInfo<Word>& i) { return std::string(i.param.name); });
+
+// A red mark floats over an animal from the moment it notices the predator
+// (closer than 20 units) until it is felled, and over none that has not.
+TEST(AlertMark, FloatsOverAnAnimalThatHasNoticedThePredator) {
+  Hunt h("Level01");
+  const auto& marks = h.get<AlertMarks>("Player");
+  const SceneObject& stag = h.at("West/Stag");
+  h.frames(5);
+  EXPECT_FALSE(marks.marked(stag)) << "it has not noticed the predator yet";
+  EXPECT_EQ(marks.shown(), 0);
+  // From the west, so the rest of the row stays out of its 20 units.
+  const Vec3 at = stag.transform().position();
+  h.placePlayer({at.x - 15, at.y + 0.4f, at.z}, 90);
+  h.frames(2);
+  ASSERT_TRUE(h.animal("West/Stag").startAttack);
+  EXPECT_TRUE(marks.marked(stag));
+  int alerted = 0;
+  for (SceneObject* o : h.engine().scene().findAllWithTag("Animal"))
+    alerted += h.animal(o->path()).startAttack;
+  EXPECT_EQ(marks.shown(), alerted);
+  // Over its head, clear of its antlers.
+  const SceneObject* mark = nullptr;
+  for (const auto& root : h.engine().scene().roots())
+    if (root->name() == "AlertMark" && root->activeSelf()) mark = root.get();
+  ASSERT_NE(mark, nullptr);
+  const Vec3 m = mark->transform().position(), now = stag.transform().position();
+  EXPECT_LT(std::hypot(m.x - now.x, m.z - now.z), 0.01f);
+  EXPECT_GT(m.y - now.y, 2) << "above the antlers";
+  h.strike("West/Stag", "Attack");
+  h.frames(2);
+  EXPECT_FALSE(marks.marked(stag)) << "a felled animal is marked no more";
 }
 
 }  // namespace

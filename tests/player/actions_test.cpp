@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
 
+#include "game/animals/level_objectives.h"
 #include "game/flow/flow_state.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/menu.h"
@@ -93,6 +95,58 @@ TEST(Actions, RunningCoversGround) {
   EXPECT_EQ(g.anim().currentStateName(), "Walk");
   EXPECT_EQ(walking.heard("sounds/player_footstep.wav"), 4) << "two in each 1 s cycle";
   EXPECT_EQ(walking.heard("sounds/player_run_step.wav"), 0);
+}
+
+struct PaceCase {
+  const char* name;
+  const char* button;  // pressed first, or null
+  float stick;
+  const char* state;
+  float speed;  // units a second over the ground
+};
+
+inline void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
+
+class Pace : public ::testing::TestWithParam<PaceCase> {};
+
+// Full stick held as a person holds it: the run outpaces the
+// fastest fleeing prey of any level by more than 2 units a second, the
+// stalk is a slow walk low to the ground, and crouched with the stick let
+// go the animal holds still.
+TEST_P(Pace, FullStick) {
+  const PaceCase& c = GetParam();
+  Game g("den");
+  g.at("Prey").setActive(false);
+  if (c.button) g.press(std::string("Player/HUD/Buttons/") + c.button);
+  g.stick(0, c.stick);
+  g.seconds(0.5);
+  const Vec3 from = g.at("Player").transform().position();
+  g.seconds(3);  // as far as the den's ground goes at a run
+  const Vec3 to = g.at("Player").transform().position();
+  EXPECT_EQ(g.anim().currentStateName(), c.state);
+  EXPECT_NEAR(std::hypot(to.x - from.x, to.z - from.z) / 3, c.speed, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaits, Pace,
+                         ::testing::Values(PaceCase{"Walk", nullptr, 1, "Walk", 1.6f + 0.3f},
+                                           PaceCase{"Run", "Run", 1, "Run", 7.4f + 0.3f},
+                                           PaceCase{"Stalk", "Creep", 1, "Stalk", 0.7f + 0.3f},
+                                           PaceCase{"CrouchedStill", "Creep", 0, "Creep", 0}),
+                         [](const ::testing::TestParamInfo<PaceCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+TEST(Pace, TheRunClosesOnTheFastestFleeingPreyByTwoUnitsASecond) {
+  float fastest = kUsualRunSpeed;
+  for (const auto& level : kLevelRunSpeeds) fastest = std::max(fastest, level.speed);
+  Game g("den");
+  g.at("Prey").setActive(false);
+  g.press("Player/HUD/Buttons/Run");
+  g.stick(0, 1);
+  g.seconds(1);
+  const float z = g.at("Player").transform().position().z;
+  g.seconds(1);
+  EXPECT_GE(g.at("Player").transform().position().z - z - fastest, 2.0f);
 }
 
 struct LeaveCase {
