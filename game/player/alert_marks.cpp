@@ -21,6 +21,7 @@ float topOf(const SceneObject& animal) {
 }  // namespace
 
 void AlertMarks::onStart() {
+  if (SceneObject* h = objectBelow(object(), hud)) hud_ = h->find<GroupSwitches>();
   SceneObject* templ = objectBelow(object(), mark);
   if (!templ) return;
   templ->setActive(false);
@@ -47,14 +48,16 @@ void AlertMarks::onFrame() {
   clock_ += static_cast<float>(engine().clock().frameDelta());
   const float bob = kBobHeight * std::sin(clock_ * kBobPerSecond * 2 * kPi);
   const Vec3 me = transform().position();
+  const GroupSwitches* h = hud_.tryGet();
+  const bool hidden = h && h->effectiveAlpha() < 0.5f;
   shown_ = 0;
   for (Pair& p : pairs_) {
     SceneObject* m = p.mark.tryGet();
     if (!m) continue;
     const SceneObject* a = p.animal.tryGet();
     const auto* c = a ? a->find<AnimalController>() : nullptr;
-    const bool show =
-        c && huntable(*a) && c->startAttack && distance(a->transform().position(), me) <= showWithin;
+    const bool show = !hidden && c && huntable(*a) && c->startAttack &&
+                      distance(a->transform().position(), me) <= showWithin;
     if (m->activeSelf() != show) m->setActive(show);
     if (!show) continue;
     ++shown_;

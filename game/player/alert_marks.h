@@ -3,7 +3,8 @@
 // for each land animal of the level as the level starts, and every frame
 // shows the copy over each live animal that has been alerted and stands
 // within `showWithin` units, bobbing gently over its head. The copies are
-// made once, so the frames allocate nothing.
+// made once, so the frames allocate nothing. Like the HUD, the marks go
+// while a panel covers the level.
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "platform/core/class_registry.h"
 #include "platform/core/object.h"
+#include "platform/ui/group_switches.h"
 
 namespace prowl {
 
@@ -19,6 +21,8 @@ class AlertMarks : public Component {
   // The template, a path under the predator; it stays switched off.
   std::string mark = "AlertMark";
   float showWithin = 45;
+  // The HUD, a path under the predator, whose group switches they follow.
+  std::string hud = "HUD";
   // Over the top of the animal's body, clear of antlers and ears.
   float above = 1.4f;
 
@@ -38,6 +42,7 @@ class AlertMarks : public Component {
     Ref<SceneObject> mark;
   };
   std::vector<Pair> pairs_;
+  Ref<GroupSwitches> hud_{"hud"};
   float clock_ = 0;
   int shown_ = 0;
 };

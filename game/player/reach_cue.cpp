@@ -20,6 +20,7 @@ constexpr float kOverGround = 0.05f;
 void ReachCue::onStart() {
   ring_ = objectBelow(object(), ring);
   if (SceneObject* r = ring_.tryGet()) material_ = r->find<Material>();
+  if (SceneObject* h = objectBelow(object(), hud)) hud_ = h->find<GroupSwitches>();
   gatherPrey(object().scene(), animals_);
   reach_ = strikeReachOf(object(), "Attack");
   hide();
@@ -52,7 +53,9 @@ void ReachCue::show(bool lit) {
 void ReachCue::onFrame() {
   const auto* machine = object().find<AnimationStateMachine>();
   const bool dead = machine && machine->getBool("dieBool");
-  const auto t = dead || !reach_.known()
+  const GroupSwitches* h = hud_.tryGet();
+  const bool hidden = h && h->effectiveAlpha() < 0.5f;
+  const auto t = dead || hidden || !reach_.known()
                      ? std::nullopt
                      : strikeTarget(object(), animals_, showWithin, reach_.peakTime + lead);
   if (!t) {

@@ -5,6 +5,9 @@
 // carries it by the time the lunge is at its farthest, within the lunge's
 // reach, and far enough out that the drawn-in paws begin a fresh blow.
 //
+// The ring goes with the HUD: while the HUD is faded out (a panel over the
+// level) it lies under nothing and is never lit.
+//
 // lit() is the one answer to "would a strike land now?": true exactly on the
 // frames the ring is drawn gold (what a novice player reads off the screen).
 #pragma once
@@ -15,6 +18,7 @@
 #include "platform/core/class_registry.h"
 #include "platform/core/object.h"
 #include "platform/render/material.h"
+#include "platform/ui/group_switches.h"
 
 namespace prowl {
 
@@ -22,6 +26,8 @@ class ReachCue : public Component {
  public:
   // The ring, a path under the predator; its Material colours every dash.
   std::string ring = "ReachRing";
+  // The HUD, a path under the predator, whose group switches it follows.
+  std::string hud = "HUD";
   // The ring lies under the meant prey this close to the predator's pivot.
   float showWithin = 9;
   Color paleColor{0.95f, 0.93f, 0.85f, 0.55f};
@@ -49,6 +55,7 @@ class ReachCue : public Component {
 
   Ref<SceneObject> ring_{"ring"};
   Ref<Material> material_{"material"};
+  Ref<GroupSwitches> hud_{"hud"};
   Ref<SceneObject> shownUnder_{"shownUnder"};
   PreyList animals_;
   StrikeReach reach_;

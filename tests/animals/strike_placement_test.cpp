@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "animals/hunt_rig.h"
+#include "game/flow/flow_state.h"
 #include "game/player/alert_marks.h"
 #include "game/player/reach_cue.h"
 #include "game/player/strike_feedback.h"
@@ -136,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Swings, MissWord,
                          [](const ::testing::TestParamInfo<Word>& i) { return std::string(i.param.name); });
 
 // A red mark floats over an animal from the moment it notices the predator
-// (closer than 20 units) until it is felled, and over none that has not.
+// (closer than 20 units) until it is felled, and over none that has not;
+// like the HUD, it goes while the pause menu covers the level.
 TEST(AlertMark, FloatsOverAnAnimalThatHasNoticedThePredator) {
   Hunt h("Level01");
   const auto& marks = h.get<AlertMarks>("Player");
@@ -162,6 +164,14 @@ TEST(AlertMark, FloatsOverAnAnimalThatHasNoticedThePredator) {
   const Vec3 m = mark->transform().position(), now = stag.transform().position();
   EXPECT_LT(std::hypot(m.x - now.x, m.z - now.z), 0.01f);
   EXPECT_GT(m.y - now.y, 2) << "above the antlers";
+  // Under the pause menu the world keeps no marks, nor a ring.
+  flowState(h.engine()).gamePaused = true;  // the escape key's request
+  h.frames(60);
+  EXPECT_FALSE(marks.marked(stag));
+  EXPECT_EQ(h.get<ReachCue>("Player").prey(), nullptr);
+  h.click("Canvas/PausePanel/Resume");
+  h.frames(30);
+  EXPECT_TRUE(marks.marked(stag)) << "back with the HUD";
   h.strike("West/Stag", "Attack");
   h.frames(2);
   EXPECT_FALSE(marks.marked(stag)) << "a felled animal is marked no more";
