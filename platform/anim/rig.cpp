@@ -69,6 +69,8 @@ const RigClips* Rig::rigClips() const { return ensureLoaded() || clips_ ? clips_
 
 Vec3 Rig::jointPosition(Bone bone) const { return offset + frames_[idx(bone)].position; }
 
+Vec3 Rig::bodyShift() const { return frames_[idx(Bone::Body)].position - skeleton_.joint[idx(Bone::Body)]; }
+
 Vec3 Rig::footPosition(int leg) const {
   const std::size_t knee = upperOf(leg) + 1;
   const Frame& f = frames_[knee];

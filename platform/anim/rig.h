@@ -53,6 +53,9 @@ class Rig : public Component {
   [[nodiscard]] Vec3 jointPosition(Bone bone) const;
   // 0 fore left, 1 fore right, 2 hind left, 3 hind right.
   [[nodiscard]] Vec3 footPosition(int leg) const;
+  // How far the pose carries the whole body from its place at rest, in the
+  // object's frame: a pounce forward, a crouch down.
+  [[nodiscard]] Vec3 bodyShift() const;
   // Cycles of the gait so far, and the smoothed ground speed (m/s, body units).
   [[nodiscard]] double gaitPhase() const { return phase_; }
   [[nodiscard]] float groundSpeed() const { return speed_; }

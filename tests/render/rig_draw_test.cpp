@@ -145,6 +145,45 @@ TEST(RigDraw, TheForeLegsReachOutOnScreenDuringAnAttack) {
   EXPECT_LT(count(inFront(d.draw("rig_struck"))), 5) << "and come back";
 }
 
+// Without a shadow map (the middle preset) a body's soft patch lies under
+// the body where its pose carries it: in the lunge's pounce the body leaps
+// forward in the pose alone, its pivot staying put, and the patch goes with
+// it rather than staying behind under an empty spot.
+TEST(RigDraw, TheShadowPatchGoesWithThePounce) {
+  SKIP_WITHOUT_DISPLAY();
+  Drawn d("rig");
+  d.engine().quality().select(1, true);
+  SceneObject& player = test::objectAt(d.engine(), "Player");
+  player.setActive(false);
+  d.run(0.1);
+  const FrameImage bare = d.draw("pounce_bare");
+  player.setActive(true);
+  d.run(0.5);
+  // The mean column of the ground the predator's patch darkens (its coat
+  // left out), below the horizon.
+  const auto patchColumn = [&](const FrameImage& f) {
+    double sum = 0;
+    int n = 0;
+    for (int y = kHeight / 2; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y * kWidth + x) * 4;
+        const int r = f.rgba[i], g = f.rgba[i + 1], b = f.rgba[i + 2];
+        const int before = bare.rgba[i] + bare.rgba[i + 1] + bare.rgba[i + 2];
+        if (r + g + b > before * 0.88f || tawny(r, g, b)) continue;
+        sum += x;
+        ++n;
+      }
+    EXPECT_GT(n, 30) << "no patch";
+    return n > 0 ? sum / n : -1.0;
+  };
+  const double standing = patchColumn(d.draw("pounce_standing"));
+  test::componentAt<AnimationStateMachine>(d.engine(), "Player").play("Attack");
+  d.run(0.26);
+  const double pounced = patchColumn(d.draw("pounce_far"));
+  const int metre = onScreen({0.5f, 0.9f, -6}, 1, 0).x - onScreen({0.5f, 0.9f, -6}, 0, 0).x;
+  EXPECT_GT(pounced - standing, 1.5 * metre) << "the patch stayed behind the pounce";
+}
+
 // The walker is carried along at a walk with the camera keeping pace; the
 // legs' band, from the ground to the knees, is compared between frames a
 // quarter of the walk's cycle apart. Standing still, the same band barely

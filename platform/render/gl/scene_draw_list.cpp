@@ -211,6 +211,7 @@ void SceneDrawList::classify(SceneObject& o) {
   blob.transparent = true;
   blob.castsShadow = false;
   blob.blob = true;
+  blob.follows = e.rig;
   entries_.push_back(blob);
 }
 
@@ -234,7 +235,12 @@ std::vector<TerrainWater> SceneDrawList::watersOver(const SceneObject& terrain) 
 
 // A caster's patch goes onto the terrain under the caster's pivot, in the
 // ground's plane; with no terrain under it, it stays at the caster's feet.
-void SceneDrawList::layOnGround(Pose& pose, Vec3& offset) const {
+void SceneDrawList::layOnGround(const DrawEntry& e, Pose& pose, Vec3& offset) const {
+  // Under the body where its pose carries it, not where its pivot stays.
+  if (const Rig* rig = e.follows.tryGet()) {
+    const Vec3 shift = rig->bodyShift();
+    offset = offset + Vec3{shift.x, 0, shift.z};
+  }
   const Vec3 feet = pose.position + pose.rotation.rotate(offset);
   for (const Ref<TerrainCollider>& ref : grounds_)
     if (const TerrainCollider* t = ref.tryGet(); t && t->object().activeInHierarchy())
@@ -247,6 +253,8 @@ void SceneDrawList::layOnGround(Pose& pose, Vec3& offset) const {
 }
 
 std::pair<Vec3, float> entryBounds(const DrawEntry& e, const Pose& pose, Vec3 at) {
+  // A pose may carry the whole body well off its pivot (a pounce).
+  if (const Rig* rig = e.rig.tryGet()) at = at + rig->bodyShift();
   const Vec3 s = pose.scale;
   const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
   const Vec3 offset{at.x * s.x, at.y * s.y, at.z * s.z};
