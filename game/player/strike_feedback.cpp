@@ -29,7 +29,8 @@ void StrikeFeedback::onStart() {
   Scene& scene = object().scene();
   if (SceneObject* w = word.empty() ? nullptr : objectBelow(object(), word)) word_ = w->find<TextLabel>();
   gatherPrey(scene, animals_);
-  reach_ = strikeReachOf(object(), "Attack");
+  lungeReach_ = strikeReachOf(object(), "Attack");
+  swipeReach_ = strikeReachOf(object(), "PawAttack");
   hideWord();
   if (SceneObject* flash = biteFlash.empty() ? nullptr : scene.findPath(biteFlash))
     biteFlash_ = flash->find<GroupSwitches>();
@@ -168,8 +169,11 @@ void StrikeFeedback::strikeBegin() {
   // Judged as the swing starts, from where the prey stood when it was
   // pressed: prey in front but out of the lunge's reach is what a player can
   // mend by closing in; anything else is a swing at nothing.
-  const auto t = strikeTarget(object(), animals_, nearWithin, reach_.peakTime);
-  tooFar_ = t && reach_.known() && t->gapAtPeak > reach_.farthest;
+  const auto* machine = object().find<AnimationStateMachine>();
+  const StrikeReach& reach =
+      machine && machine->currentStateName() == "PawAttack" ? swipeReach_ : lungeReach_;
+  const auto t = strikeTarget(object(), animals_, nearWithin, reach.peakTime);
+  tooFar_ = t && reach.known() && t->gapAtPeak > reach.farthest;
 }
 
 void StrikeFeedback::strikeEnd() {

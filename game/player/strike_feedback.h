@@ -118,7 +118,7 @@ class StrikeFeedback : public Component {
   float biteLeft_ = 0;
   Ref<TextLabel> word_{"word"};
   PreyList animals_;
-  StrikeReach reach_;
+  StrikeReach lungeReach_, swipeReach_;
   float wordLeft_ = 0;
   bool tooFar_ = false;
   bool landedThisSwing_ = false;

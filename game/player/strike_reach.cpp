@@ -114,6 +114,8 @@ StrikeReach strikeReachOf(const SceneObject& predator, const char* state) {
     }
   }
   r.drawnIn = nearestAtWindUp < 1e9f ? nearestAtWindUp : 0;
+  // A strike that bounds on (root motion) carries the paws further by then.
+  if (r.known() && machine->rootMotion) r.farthest += s.forwardSpeed * r.peakTime;
   return r;
 }
 

@@ -4,10 +4,10 @@
 // the ring lies under, and the ring turns gold only when the lunge would
 // land on it.
 //
-// The reach is read off the clips themselves: how far the Attack state's
+// The reach is read off the clips themselves: how far a strike state's
 // paw tracks carry a paw from the body's pivot at most, plus the paw's own
-// radius, and when. A prey is meant when it is a live land animal whose
-// middle lies within `kAimCone` degrees of the heading; the nearest wins.
+// radius and what the state's own root motion adds by then, and when. A prey is meant when it is a live land
+// animal whose middle lies within `kAimCone` degrees of the heading; the nearest wins.
 #pragma once
 
 #include <optional>

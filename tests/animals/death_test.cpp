@@ -24,11 +24,9 @@ struct Row {
 const Row kRows[] = {
     // Both paws land during one attack: fed twice, bled and counted once.
     {"West/Zebra", "Attack", 0.4f, {"West/Zebra"}, {}, false},
-    // The swipe's arc sweeps across a leg and the body, separate volumes of
-    // one giraffe: fed twice, bled and counted once.
     {"West/Giraffe",
      "PawAttack",
-     0.4f,
+     0.2f,
      {"West/Giraffe/FrontLeft", "West/Giraffe/FrontRight", "West/Giraffe/BackLeft", "West/Giraffe/BackRight"},
      {"West/Giraffe"},
      true},

@@ -149,6 +149,28 @@ TEST(Pace, TheRunClosesOnTheFastestFleeingPreyByTwoUnitsASecond) {
   EXPECT_GE(g.at("Player").transform().position().z - z - fastest, 2.0f);
 }
 
+// Struck at a run, the swipe carries the animal on after its prey while the
+// lunge, whose root motion is off, plants it where it stood.
+TEST(Pace, ASwipeAtARunCarriesOnALungeStops) {
+  for (const char* strike : {"PawAttack", "Attack"}) {
+    SCOPED_TRACE(strike);
+    Game g("den");
+    g.at("Prey").setActive(false);
+    g.press("Player/HUD/Buttons/Run");
+    g.stick(0, 1);
+    g.seconds(1);
+    const float z = g.at("Player").transform().position().z;
+    g.press(std::string("Player/HUD/Buttons/") + strike);
+    g.seconds(0.6);
+    const float covered = g.at("Player").transform().position().z - z;
+    if (std::string(strike) == "PawAttack") {
+      EXPECT_GT(covered, 1.2f) << "the swipe steps on";
+    } else {
+      EXPECT_LT(covered, 0.3f * 0.6f + 0.05f) << "only the stick's own pace";
+    }
+  }
+}
+
 struct LeaveCase {
   const char* button;
   const char* state;
@@ -270,8 +292,13 @@ TEST(Actions, StrikesReachThePrey) {
   auto& prey = g.get<PawTarget>("Prey");
   g.seconds(1);
   EXPECT_TRUE(prey.touches.empty()) << "paws at rest do not reach";
+  Transform& body = g.at("Player").transform();
+  const Vec3 start = body.position();
   for (const Strike& s : strikes) {
     SCOPED_TRACE(s.button);
+    // Where it stood first: the swipe steps on, and each strike starts alike.
+    body.setPosition(start);
+    g.steps(2);
     prey.touches.clear();
     g.press(std::string("Player/HUD/Buttons/") + s.button);
     EXPECT_TRUE(g.player().attackBool);
