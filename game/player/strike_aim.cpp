@@ -54,7 +54,7 @@ void StrikeAim::onFrame() {
     if (swingTime_ > kLongestSwing) strikeEnd();
   }
   if (yaw_ == wanted_) return;
-  const float step = turnRate * dt;
+  const float step = (striking_ ? turnRate : homeRate) * dt;
   turnTo(yaw_ + std::clamp(wanted_ - yaw_, -step, step));
 }
 
@@ -62,6 +62,7 @@ void StrikeAim::describe(ClassBuilder<StrikeAim>& c) {
   c.field("paws", &StrikeAim::paws)
       .field("beyondReach", &StrikeAim::beyondReach)
       .field("turnRate", &StrikeAim::turnRate)
+      .field("homeRate", &StrikeAim::homeRate)
       .method("strikeBegin", &StrikeAim::strikeBegin)
       .method("strikeEnd", &StrikeAim::strikeEnd);
 }

@@ -24,8 +24,10 @@ class StrikeAim : public Component {
   // How far the meant prey may stand beyond the lunge's reach and still
   // draw the paws toward it.
   float beyondReach = 1.5f;
-  // The most the frame turns in a second while it follows or eases home.
+  // The most the frame turns in a second while it follows the prey, and
+  // while it eases home with the paws coming back.
   float turnRate = 720;
+  float homeRate = 150;
 
   void strikeBegin();
   void strikeEnd();

@@ -15,6 +15,7 @@
 #include "game/flow/flow_state.h"
 #include "game/player/alert_marks.h"
 #include "game/player/reach_cue.h"
+#include "game/player/strike_aim.h"
 #include "game/player/strike_feedback.h"
 #include "platform/nav/navigation.h"
 #include "platform/ui/text_label.h"
@@ -91,6 +92,40 @@ TEST(StrikePlacement, NineInTenStrikesFellPreyInFrontOfTheMuzzle) {
   EXPECT_GE(litCases * 10, cases * 9) << "the ring was gold for " << litCases << " of " << cases << ":\n"
                                       << table;
   EXPECT_EQ(litMisses, 0) << "a gold ring promised a blow that missed:\n" << table;
+}
+
+struct Aim {
+  float off;   // the stag's bearing off the heading
+  float bend;  // how far the paws' frame turns toward it
+};
+
+// The lunge bends toward prey up to 40 degrees off the heading, and only the
+// paws do: the body keeps the heading and the place the stick gave it, and
+// the paws come home straight after the swing.
+TEST(StrikeAim, BendsThePawsAndNotTheBody) {
+  for (const Aim& a : {Aim{25, 25}, Aim{-35, -35}, Aim{60, 0}}) {
+    SCOPED_TRACE(a.off);
+    Hunt h("Strike");
+    const auto& body = h.get<CapsuleCollider>("Player");
+    const Vec3 s = h.where("Stag");
+    const Vec3 line = Quat::euler(0, a.off, 0).rotate({0, 0, 1});
+    h.placePlayer(Vec3{s.x, s.y + 0.4f, s.z} - line * (body.center.z + body.height / 2 + 2));
+    h.frames(2);
+    const Transform& me = h.at("Player").transform();
+    const Vec3 at = me.position(), facing = me.forward();
+    auto& aim = h.get<StrikeAim>("Player");
+    h.click("Player/HUD/Buttons/Attack");
+    h.frames(6);
+    EXPECT_NEAR(aim.aim(), a.bend, 2.0f);
+    EXPECT_EQ(aim.meant(), a.bend == 0 ? nullptr : &h.at("Stag"));
+    EXPECT_NEAR(h.at("Player/Paws").transform().forward().x, std::sin(a.bend * kDegToRad), 0.04f);
+    h.frames(10);
+    EXPECT_LT(distance(me.position(), at), 0.01f) << "the body stays where it stood";
+    EXPECT_GT(dot(me.forward(), facing), 0.99999f) << "and faces where it faced";
+    EXPECT_EQ(h.animal("Stag").deathBool, a.bend != 0);
+    h.seconds(1);
+    EXPECT_EQ(aim.aim(), 0.0f) << "the paws come home straight";
+  }
 }
 
 struct Word {
