@@ -59,9 +59,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string& file = inputPath();
   std::string text(reinterpret_cast<const char*>(data), size);
-  // A project file names its scenes in "buildOrder"; anything else is read
-  // as a scene or a prefab, which saves reading every input both ways.
+  // Each input is read one way only: a project file names its scenes in
+  // "buildOrder", a prefab file starts at "prefab:", and the rest are scenes,
+  // which loading reads, checks (as validate does) and builds.
   const bool project = text.find("buildOrder") != std::string::npos;
+  const bool prefab = text.rfind("prefab:", 0) == 0 || text.find("\nprefab:") != std::string::npos;
   prowl::yaml_read::holdText(file, std::move(text));
 
   std::vector<prowl::SceneError> errors;
@@ -69,17 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Its scene paths resolve beside it.
     prowl::ProjectSettings other;
     prowl::loadProject(file, other, errors);
-    for (const prowl::SceneError& e : errors) (void)e.text();
-  } else {
-    // A file validate finds faults in is refused by loading for the same
-    // faults (both read it with one reader), so only a good one is built too.
+  } else if (prefab) {
     errors = prowl::validateSceneFile(file, shippedProject());
-    for (const prowl::SceneError& e : errors) (void)e.text();
-    if (errors.empty()) {
-      auto scene = prowl::loadSceneFile(file, "Fuzzed", -1, shippedProject(), errors);
-      for (const prowl::SceneError& e : errors) (void)e.text();
-    }
+  } else {
+    auto scene = prowl::loadSceneFile(file, "Fuzzed", -1, shippedProject(), errors);
   }
+  for (const prowl::SceneError& e : errors) (void)e.text();
 
   prowl::Log::clear();
   return 0;
