@@ -343,9 +343,10 @@ enum class Presence { Absent, Present, Unknown };
 
 // lstat, so a link counts as itself; an error other than "not there" (a name
 // too long, a folder that cannot be searched) is not taken for either.
-Presence presence(const fs::path& path) {
+Presence presence(const fs::path& path, int* error = nullptr) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) return Presence::Present;
+  if (error) *error = errno;
   return errno == ENOENT ? Presence::Absent : Presence::Unknown;
 }
 
@@ -392,10 +393,11 @@ fs::path asideName(const fs::path& file, const char* tag, std::string& error) {
   // rename() replaces silently, and an earlier damaged copy must not be lost.
   fs::path candidate = base;
   for (int n = 2; n <= kMaxTries; ++n) {
-    const Presence p = presence(candidate);
+    int why = 0;
+    const Presence p = presence(candidate, &why);
     if (p == Presence::Absent) return candidate;
     if (p == Presence::Unknown) {
-      error = candidate.string() + ": " + std::strerror(errno);
+      error = candidate.string() + ": " + std::strerror(why);
       return {};
     }
     candidate = withSuffix(base, ("-" + std::to_string(n)).c_str());
@@ -537,6 +539,17 @@ std::string replayableSalts(const fs::path& wal) {
   }
   if (committed) salts.assign(reinterpret_cast<const char*>(head) + kSaltsAt, kSaltsSize);
   return salts;
+}
+
+// The salts of the log's header as it stands, valid or not; empty when
+// there is no header to read.
+std::string headerSalts(const fs::path& wal) {
+  const int fd = ::open(wal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  char head[kLogHeader];
+  const bool read = ::pread(fd, head, kLogHeader, 0) == static_cast<ssize_t>(kLogHeader);
+  ::close(fd);
+  return read ? std::string(head + kSaltsAt, kSaltsSize) : std::string();
 }
 
 constexpr std::string_view kRecordWord = "wal-salts ";
@@ -829,7 +842,11 @@ bool PreferenceStore::setAsideForeignLog() {
 
 void PreferenceStore::noteLog() {
   if (record_ < 0) return;
-  std::string salts = replayableSalts(withSuffix(file_, "-wal"));
+  const fs::path wal = withSuffix(file_, "-wal");
+  // The header alone says whether the log is still the one noted, which is
+  // nearly always so; only a new one is walked through to its commits.
+  if (noted_.size() == kSaltsSize && headerSalts(wal) == noted_) return;
+  std::string salts = replayableSalts(wal);
   // No commit in the log yet: the next one starts it with new salts.
   if (salts.empty()) salts = kRecordStarting;
   if (salts == noted_) return;

@@ -37,7 +37,8 @@ class PreferenceStore {
   //  - a file that is not a preference store (not a database, damaged, a table
   //    of the wrong shape, a value that is not a 32-bit integer) is logged as an
   //    error, renamed aside to "<name>.corrupt-<YYYYmmdd-HHMMSS>" together with
-  //    its -wal/-shm/-journal files, and a fresh store is started at `file`;
+  //    its -wal/-shm/-journal/-wal-id files (the name shortened to fit the
+  //    file system), and a fresh store is started at `file`;
   //  - a file that cannot be opened, written or moved aside is logged as an
   //    error and left untouched; the store then runs from memory only (holding
   //    the file's values when they could still be read). So is a store whose
