@@ -441,6 +441,7 @@ class PlaySession {
     const double runTime =
         o.fixedFps ? static_cast<double>(ran_) / *o.fixedFps : static_cast<double>(now - start_) / frequency_;
     last_ = now;
+    runTime_ = runTime;
     if (player_) {
       player_->apply(engine, runTime);
       for (std::string& name : player_->takeCaptures()) captures_.push_back(std::move(name));
@@ -518,6 +519,9 @@ class PlaySession {
   // Says how the game ended; the command's exit status.
   int finish() {
     Engine& engine = runtime_->engine();
+    if (player_)
+      for (const std::string& line : player_->unplayed(runTime_))
+        err_ << "prowl play: warning: " << line << "\n";
     if (!o_.quiet)
       err_ << "prowl play: " << ran_ << " frames, ended in scene \"" << engine.scene().name()
            << "\" (build index " << engine.scene().buildIndex() << ")\n";
@@ -549,6 +553,7 @@ class PlaySession {
   std::ostream& out_;
   std::ostream& err_;
   std::unique_ptr<ScriptPlayer> player_;
+  double runTime_ = 0;  // the last frame's run time, where the script stopped
   // Declared before what draws into it or reads its events, so it closes last.
   GlWindow window_;
   std::unique_ptr<GameRuntime> runtime_;
