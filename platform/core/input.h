@@ -11,6 +11,7 @@
 namespace prowl {
 
 namespace key {
+constexpr int Return = 13;  // either Enter key
 constexpr int Escape = 27;
 constexpr int Space = 32;
 constexpr int L = 108;
@@ -21,7 +22,8 @@ constexpr int Left = 276;
 constexpr int Count = 512;
 }  // namespace key
 
-// Parses "escape", "space", "up", a single letter or digit, or a decimal key code; -1 when unknown.
+// Parses "return" (or "enter"), "escape", "space", "up", a single letter or digit, or a decimal key code; -1
+// when unknown.
 int keyCodeFromName(std::string_view name);
 
 // The on-screen joystick: two virtual axes in -1..1.
