@@ -4,6 +4,7 @@
 
 #include "app/classes.h"
 #include "game/frontend/quality_presets.h"
+#include "game/hud/interface_size.h"
 #include "platform/anim/anim_classes.h"
 #include "platform/anim/animation_system.h"
 #include "platform/audio/audio_clip.h"
@@ -53,6 +54,7 @@ GameRuntime::GameRuntime(ProjectSettings project, RuntimeOptions options)
                                                     : std::make_unique<PreferenceStore>(options.prefsFile));
   // The player's quality choice outlasts the program (a browser reload too).
   restoreQuality(*engine_);
+  restoreInterfaceSize(*engine_);
   physics_ = std::make_unique<PhysicsWorld>(*engine_);
   // Scenery tells the player's body from every other by this material name
   // (the darkening caves, for one), so it must exist before any level loads.

@@ -2,6 +2,7 @@
 
 #include "game/hud/drink_prompt.h"
 #include "game/hud/hud_follows_gameplay.h"
+#include "game/hud/interface_size.h"
 #include "game/hud/objective_card.h"
 #include "game/hud/preset_mark.h"
 #include "game/hud/press_click.h"
@@ -16,6 +17,7 @@ void registerHudClasses() {
   ClassRegistry::add<VitalCard>("VitalCard");
   ClassRegistry::add<DrinkPrompt>("DrinkPrompt");
   ClassRegistry::add<PresetMark>("PresetMark");
+  ClassRegistry::add<InterfaceSizeChoice>("InterfaceSizeChoice");
   ClassRegistry::add<StanceMark>("StanceMark");
   ClassRegistry::add<HudFollowsGameplay>("HudFollowsGameplay");
   ClassRegistry::add<PressClick>("PressClick");

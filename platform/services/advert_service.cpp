@@ -161,7 +161,7 @@ void AdvertService::show() {
   // in the middle column or along the bottom, where a late tap meant for the
   // advert would otherwise land on one.
   SceneObject& close = scene.create("Close", &root);
-  placed(close, mid, mid, {kCardHalfWidth - 190, kCardHalfHeight - 100, 0},
+  placed(close, mid, mid, {kCardHalfWidth - 190, kCardHalfHeight - 104, 0},
          {kCardHalfWidth - 30, kCardHalfHeight - 24, 0});
   close.add<Image>().color = kButtonColour;
   TextLabel& closeText = close.add<TextLabel>();

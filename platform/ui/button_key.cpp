@@ -21,8 +21,8 @@ bool ButtonKey::reachable() const {
   if (!button || !button->acceptsClicks()) return false;
   auto* router = engine().system<PointerRouter>();
   if (!router || router->screenWidth() <= 0 || router->screenHeight() <= 0) return true;
-  const ScreenRect r = uiRectOf(object(), router->screenWidth(), router->screenHeight());
-  return router->targetAt((r.left + r.right) / 2, (r.bottom + r.top) / 2) == button;
+  const ScreenRect r = uiRectOf(object(), router->layoutWidth(), router->layoutHeight());
+  return router->targetAtLayout((r.left + r.right) / 2, (r.bottom + r.top) / 2) == button;
 }
 
 void ButtonKey::onFrame() {
