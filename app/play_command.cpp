@@ -697,7 +697,10 @@ EMSCRIPTEN_KEEPALIVE const char* prowl_quality() {
   return answer.c_str();
 }
 EMSCRIPTEN_KEEPALIVE void prowl_look_away(int away) {
-  if (prowl::app::browserSession) prowl::app::browserSession->lookAway(away != 0);
+  if (!prowl::app::browserSession) return;
+  prowl::app::browserSession->lookAway(away != 0);
+  // A frame at once, so the level is paused as the prompt covers it.
+  if (away) prowl::app::browserFrame(prowl::app::browserSession);
 }
 }
 #endif

@@ -150,7 +150,7 @@ void AdvertService::show() {
   titleText.align = "left";
 
   SceneObject& message = scene.create("Message", &root);
-  placed(message, mid, mid, {-100, -170, 0}, {340, 20, 0});
+  placed(message, mid, mid, {-100, -110, 0}, {340, 10, 0});
   TextLabel& messageText = message.add<TextLabel>();
   messageText.text = settings_.message;
   messageText.size = 26;
