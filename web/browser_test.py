@@ -187,7 +187,7 @@ class Run:
     def note(self):
         """The page's note to the player, or '' when none shows."""
         return self.js("var n = document.getElementById('note');"
-                       "return n.classList.contains('hidden') ? '' : n.textContent")
+                       "return n.classList.contains('hidden') ? '' : document.getElementById('note-text').textContent")
 
     def menu(self, args=""):
         self.load(args)
