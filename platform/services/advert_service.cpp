@@ -132,7 +132,7 @@ void AdvertService::show() {
   tagText.color = {0.7f, 0.72f, 0.66f, 1};
 
   SceneObject& picture = scene.create("Picture", &root);
-  placed(picture, mid, mid, {-330, -110, 0}, {-130, 90, 0});
+  placed(picture, mid, mid, {-330, -160, 0}, {-130, 40, 0});
   picture.add<Image>().color = {0.2f, 0.36f, 0.18f, 1};
   if (!settings_.icon.empty()) {
     TextLabel& glyph = picture.add<TextLabel>();
@@ -143,14 +143,14 @@ void AdvertService::show() {
   }
 
   SceneObject& title = scene.create("Title", &root);
-  placed(title, mid, mid, {-100, 30, 0}, {340, 90, 0});
+  placed(title, mid, mid, {-100, -20, 0}, {340, 40, 0});
   TextLabel& titleText = title.add<TextLabel>();
   titleText.text = settings_.title;
   titleText.size = 44;
   titleText.align = "left";
 
   SceneObject& message = scene.create("Message", &root);
-  placed(message, mid, mid, {-100, -110, 0}, {340, 10, 0});
+  placed(message, mid, mid, {-100, -160, 0}, {340, -40, 0});
   TextLabel& messageText = message.add<TextLabel>();
   messageText.text = settings_.message;
   messageText.size = 26;
