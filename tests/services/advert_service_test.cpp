@@ -157,7 +157,8 @@ TEST(AdvertService, CloseButtonTakesARunScriptsClickByPath) {
   EXPECT_EQ(rig.engine.scene().findPath("HouseAdvert"), nullptr);
   EXPECT_EQ(
       section("adverts", rig.engine),
-      R"({"readiness":"every 10","closeAfterSeconds":30,"shown":1,"showing":false,"swallowing":false,"ready":false})");
+      R"({"readiness":"every 10","closeAfterSeconds":30,"shown":1,"showing":false,"swallowing":true,"ready":false})")
+      << "closed a frame ago: its dim still takes presses";
   EXPECT_TRUE(Log::contains("advert: house advert closed by its close button"));
   EXPECT_EQ(errorCount(), 0u);
 }
