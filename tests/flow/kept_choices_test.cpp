@@ -72,7 +72,7 @@ TEST(KeptChoices, QualityAndInterfaceSizeChosenInSettingsStartTheNextRun) {
     auto again = runOn(store, "Level01");
     EXPECT_EQ(again->engine().quality().current(), c.preset);
     EXPECT_EQ(again->engine().interfaceScale().choice(), c.step);
-    EXPECT_EQ(again->engine().prefs().get("levelscleared"), 0) << "no designed key is written";
+    EXPECT_EQ(again->engine().prefs().get("levelscleared"), 0) << "the game's own progress key is left alone";
   }
   // A kept preset the project does not have.
   StoreFile store;
