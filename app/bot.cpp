@@ -12,6 +12,7 @@
 #include "game/animals/level_objectives.h"
 #include "game/flow/menu.h"
 #include "game/player/player_controller.h"
+#include "game/player/reach_cue.h"
 #include "platform/anim/animation_state_machine.h"
 #include "platform/core/engine.h"
 #include "platform/core/json.h"
@@ -37,16 +38,16 @@ constexpr float kHealthToLeaveWater = 0.25f;
 constexpr float kCrocodileRange = 15;
 constexpr float kCrocodileTooClose = 8;
 constexpr float kCrocodileFlee = 6;
-// A gap this narrow between the paws at rest and a standing prey's body is
-// inside the lunge of either attack, and one this narrow too close for a fresh
-// contact. A fleeing animal gains half a unit during a swipe's wind-up, so it
-// is struck from right behind, at a run.
-constexpr float kStrikeGap = 0.4f;
+// It strikes when the ring under its prey turns gold, as the screen tells a
+// player. A gap this narrow between the paws at rest and the prey's body is
+// too close for a fresh contact; within the walk-in gap it closes on a
+// standing prey at a walk, facing it within the strike's aim.
 constexpr float kTooClose = 0.1f;
-constexpr float kStrikeGapFleeing = 0.15f;
 constexpr float kWalkInFrom = 1.5f;
 constexpr float kFleeing = 0.5f;
-constexpr float kStrikeAngle = 12;
+constexpr float kFacing = 30;
+// The lunge plays out, its root motion off, for a second.
+constexpr double kLungeSeconds = 1.05;
 // Running pays off only over some distance: it cannot turn tightly.
 constexpr float kRunFrom = 3;
 // Buttons only work on fully opened panels, and a player does not tap twice
@@ -290,7 +291,6 @@ std::vector<ScriptCommand> Bot::decide(Engine& engine, double runTime) {
     running_ = false;
     attackUntil_ = backUntil_ = drinkPressedAt_ = -1;
     clearedAt_ = -1;
-    swings_ = 0;
     seenPrey_ = nullptr;
     nextUiClick_ = runTime + kUiPause;
     stick(0, 0);
@@ -449,11 +449,9 @@ void Bot::play(Engine& engine, double runTime, SceneObject& player) {
     if (hunger > hungerBeforeAttack_ + 0.15f && prey_) {
       struck_.insert(prey_);
       prey_ = nullptr;
-      swings_ = 0;
     }
     if (runTime < attackUntil_) return;
     attackUntil_ = -1;
-    if (prey_) ++swings_;
   }
   if (runTime < backUntil_) {
     setRunning(false, buttons);
@@ -554,21 +552,17 @@ void Bot::play(Engine& engine, double runTime, SceneObject& player) {
       stick(std::clamp(away / 25, -1.0f, 1.0f), std::abs(away) > 70 ? 0.0f : 1.0f);
       return;
     }
-    if (!fleeing && gap < kTooClose) {
-      // Paws already against it: a swipe would begin no fresh contact.
+    if (gap < kTooClose) {
+      // Paws already against it: a strike would begin no fresh contact.
       backUntil_ = runTime + 0.3;
       return;
     }
-    if (gap < (fleeing ? kStrikeGapFleeing : kStrikeGap) && std::abs(err) < kStrikeAngle) {
-      setRunning(false, buttons);
-      stick(0, 0);
-      const bool lunge = !fleeing && swings_ % 2;
-      const std::string attack = buttons + (lunge ? "/Attack" : "/PawAttack");
-      if (buttonAt(scene, attack)) {
-        click(attack);
-        hungerBeforeAttack_ = hunger;
-        attackUntil_ = runTime + (lunge ? 1.05 : 0.75);
-      }
+    const ReachCue* cue = player.find<ReachCue>();
+    const std::string attack = buttons + "/Attack";
+    if (cue && cue->lit() && cue->prey() == prey_ && buttonAt(scene, attack)) {
+      click(attack);
+      hungerBeforeAttack_ = hunger;
+      attackUntil_ = runTime + kLungeSeconds;
       return;
     }
     if (gap < kWalkInFrom && std::abs(err) > 30) {
@@ -580,7 +574,7 @@ void Bot::play(Engine& engine, double runTime, SceneObject& player) {
     const float h = std::clamp(err / 25, -1.0f, 1.0f);
     if (!fleeing && gap < kWalkInFrom) {
       setRunning(false, buttons);
-      stick(h, std::abs(err) < kStrikeAngle ? 0.6f : 0.0f);
+      stick(h, std::abs(err) < kFacing ? 0.6f : 0.0f);
       return;
     }
     setRunning(std::abs(err) < 35 && (fleeing || gap > kRunFrom), buttons);

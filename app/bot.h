@@ -82,7 +82,6 @@ class Bot {
   float hungerBeforeAttack_ = 0;
   double backUntil_ = -1;
   double drinkPressedAt_ = -1;
-  int swings_ = 0;
   const SceneObject* seenPrey_ = nullptr;
   Vec3 seenPos_;
   double seenAt_ = 0;

@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "app/classes.h"
+#include "game/frontend/quality_presets.h"
+#include "game/hud/interface_size.h"
 #include "platform/anim/anim_classes.h"
 #include "platform/anim/animation_system.h"
 #include "platform/audio/audio_clip.h"
@@ -33,6 +35,10 @@ void registerRuntimeClasses() {
 AdvertSettings houseAdverts() {
   AdvertSettings s;
   s.readiness = {AdvertReadiness::Kind::Every, kAdvertGapSeconds};
+  // A newcomer's first hunt meets no advert: the unlock level reaches 2
+  // when mission 1 is first cleared, after that clear's own panel.
+  s.notBeforeKey = "levelscleared";
+  s.notBeforeValue = 2;
   s.title = "The hunt goes on";
   s.message = "Forty missions, from the stag\nto the elephant. Come back\nfor the next one!";
   s.icon = "\uF1B0";  // the paw of the menu and the splash
@@ -46,6 +52,9 @@ GameRuntime::GameRuntime(ProjectSettings project, RuntimeOptions options)
   // Before any scene: components read stored keys in their first hooks.
   engine_->setPreferences(options.prefsFile.empty() ? std::make_unique<PreferenceStore>()
                                                     : std::make_unique<PreferenceStore>(options.prefsFile));
+  // The player's quality choice outlasts the program (a browser reload too).
+  restoreQuality(*engine_);
+  restoreInterfaceSize(*engine_);
   physics_ = std::make_unique<PhysicsWorld>(*engine_);
   // Scenery tells the player's body from every other by this material name
   // (the darkening caves, for one), so it must exist before any level loads.

@@ -32,6 +32,7 @@
 #include "platform/render/gl/ui_renderer.h"
 #include "platform/render/render_world.h"
 #include "platform/render/screen_capture.h"
+#include "platform/ui/button.h"
 #include "platform/ui/font.h"
 #include "platform/ui/group_switches.h"
 #include "platform/ui/pointer_router.h"
@@ -96,8 +97,8 @@ void printPlayHelp(std::ostream& out) {
          "\n"
          "Plays the game in a window, in real time, with sound. The mouse or a touch\n"
          "presses the on-screen buttons and the stick; only the actions that apply\n"
-         "now show. Leaving the window for another pauses a level too. Closing the\n"
-         "window ends the game.\n"
+         "now show. Leaving the window for another pauses a level too; Enter presses\n"
+         "Resume on the pause menu. Closing the window ends the game.\n"
          "\n"
          "controls:             keys                 game controller\n"
          "  steer               arrows or WASD       left stick, the pad's cross\n"
@@ -147,6 +148,9 @@ void printPlayHelp(std::ostream& out) {
          "                      level-cleared panel opens\n"
          "  --fixed-fps F       every frame advances 1/F seconds of run time, however\n"
          "                      long it takes to draw, so scripted pictures repeat\n"
+         "  --pixel-ratio R     draw the interface as on a screen of R pixels to a\n"
+         "                      CSS pixel, from 0.5 to 8 (default: the window's;\n"
+         "                      1.846 gives a 3x phone's layout at 1558 x 720)\n"
          "  --adverts WHEN      when a house advert is ready: always, never, or\n"
          "                      \"every N\" seconds (default: every 180, the first\n"
          "                      180 s after the start)\n"
@@ -188,6 +192,14 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, st
           ok && ((ec == std::errc() && end == v.data() + v.size() && fps >= 1 && fps <= 1000 &&
                   (out.fixedFps = fps, true)) ||
                  r.fail("--fixed-fps needs a number of frames per second from 1 to 1000, got \"" + v + "\""));
+    } else if (name == "--pixel-ratio") {
+      ok = r.nonEmpty(v, "a value");
+      double ratio = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), ratio);
+      ok = ok &&
+           ((ec == std::errc() && end == v.data() + v.size() && ratio >= 0.5 && ratio <= 8 &&
+             (out.pixelRatio = ratio, true)) ||
+            r.fail("--pixel-ratio needs a number of pixels to a CSS pixel from 0.5 to 8, got \"" + v + "\""));
     } else if (name == "--adverts") {
       ok = r.nonEmpty(out.adverts, "a value") &&
            (AdvertReadiness::parse(out.adverts).has_value() ||
@@ -441,6 +453,7 @@ class PlaySession {
     const double runTime =
         o.fixedFps ? static_cast<double>(ran_) / *o.fixedFps : static_cast<double>(now - start_) / frequency_;
     last_ = now;
+    runTime_ = runTime;
     if (player_) {
       player_->apply(engine, runTime);
       for (std::string& name : player_->takeCaptures()) captures_.push_back(std::move(name));
@@ -507,7 +520,9 @@ class PlaySession {
     SDL_GetWindowSize(window_.sdl(), &pointsW, &pointsH);
     if (pointsW <= 0 || pointsH <= 0) return "";
     const float sx = w / static_cast<float>(pointsW), sy = h / static_cast<float>(pointsH);
-    const ScreenRect r = rect->screenRect(w, h);
+    const float k = runtime_->engine().interfaceScale().scaleFor(h);
+    const ScreenRect u = rect->screenRect(w / k, h / k);
+    const ScreenRect r{u.left * k, u.bottom * k, u.right * k, u.top * k};
     char line[120];
     std::snprintf(line, sizeof line, "%.1f %.1f %.1f %.1f", r.left / sx, (h - r.top) / sy, r.right / sx,
                   (h - r.bottom) / sy);
@@ -515,9 +530,52 @@ class PlaySession {
   }
   [[nodiscard]] std::string sceneName() const { return runtime_->engine().scene().name(); }
 
+  // What a player can read and press in the frame drawn last, in CSS
+  // pixels: a line "label PATH SIZE" per label shown (its font size) and
+  // "button PATH WIDTH HEIGHT" per button shown and taking touches.
+  [[nodiscard]] std::string pageSizes() const {
+    const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
+    int pointsW = 0, pointsH = 0;
+    SDL_GetWindowSize(window_.sdl(), &pointsW, &pointsH);
+    if (!drawer_ || pointsW <= 0 || pointsH <= 0) return "";
+    const float sx = w / static_cast<float>(pointsW), sy = h / static_cast<float>(pointsH);
+    std::string out;
+    char line[400];
+    for (const UiTextRun& t : drawer_->ui().texts) {
+      if (!t.owner || GroupSwitches::alphaAt(*t.owner) < 0.99f) continue;
+      std::snprintf(line, sizeof line, "label %s %.1f\n", t.owner->path().c_str(), t.size / sy);
+      out += line;
+    }
+    Engine& engine = runtime_->engine();
+    const float k = engine.interfaceScale().scaleFor(h);
+    engine.scene().forEach([&](SceneObject& o) {
+      const Button* b = o.find<Button>();
+      if (!b || !b->acceptsClicks() || GroupSwitches::alphaAt(o) < 0.99f) return;
+      const ScreenRect r = uiRectOf(o, w / k, h / k);
+      std::snprintf(line, sizeof line, "button %s %.1f %.1f\n", o.path().c_str(), r.width() * k / sx,
+                    r.height() * k / sy);
+      out += line;
+    });
+    return out;
+  }
+  [[nodiscard]] std::string qualityName() const { return runtime_->engine().quality().currentName(); }
+  // The page's own reasons to stop the level, as leaving the window is one:
+  // the rotate prompt covering it. Coming back resumes nothing by itself.
+  void lookAway(bool away) {
+    Input& in = runtime_->engine().input();
+    if (away) {
+      in.noteFocusLost();
+    } else {
+      in.noteFocusBack();
+    }
+  }
+
   // Says how the game ended; the command's exit status.
   int finish() {
     Engine& engine = runtime_->engine();
+    if (player_)
+      for (const std::string& line : player_->unplayed(runTime_))
+        err_ << "prowl play: warning: " << line << "\n";
     if (!o_.quiet)
       err_ << "prowl play: " << ran_ << " frames, ended in scene \"" << engine.scene().name()
            << "\" (build index " << engine.scene().buildIndex() << ")\n";
@@ -543,12 +601,22 @@ class PlaySession {
     if (pointsW > 0 && pointsH > 0)
       input_->setPointScale(static_cast<float>(window_.width()) / static_cast<float>(pointsW),
                             static_cast<float>(window_.height()) / static_cast<float>(pointsH));
+    // The interface is sized by the screen's density: its pixels to a point
+    // (in a browser, to a CSS pixel).
+    float ratio = 1;
+    if (o_.pixelRatio) {
+      ratio = static_cast<float>(*o_.pixelRatio);
+    } else if (pointsH > 0) {
+      ratio = static_cast<float>(window_.height()) / static_cast<float>(pointsH);
+    }
+    runtime_->engine().interfaceScale().setPixelRatio(ratio);
   }
 
   const PlayOptions o_;
   std::ostream& out_;
   std::ostream& err_;
   std::unique_ptr<ScriptPlayer> player_;
+  double runTime_ = 0;  // the last frame's run time, where the script stopped
   // Declared before what draws into it or reads its events, so it closes last.
   GlWindow window_;
   std::unique_ptr<GameRuntime> runtime_;
@@ -638,6 +706,22 @@ EMSCRIPTEN_KEEPALIVE const char* prowl_scene_name() {
   static std::string answer;
   answer = prowl::app::browserSession ? prowl::app::browserSession->sceneName() : "";
   return answer.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* prowl_page_sizes() {
+  static std::string answer;
+  answer = prowl::app::browserSession ? prowl::app::browserSession->pageSizes() : "";
+  return answer.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* prowl_quality() {
+  static std::string answer;
+  answer = prowl::app::browserSession ? prowl::app::browserSession->qualityName() : "";
+  return answer.c_str();
+}
+EMSCRIPTEN_KEEPALIVE void prowl_look_away(int away) {
+  if (!prowl::app::browserSession) return;
+  prowl::app::browserSession->lookAway(away != 0);
+  // A frame at once, so the level is paused as the prompt covers it.
+  if (away) prowl::app::browserFrame(prowl::app::browserSession);
 }
 }
 #endif

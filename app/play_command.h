@@ -50,6 +50,9 @@ struct PlayOptions {
   bool bot = false;                // the bot plays instead of the person at the window
   std::optional<double> fixedFps;  // each frame advances 1/fps seconds, whatever the clock says
   std::string adverts;             // house-advert readiness; empty keeps the game's own
+  // Pixels to a CSS pixel (a desktop point) for the interface's size; unset
+  // asks the window, so a phone's layout can be drawn on a desktop.
+  std::optional<double> pixelRatio;
   bool help = false;
 };
 

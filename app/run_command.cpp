@@ -398,6 +398,9 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
     ++ran;
   }
 
+  if (player)
+    for (const std::string& line : player->unplayed(static_cast<double>(ran) / o.fps))
+      err << "prowl run: warning: " << line << "\n";
   if (!o.quiet)
     err << "prowl run: " << ran << " frames at " << o.fps << " fps, ended in scene \""
         << engine.scene().name() << "\" (build index " << engine.scene().buildIndex() << ")\n";

@@ -33,7 +33,7 @@ SERVICES = {
     "nav": ["core", "physics"],
     "anim": ["core", "scene"],
     "ui": ["core", "input", "anim"],
-    "services": ["core", "ui"],
+    "services": ["core", "prefs", "ui"],
     "render": ["core", "scene", "physics", "anim", "ui"],
     "audio": ["core", "render"],
     "window": ["core", "input", "ui"],

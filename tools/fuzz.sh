@@ -19,7 +19,7 @@ BUILD_DIR=${BUILD_DIR:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
 FUZZ_PARALLEL=${FUZZ_PARALLEL:-$JOBS}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_scene_file fuzz_anim_controller fuzz_rig_files fuzz_run_script fuzz_prefs_open fuzz_navmesh_cache)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_scene_file fuzz_anim_controller fuzz_state_machine fuzz_rig_files fuzz_run_script fuzz_prefs_open fuzz_navmesh_cache)
 
 # Warnings are gated by tools/test.sh with the project's own compiler.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -50,6 +50,9 @@ seed_from() {
 }
 seed_from fuzz_scene_file content/scenes content/prefabs content/project.yaml
 seed_from fuzz_anim_controller content/anim
+# A controller behind the four bytes that pick the frames, speed and changes.
+mkdir -p "$seeds/fuzz_state_machine"
+for f in content/anim/*.yaml; do { printf "\001\000\001\007"; cat "$f"; } >"$seeds/fuzz_state_machine/$(basename "$f")"; done
 # A look file and a clip file begin with the byte that picks the parser.
 mkdir -p "$seeds/fuzz_rig_files"
 for f in content/looks/*.yaml; do { printf "0"; cat "$f"; } >"$seeds/fuzz_rig_files/look_$(basename "$f")"; done
@@ -77,11 +80,21 @@ for f in "$caches"/prowl/navmesh/*.navmesh; do
   done
 done
 
+# Options of one target. A scene's cost grows with its length, and the
+# first 2 KiB of a level already reach its prefabs, objects, fields and
+# references; longer inputs would only slow the search down.
+options_for() {
+  case $1 in
+    fuzz_scene_file) echo "-max_len=2048" ;;
+  esac
+}
+
 # Runs one target; its exit status goes to $out/TARGET.status.
 fuzz_one() {
   local t=$1 status=0
+  # shellcheck disable=SC2046
   "$BUILD_DIR/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$out/findings/$t-" \
+    $(options_for "$t") -print_final_stats=1 -artifact_prefix="$out/findings/$t-" \
     "$out/corpus/$t" "$seeds/$t" >"$out/$t.log" 2>&1 || status=$?
   echo "$status" >"$out/$t.status"
 }

@@ -4,7 +4,8 @@
 #
 # Every non-comment line of tools/gallery/*.txt is one run of
 #   prowl play --hidden --fixed-fps 30 --screenshot-dir docs/gallery LINE
-# in a 1280 x 720 window (under Xvfb when there is no display), with a fresh
+# in a 1280 x 720 window, unless the line sets its own --width and --height
+# (under Xvfb when there is no display), with a fresh
 # preference store; the line's run script names its pictures with
 # 'TIME capture NAME'. A line may start with KEY=VALUE words (stored keys,
 # e.g. levelscleared=6) that are put in the store before the run.
@@ -16,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 "./tools/build.sh" --target prowl >/dev/null
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1600x900x24" "$0" "$@"
 fi
 
 out=docs/gallery
@@ -64,7 +65,9 @@ for file in "${files[@]}"; do
     done
     [ ${#keys[@]} -gt 0 ] && seed "$store" "${keys[@]}"
     echo "gallery: ${file##*/}: ${words[*]}"
-    if ! ./build/app/prowl play --hidden --fixed-fps 30 --width 1280 --height 720 \
+    size=(--width 1280 --height 720)
+    [[ " ${words[*]} " == *" --width "* ]] && size=()
+    if ! ./build/app/prowl play --hidden --fixed-fps 30 "${size[@]}" \
       --prefs "$store" --screenshot-dir "$out" "${words[@]}" >"$scratch/log" 2>&1; then
       echo "gallery: FAILED: ${words[*]}" >&2
       grep -v '^info: ' "$scratch/log" >&2

@@ -118,6 +118,39 @@ class Run:
         left, top, right, bottom = (float(v) for v in text.split())
         return left, top, right, bottom
 
+    def sizes(self):
+        """What the player can read and press now, in CSS pixels: (label
+        font sizes, button sizes) as {path: size} and {path: (w, h)}."""
+        text = self.js("return window.Module && Module.calledRun"
+                       " ? Module.ccall('prowl_page_sizes', 'string', [], []) : ''") or ""
+        labels, buttons = {}, {}
+        for line in text.splitlines():
+            kind, rest = line.split(" ", 1)
+            if kind == "label":
+                path, size = rest.rsplit(" ", 1)
+                labels[path] = min(float(size), labels.get(path, 1e9))
+            elif kind == "button":
+                path, w, h = rest.rsplit(" ", 2)
+                buttons[path] = (float(w), float(h))
+        return labels, buttons
+
+    def check_sizes(self, where):
+        """Every label shown at least 11 CSS px high and every button at
+        least 48 CSS px each way."""
+        labels, buttons = self.sizes()
+        small = ["%s %.1f" % (p, v) for p, v in labels.items() if v < 11 - 0.05]
+        small += ["%s %.0fx%.0f" % (p, w, h) for p, (w, h) in buttons.items() if min(w, h) < 48 - 0.05]
+        least_label = min(labels.values()) if labels else 0
+        least_button = min(min(v) for v in buttons.values()) if buttons else 0
+        return self.check(labels and buttons and not small,
+                          "%s: %d labels at least %.1f CSS px high, %d buttons at least %.1f CSS px%s"
+                          % (where, len(labels), least_label, len(buttons), least_button,
+                             "; too small: " + ", ".join(small[:8]) if small else ""))
+
+    def quality(self):
+        return self.js("return window.Module && Module.calledRun"
+                       " ? Module.ccall('prowl_quality', 'string', [], []) : ''")
+
     def wait(self, what, test, timeout):
         end = time.time() + timeout
         while time.time() < end:
@@ -154,7 +187,7 @@ class Run:
     def note(self):
         """The page's note to the player, or '' when none shows."""
         return self.js("var n = document.getElementById('note');"
-                       "return n.classList.contains('hidden') ? '' : n.textContent")
+                       "return n.classList.contains('hidden') ? '' : document.getElementById('note-text').textContent")
 
     def menu(self, args=""):
         self.load(args)
@@ -346,6 +379,23 @@ def main():
         second_sees = d.execute_async_script(read_in, "from-first-tab")
         run.check(not first_sees and second_sees,
                   "only the first tab's writes are kept (second's seen: %s, first's seen: %s)" % (first_sees, second_sees))
+        # In a level the note stays clear of the objective card, and the
+        # player can put it away.
+        run.load("--scene Level01")
+        card = run.wait("objective", lambda: run.rect("Canvas/GamePlay/GameplayPanel/Objective"), 60)
+        box = run.js("var r = document.getElementById('note').getBoundingClientRect();"
+                     "return [r.left, r.top, r.right, r.bottom]")
+        close = run.js("var r = document.getElementById('note-close').getBoundingClientRect();"
+                       "return [r.left, r.top, r.right, r.bottom]")
+        apart = card and (box[2] <= card[0] or card[2] <= box[0] or box[3] <= card[1] or card[3] <= box[1])
+        screenshot(run, "web-second-tab-note.png")
+        x, y = (close[0] + close[2]) / 2, (close[1] + close[3]) / 2
+        run.touch([(0, x, y)], "touchStart")
+        time.sleep(0.1)
+        run.touch([], "touchEnd")
+        gone = run.wait("note dismissed", lambda: not run.note(), 3)
+        run.check(run.note() == "" and apart and gone and close[2] - close[0] >= 48,
+                  "the second tab's note stays clear of the objective (%s, %s) and a tap dismisses it" % (box, card))
         d.close()
         d.switch_to.window(first)
         run.js("try { FS.unlink('/persist/from-first-tab'); } catch (e) {} Module.keepWrittenFiles();")
@@ -429,6 +479,23 @@ def main():
         run.check(why and "--no-such-option" in why, "a game refused by its address says why (%r)" % (why,))
         run.logs()
 
+        # The quality chosen in the menu's settings is the one a reload
+        # starts with (kept under a key of our own).
+        run.menu()
+        chose = (run.tap("Canvas/MainPanel/Settings") and run.tap("Canvas/SettingsPanel/LowQuality")
+                 and run.wait("Low", lambda: run.quality() == "Low", 5))
+        time.sleep(1)
+        run.menu()
+        kept = run.wait("Low again", lambda: run.quality() == "Low", 10)
+        stored = (run.stored_prefs() or {}).get("prowl.quality")
+        run.check(chose and kept and stored == 1,
+                  "the quality chosen survives a reload (%s, stored %s)" % (run.quality(), stored))
+        # Back to the project's own, which the frame times below are measured at.
+        run.tap("Canvas/MainPanel/Settings") and run.tap("Canvas/SettingsPanel/MedQuality")
+        run.wait("Medium", lambda: run.quality() == "Medium", 5)
+        time.sleep(1)
+        run.logs()
+
         # A phone's screen, three pixels to a CSS pixel, 19.5:9. The layout is
         # made for a screen 720 pixels tall, so the canvas draws that many
         # rows rather than all 1170 the phone has (where the buttons would be
@@ -442,16 +509,61 @@ def main():
                               "return [c.width, c.height, window.innerWidth, window.innerHeight]")
         run.check(run.wait("720 rows", lambda: size()[1] == 720 and abs(size()[0] - 844 * 720 / 390) <= 1, 10),
                   "a 3x phone's canvas draws the 720 rows the layout is made for (%s)" % size())
+        time.sleep(1)
+        run.check_sizes("the menu at 844 x 390 @3x")
+        run.load("--scene Level01")
+        hud = run.wait("HUD", lambda: run.scene() == "Level01" and run.rect("Player/HUD/Stick"), 60)
+        time.sleep(2)
+        screenshot(run, "web-phone-level01.png")
+        if run.check(hud, "mission 1 starts on the phone"):
+            run.check_sizes("mission 1's HUD at 844 x 390 @3x")
+        # Held upright, the page asks to turn the phone and the level pauses
+        # as it does when the player looks away; turned back, it stays paused
+        # until the player resumes.
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True,
+                           "screenOrientation": {"type": "portraitPrimary", "angle": 0}})
+        prompt = run.wait("the rotate prompt", lambda: run.js(
+            "return getComputedStyle(document.getElementById('turn')).display !== 'none'"), 10)
+        paused = run.wait("paused", lambda: run.rect("Canvas/PausePanel/Resume"), 10)
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True,
+                           "screenOrientation": {"type": "landscapePrimary", "angle": 90}})
+        time.sleep(2)
+        still = run.rect("Canvas/PausePanel/Resume") and not run.rect("Player/HUD/Stick")
+        screenshot(run, "web-phone-paused.png")
+        run.check(prompt and paused and still,
+                  "the rotate prompt pauses the level, which stays paused once turned back (%s, %s, %s)"
+                  % (bool(prompt), bool(paused), bool(still)))
+        if still:
+            run.check_sizes("the pause panel at 844 x 390 @3x")
+            run.check(run.tap("Canvas/PausePanel/Resume") and run.wait("HUD", lambda: run.rect("Player/HUD/Stick"), 10),
+                      "Resume brings the level back after the rotate prompt")
+        run.load()
+        run.wait("menu", lambda: run.scene() == "Menu", 90)
         d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                           {"width": 740, "height": 360, "deviceScaleFactor": 2, "mobile": True})
         run.check(run.wait("resized", lambda: size() == [1480, 720, 740, 360], 10),
                   "the canvas follows the window (%s)" % size())
+        time.sleep(1)
+        run.check_sizes("the menu at 740 x 360 @2x")
         start = run.wait("Start", lambda: run.rect("Canvas/MainPanel/Start"), 10)
         run.check(start is not None and start[2] <= 740 and start[3] <= 360,
                   "the menu is laid out in the new window (%s)" % (start,))
         run.check(any(run.tap("Canvas/MainPanel/Start") and
                       run.wait("level select", lambda: run.rect("Canvas/LevelSelect/Mission1"), 3) for _ in range(3)),
                   "a touch on the smaller, denser screen lands on the button it shows")
+        time.sleep(1)
+        run.check_sizes("the level select at 740 x 360 @2x")
+        run.load("--scene Level01")
+        if run.check(run.wait("HUD", lambda: run.scene() == "Level01" and run.rect("Player/HUD/Stick"), 60),
+                     "mission 1 starts on the smaller phone"):
+            time.sleep(2)
+            run.check_sizes("mission 1's HUD at 740 x 360 @2x")
+            run.js("Module.ccall('prowl_look_away', null, ['number'], [1])")
+            if run.wait("paused", lambda: run.rect("Canvas/PausePanel/Resume"), 10):
+                time.sleep(1)
+                run.check_sizes("the pause panel at 740 x 360 @2x")
         d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         run.check(not run.errors(run.logs()), "the denser screen logs no console error")
 
@@ -476,6 +588,12 @@ def main():
         fits = run.wait("the game filling the screen", fills_screen, 10)
         run.check(full and pressed and fits, "the first tap goes full screen and presses Start (%s -> %s)" %
                   (windowed, size()[2:]))
+        # Left by the player (a swipe, the back gesture): the next tap asks again.
+        run.js("if (document.fullscreenElement) document.exitFullscreen();")
+        left = run.wait("windowed", lambda: run.js("return !document.fullscreenElement"), 5)
+        run.tap("Canvas/LevelSelect/Mission1")
+        again = run.wait("full screen again", lambda: run.js("return !!document.fullscreenElement"), 5)
+        run.check(left and again, "a tap after leaving full screen asks for it again")
         run.js("if (document.fullscreenElement) document.exitFullscreen();")
         run.check(not run.errors(run.logs()), "full screen logs no console error")
 

@@ -67,7 +67,7 @@ target_link_options(prowl PRIVATE
   -O2 -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=134217728 -sEXIT_RUNTIME=0 -sINVOKE_RUN=0
   -sEXPORTED_RUNTIME_METHODS=callMain,ccall,FS,IDBFS
-  -sEXPORTED_FUNCTIONS=_main,_prowl_page_rect,_prowl_scene_name -sFORCE_FILESYSTEM=1 -lidbfs.js ${web_files})
+  -sEXPORTED_FUNCTIONS=_main,_prowl_page_rect,_prowl_scene_name,_prowl_page_sizes,_prowl_quality,_prowl_look_away -sFORCE_FILESYSTEM=1 -lidbfs.js ${web_files})
 # Function names in the browser's stack traces, at nearly twice the size.
 option(PROWL_WEB_PROFILING "Keep function names in the wasm" OFF)
 if(PROWL_WEB_PROFILING)

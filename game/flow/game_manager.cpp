@@ -1,6 +1,7 @@
 #include "game/flow/game_manager.h"
 
 #include "game/flow/flow_state.h"
+#include "game/frontend/quality_presets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/prefs/preference_store.h"
@@ -131,8 +132,8 @@ void GameManager::showGameplayCanvas() {
   canvas.setInteractable(true);
 }
 
-void GameManager::selectHighQuality() { engine().quality().select(kHighQuality, true); }
-void GameManager::selectMediumQuality() { engine().quality().select(kMediumQuality, true); }
-void GameManager::selectLowQuality() { engine().quality().select(kLowQuality, true); }
+void GameManager::selectHighQuality() { chooseQuality(engine(), kHighQuality); }
+void GameManager::selectMediumQuality() { chooseQuality(engine(), kMediumQuality); }
+void GameManager::selectLowQuality() { chooseQuality(engine(), kLowQuality); }
 
 }  // namespace prowl

@@ -2,6 +2,8 @@
 
 #include "platform/core/detail_levels.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/prefs/preference_store.h"
 
 namespace prowl {
 namespace {
@@ -14,9 +16,25 @@ constexpr Color kOther{0.55f, 0.38f, 0.2f, 1};
 
 }  // namespace
 
-void QualityPresets::selectHigh() { engine().quality().select(kHigh, true); }
-void QualityPresets::selectMedium() { engine().quality().select(kMedium, true); }
-void QualityPresets::selectLow() { engine().quality().select(kLow, true); }
+void chooseQuality(Engine& engine, int index) {
+  engine.quality().select(index, true);
+  if (engine.quality().current() == index) engine.prefs().set(kQualityKey, index + 1);
+}
+
+void restoreQuality(Engine& engine) {
+  const int kept = engine.prefs().get(kQualityKey) - 1;
+  if (kept < 0) return;
+  if (kept >= static_cast<int>(engine.quality().names().size())) {
+    Log::warn("quality: the kept choice " + std::to_string(kept) +
+              " is not a preset of this project; keeping " + engine.quality().currentName());
+    return;
+  }
+  engine.quality().select(kept, true);
+}
+
+void QualityPresets::selectHigh() { chooseQuality(engine(), kHigh); }
+void QualityPresets::selectMedium() { chooseQuality(engine(), kMedium); }
+void QualityPresets::selectLow() { chooseQuality(engine(), kLow); }
 
 void QualityPresets::onFrame() {
   const int current = engine().quality().current();

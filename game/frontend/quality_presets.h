@@ -2,13 +2,28 @@
 // "High_Quality", "Med_Quality" and "Low_Quality" select presets 2, 1 and 0
 // (the names the level's own quality buttons use), and the button of the preset
 // in force is drawn lit.
+//
+// The choice is the player's to keep: chooseQuality stores it under a key of
+// our own, and restoreQuality, as the program starts, selects it again.
 #pragma once
+
+#include <string_view>
 
 #include "platform/core/class_registry.h"
 #include "platform/core/object.h"
 #include "platform/ui/image.h"
 
 namespace prowl {
+
+class Engine;
+
+// The kept choice, the preset's index plus one (so an absent key keeps none).
+inline constexpr std::string_view kQualityKey = "prowl.quality";
+
+// Selects preset `index`, applying expensive changes at once, and keeps it.
+void chooseQuality(Engine& engine, int index);
+// Selects the kept preset, if one is kept and the project has it.
+void restoreQuality(Engine& engine);
 
 class QualityPresets : public Component {
  public:

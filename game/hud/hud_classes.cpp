@@ -5,6 +5,7 @@
 #include "game/hud/drink_prompt.h"
 #include "game/hud/first_hunt_coach.h"
 #include "game/hud/hud_follows_gameplay.h"
+#include "game/hud/interface_size.h"
 #include "game/hud/map_legend.h"
 #include "game/hud/objective_card.h"
 #include "game/hud/preset_mark.h"
@@ -23,6 +24,7 @@ void registerHudClasses() {
   ClassRegistry::add<PresetMark>("PresetMark");
   ClassRegistry::add<ActionButton>("ActionButton");
   ClassRegistry::add<ActionButtons>("ActionButtons");
+  ClassRegistry::add<InterfaceSizeChoice>("InterfaceSizeChoice");
   ClassRegistry::add<HudFollowsGameplay>("HudFollowsGameplay");
   ClassRegistry::add<PressClick>("PressClick");
   ClassRegistry::add<WayFinder>("WayFinder");

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "game/player/alert_marks.h"
 #include "game/player/player_controller.h"
+#include "game/player/reach_cue.h"
+#include "game/player/strike_aim.h"
 #include "game/player/strike_feedback.h"
 #include "platform/anim/anim_classes.h"
 #include "platform/audio/audio_source.h"
@@ -80,6 +83,9 @@ void registerPlayerClasses() {
   registerAudioClasses();
   ClassRegistry::add<PlayerController>("PlayerController");
   registerStrikeFeedback();
+  registerStrikeAim();
+  registerReachCue();
+  registerAlertMarks();
   Report::add("player", writePlayer);
 }
 

@@ -16,6 +16,8 @@ namespace {
 constexpr std::string_view kEmission = "_EMISSION";
 constexpr std::string_view kEmissionColor = "_EmissionColor";
 constexpr float kBiteShake = 1.5f;
+constexpr const char* kTooFar = "Too far";
+constexpr const char* kMissed = "Missed";
 }  // namespace
 
 void StrikeFeedback::onStart() {
@@ -25,6 +27,11 @@ void StrikeFeedback::onStart() {
   biteClip_ = AudioClips::get(BiteSound);
   runStepClip_ = AudioClips::get(RunStepSound);
   Scene& scene = object().scene();
+  if (SceneObject* w = word.empty() ? nullptr : objectBelow(object(), word)) word_ = w->find<TextLabel>();
+  gatherPrey(scene, animals_);
+  lungeReach_ = strikeReachOf(object(), "Attack");
+  swipeReach_ = strikeReachOf(object(), "PawAttack");
+  hideWord();
   if (SceneObject* flash = biteFlash.empty() ? nullptr : scene.findPath(biteFlash))
     biteFlash_ = flash->find<GroupSwitches>();
   // The camera that follows this animal, whichever object carries it.
@@ -59,6 +66,10 @@ void StrikeFeedback::onFrame() {
       bar->color = lerp(barColor_, Color{1, 1, 1, barColor_.a}, white);
     }
   }
+  if (wordLeft_ > 0) {
+    wordLeft_ -= dt;
+    if (wordLeft_ <= 0) hideWord();
+  }
   if (biteLeft_ > 0) {
     biteLeft_ = std::max(0.0f, biteLeft_ - dt);
     if (GroupSwitches* g = biteFlash_.tryGet()) g->setAlpha(biteLeft_ / biteFlashSeconds);
@@ -77,6 +88,7 @@ void StrikeFeedback::landed(SceneObject& prey) {
   if (!landedThisSwing_) {
     landedThisSwing_ = true;
     ++hits_;
+    hideWord();
     play(hitClip_);
     shakeView(shakeAmplitude);
     hold(prey);
@@ -152,18 +164,48 @@ void StrikeFeedback::endBlink() {
   blinking_ = nullptr;
 }
 
-void StrikeFeedback::strikeBegin() { landedThisSwing_ = false; }
+void StrikeFeedback::strikeBegin() {
+  landedThisSwing_ = false;
+  // Judged as the swing starts, from where the prey stood when it was
+  // pressed: prey in front but out of the lunge's reach is what a player can
+  // mend by closing in; anything else is a swing at nothing.
+  const auto* machine = object().find<AnimationStateMachine>();
+  const StrikeReach& reach =
+      machine && machine->currentStateName() == "PawAttack" ? swipeReach_ : lungeReach_;
+  const auto t = strikeTarget(object(), animals_, nearWithin, reach.peakTime);
+  tooFar_ = t && reach.known() && t->gapAtPeak > reach.farthest;
+}
 
 void StrikeFeedback::strikeEnd() {
   if (!landedThisSwing_) {
     ++misses_;
     play(missClip_);
+    sayMiss();
   }
   // A contact after the swing's reach belongs to no swing: it thuds anew.
   landedThisSwing_ = false;
 }
 
 void StrikeFeedback::pRunStepSound() { play(runStepClip_); }
+
+void StrikeFeedback::sayMiss() {
+  TextLabel* label = word_.tryGet();
+  if (!label || wordSeconds <= 0) return;
+  label->setText(tooFar_ ? kTooFar : kMissed);
+  label->object().setActive(true);
+  wordLeft_ = wordSeconds;
+}
+
+void StrikeFeedback::hideWord() {
+  wordLeft_ = 0;
+  if (TextLabel* label = word_.tryGet(); label && label->object().activeSelf())
+    label->object().setActive(false);
+}
+
+std::string_view StrikeFeedback::shownWord() const {
+  const TextLabel* label = word_.tryGet();
+  return label && label->object().activeInHierarchy() ? std::string_view(label->text) : std::string_view();
+}
 
 void StrikeFeedback::describe(ClassBuilder<StrikeFeedback>& c) {
   c.field("HitSound", &StrikeFeedback::HitSound)
@@ -179,6 +221,9 @@ void StrikeFeedback::describe(ClassBuilder<StrikeFeedback>& c) {
       .field("biteFlash", &StrikeFeedback::biteFlash)
       .field("biteFlashSeconds", &StrikeFeedback::biteFlashSeconds)
       .field("barBlinkSeconds", &StrikeFeedback::barBlinkSeconds)
+      .field("word", &StrikeFeedback::word)
+      .field("wordSeconds", &StrikeFeedback::wordSeconds)
+      .field("nearWithin", &StrikeFeedback::nearWithin)
       .method("strikeBegin", &StrikeFeedback::strikeBegin)
       .method("strikeEnd", &StrikeFeedback::strikeEnd)
       .method("pRunStepSound", &StrikeFeedback::pRunStepSound);

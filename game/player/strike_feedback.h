@@ -6,14 +6,22 @@
 // and the health bar blinking white).
 //
 // The wild animals report hits and bites; the attack clips call
-// `strikeBegin` and `strikeEnd` (the paws are home again), so a swing
-// that landed nothing by then sounds like a miss. The run clip calls
-// `pRunStepSound`, a heavier footfall than the walk's.
+// `strikeBegin` and `strikeEnd` (its reach is spent), so a swing
+// that landed nothing by then sounds like a miss and says so beside the
+// predator: "Too far" while prey stood in front out of the lunge's reach,
+// "Missed" when there was none near. The run clip calls `pRunStepSound`, a
+// heavier footfall than the walk's.
+//
+// The word is the TextLabel at HUD/StrikeWord (`word`): shown with one of
+// those two texts for `wordSeconds` after a miss, its object switched off
+// otherwise.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "game/player/strike_reach.h"
 #include "platform/anim/animation_state_machine.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -21,6 +29,7 @@
 #include "platform/core/object.h"
 #include "platform/render/material.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text_label.h"
 
 namespace prowl {
 
@@ -50,6 +59,11 @@ class StrikeFeedback : public Component {
   float biteFlashSeconds = 0.5f;
   // The health bar (the predator's own) blinks twice in this time on a bite.
   float barBlinkSeconds = 0.4f;
+  // The miss word: a path under the predator, how long it shows, and how
+  // near prey in front must stand for a miss to be "Too far".
+  std::string word = "HUD/StrikeWord";
+  float wordSeconds = 1.2f;
+  float nearWithin = 10;
 
   // A paw landed on `prey` during an attack; every contact counts, the thud
   // only once a swing.
@@ -67,6 +81,8 @@ class StrikeFeedback : public Component {
   [[nodiscard]] int bites() const { return bites_; }
   [[nodiscard]] bool flashing() const { return flashLeft_ > 0; }
   [[nodiscard]] bool holding() const { return holdLeft_ > 0; }
+  // The miss word shown now; "" while it is hidden.
+  [[nodiscard]] std::string_view shownWord() const;
 
   void onStart() override;
   void onFrame() override;
@@ -80,6 +96,8 @@ class StrikeFeedback : public Component {
   void hold(SceneObject& prey);
   void release();
   void endBlink();
+  void sayMiss();
+  void hideWord();
 
   Ref<AudioSource> sound_{"sound"};
   Ref<FollowCamera> camera_{"camera"};
@@ -98,6 +116,11 @@ class StrikeFeedback : public Component {
   bool shownKeyword_ = false;
   float flashLeft_ = 0;
   float biteLeft_ = 0;
+  Ref<TextLabel> word_{"word"};
+  PreyList animals_;
+  StrikeReach lungeReach_, swipeReach_;
+  float wordLeft_ = 0;
+  bool tooFar_ = false;
   bool landedThisSwing_ = false;
   int hits_ = 0, misses_ = 0, bites_ = 0;
 };

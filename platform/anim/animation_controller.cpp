@@ -251,8 +251,12 @@ class Reader {
     s.name = *n;
     if (e[1])
       if (auto v = number(e[1], 0, "a length above 0")) {
-        if (*v > 0) {
+        if (*v >= AnimState::kMinLength) {
           s.length = *v;
+        } else if (*v > 0) {
+          errors_.add(valueMark(e[1].key, e[1].value), "length",
+                      "expected a length of at least " + trim(AnimState::kMinLength) +
+                          " s (a shorter clip cannot be played), got " + describe(e[1].value));
         } else {
           errors_.add(valueMark(e[1].key, e[1].value), "length",
                       "expected a length above 0, got " + describe(e[1].value));

@@ -66,8 +66,13 @@ struct AnimTrack {
 };
 
 struct AnimState {
+  // The shortest clip a controller may give a state. A shorter one cannot be
+  // played as written (a frame covers too many of its passes), so the file is
+  // refused, by the run and by validate alike.
+  static constexpr double kMinLength = 0.001;
+
   std::string name;
-  double length = 1;  // clip seconds
+  double length = 1;  // clip seconds, at least kMinLength
   bool loop = false;
   double speed = 1;               // clip seconds per second of layer time
   float forwardSpeed = 0;         // root motion: units per clip second along the object's forward axis

@@ -20,6 +20,11 @@ constexpr int kMaxSwitchesPerUpdate = 16;
 // A bound on the segments of one update, against rounding that leaves ever
 // smaller remainders.
 constexpr int kMaxSegmentsPerUpdate = 256;
+// Passes of a looping clip whose events one segment fires. A short clip at a
+// high speed covers millions of passes in a frame, and calling each pass's
+// events would stall it; past this many only the latest passes fire, which
+// no eye or ear can tell from all of them.
+constexpr double kMaxPassesPerSegment = 64;
 
 double clipPoint(const AnimState& s, double time) {
   return s.loop ? std::fmod(time, static_cast<double>(s.length))
@@ -460,9 +465,20 @@ bool AnimationStateMachine::fireEvents(const AnimState& s, double from, double t
   // right at a pass's end never starts the next one. The pass before the
   // first is looked at too, as k * length + length may round above from.
   const double len = s.length;
-  const double first = std::max(0.0, std::floor(from / len) - 1);
   const double last = std::floor(to / len);
-  for (double k = first; k <= last; ++k) {
+  double first = std::max(0.0, std::floor(from / len) - 1);
+  if (last - first > kMaxPassesPerSegment) {
+    first = last - kMaxPassesPerSegment;
+    if (reportOnce('r', s.name))
+      Log::warn("AnimationStateMachine on \"" + object().path() + "\": state \"" + s.name + "\" of " +
+                controllerFile_ + " plays more than " +
+                std::to_string(static_cast<int>(kMaxPassesPerSegment)) +
+                " passes in one update; only the events of the latest fire");
+  }
+  // Counted, not stepped in k: far from zero, k + 1 rounds back to k.
+  const auto passes = static_cast<int>(last - first) + 1;
+  for (int i = 0; i < passes; ++i) {
+    const double k = first + i;
     const double start = k * len;
     for (const AnimEvent& e : s.events) {
       const bool due =

@@ -36,7 +36,7 @@ void Rig::onCreate() {
   machine_ = object().find<AnimationStateMachine>();
   for (std::size_t i = 0; i < 2; ++i)
     if (const SceneObject* target = (i == 0 ? foreLeftReach : foreRightReach).tryGet())
-      reachRest_[i] = target->transform().localPosition();
+      reachRest_[i] = object().transform().toLocal(target->transform().position());
   havePosition_ = false;
   // At rest until the first pose; a body whose clips fail to load (logged)
   // stays so, drawn standing rather than not at all.
@@ -68,6 +68,8 @@ const BodyLook* Rig::bodyLook() const { return ensureLoaded() || look_ ? look_.g
 const RigClips* Rig::rigClips() const { return ensureLoaded() || clips_ ? clips_.get() : nullptr; }
 
 Vec3 Rig::jointPosition(Bone bone) const { return offset + frames_[idx(bone)].position; }
+
+Vec3 Rig::bodyShift() const { return frames_[idx(Bone::Body)].position - skeleton_.joint[idx(Bone::Body)]; }
 
 Vec3 Rig::footPosition(int leg) const {
   const std::size_t knee = upperOf(leg) + 1;
@@ -265,7 +267,9 @@ void Rig::reach(Pose& pose) {
   for (int side = 0; side < 2; ++side) {
     const SceneObject* target = (side == 0 ? foreLeftReach : foreRightReach).tryGet();
     if (!target) continue;
-    const Vec3 local = target->transform().localPosition();
+    // In the body's frame, so a paw may hang under a frame of its own that
+    // turns (a strike bending toward its prey).
+    const Vec3 local = object().transform().toLocal(target->transform().position());
     const float away = (local - reachRest_[static_cast<std::size_t>(side)]).length();
     const float weight = std::clamp((away - 0.03f) / 0.12f, 0.0f, 1.0f);
     if (weight <= 0) continue;

@@ -5,8 +5,9 @@
 //
 // The legs follow the gaits of the clip file by the distance actually
 // covered, so the feet stay put on the ground at any speed. A fore leg may
-// reach for a child object (a paw the clips move): while that object is away
-// from where it started, the leg points its foot at it.
+// reach for an object under the body (a paw the clips move, directly or
+// under a frame of its own): while that object is away from where it
+// started, seen in the body's frame, the leg points its foot at it.
 //
 // The bone frames are kept in preallocated arrays; posing allocates nothing.
 #pragma once
@@ -52,6 +53,9 @@ class Rig : public Component {
   [[nodiscard]] Vec3 jointPosition(Bone bone) const;
   // 0 fore left, 1 fore right, 2 hind left, 3 hind right.
   [[nodiscard]] Vec3 footPosition(int leg) const;
+  // How far the pose carries the whole body from its place at rest, in the
+  // object's frame: a pounce forward, a crouch down.
+  [[nodiscard]] Vec3 bodyShift() const;
   // Cycles of the gait so far, and the smoothed ground speed (m/s, body units).
   [[nodiscard]] double gaitPhase() const { return phase_; }
   [[nodiscard]] float groundSpeed() const { return speed_; }

@@ -189,6 +189,46 @@ void AudioMixer::render(std::int64_t frames, std::size_t offset) {
     to[i] = static_cast<std::int16_t>(std::lround(std::clamp(out[i], -1.0f, 1.0f) * 32767.0f));
 }
 
+void AudioMixer::skipTo(std::int64_t sample) {
+  const double skipped = static_cast<double>(sample - cursor_) / kSampleRate;
+  for (Slot& slot : slots_) {
+    if (!slot.owner || slot.pendingStart) continue;
+    ALint state = 0;
+    alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) continue;
+    ALfloat at = 0, pitch = 1;
+    ALint looping = AL_FALSE;
+    alGetSourcef(slot.source, AL_SEC_OFFSET, &at);
+    alGetSourcef(slot.source, AL_PITCH, &pitch);
+    alGetSourcei(slot.source, AL_LOOPING, &looping);
+    const double length = slot.clip->length();
+    const double to = at + skipped * pitch;
+    if (looping == AL_TRUE && length > 0)
+      alSourcef(slot.source, AL_SEC_OFFSET, static_cast<ALfloat>(std::fmod(to, length)));
+    else if (to < length)
+      alSourcef(slot.source, AL_SEC_OFFSET, static_cast<ALfloat>(to));
+    else
+      alSourceStop(slot.source);
+  }
+  // Voices due in the skipped part join where they would be by now.
+  for (Slot* slot : starts_) {
+    if (slot->startSample >= sample) continue;
+    slot->pendingStart = false;
+    ALfloat pitch = 1;
+    ALint looping = AL_FALSE;
+    alGetSourcef(slot->source, AL_PITCH, &pitch);
+    alGetSourcei(slot->source, AL_LOOPING, &looping);
+    const double length = slot->clip->length();
+    double at = static_cast<double>(sample - slot->startSample) / kSampleRate * pitch;
+    if (looping == AL_TRUE && length > 0) at = std::fmod(at, length);
+    if (at >= length) continue;
+    alSourcef(slot->source, AL_SEC_OFFSET, static_cast<ALfloat>(at));
+    alSourcePlay(slot->source);
+  }
+  std::erase_if(starts_, [](const Slot* slot) { return !slot->pendingStart; });
+  cursor_ = sample;
+}
+
 void AudioMixer::frame(double) {
   if (!context_) return;
   alcMakeContextCurrent(ctx(context_));
@@ -258,6 +298,7 @@ void AudioMixer::frame(double) {
     if (slot.owner && !slot.seen) release(slot);
 
   if (output_ != Output::Loopback) return;
+  if (end - cursor_ > kMaxFrameRender) skipTo(end - kMaxFrameRender);
   const std::int64_t frames = std::max<std::int64_t>(0, end - cursor_);
   frameSamples_.resize(static_cast<std::size_t>(frames * kChannels));
   floatSamples_.resize(frameSamples_.size());

@@ -4,7 +4,10 @@
 // that renders into memory (headless runs and tests), 44.1 kHz stereo 16-bit.
 // On loopback each frame renders exactly the samples its unscaled delta
 // covers, the fraction carried over, so what a test reads lines up sample for
-// sample with the game's clock, and delayed starts begin at their sample.
+// sample with the game's clock, and delayed starts begin at their sample. A
+// frame longer than kMaxFrameRender renders only its last part: the voices
+// are moved on over the rest as if it had played, so a run at a crawling
+// frame rate neither asks for gigabytes nor loses its place in a clip.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +31,8 @@ class AudioMixer final : public EngineSystem {
   static constexpr int kChannels = 2;
   // Voices beyond this many at once stay silent until a source frees up.
   static constexpr std::size_t kPoolSize = 64;
+  // Sample frames one loopback frame renders at most: a second.
+  static constexpr std::int64_t kMaxFrameRender = kSampleRate;
 
   AudioMixer(Engine& engine, Output output);
   ~AudioMixer() override;
@@ -71,6 +76,9 @@ class AudioMixer final : public EngineSystem {
   void release(Slot& slot);
   void placeListener();
   void render(std::int64_t frames, std::size_t offset);
+  // Moves the loopback cursor on to `sample` without rendering the samples
+  // between, the voices on with it.
+  void skipTo(std::int64_t sample);
 
   Engine& engine_;
   Output output_;

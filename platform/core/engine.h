@@ -41,6 +41,7 @@
 #include "platform/core/detail_levels.h"
 #include "platform/core/engine_system.h"
 #include "platform/core/input.h"
+#include "platform/core/interface_scale.h"
 #include "platform/core/load_handle.h"
 #include "platform/core/object.h"
 #include "platform/core/project.h"
@@ -65,6 +66,8 @@ class Engine {
   [[nodiscard]] Input& input() { return input_; }
   [[nodiscard]] SoundListener& listener() { return listener_; }
   [[nodiscard]] DetailLevels& quality() { return quality_; }
+  [[nodiscard]] InterfaceScale& interfaceScale() { return interfaceScale_; }
+  [[nodiscard]] const InterfaceScale& interfaceScale() const { return interfaceScale_; }
   [[nodiscard]] const ProjectSettings& project() const { return project_; }
   // The preference store (platform/prefs/preference_store.h); an in-memory
   // one until setPreferences is called. Templates only so that the engine
@@ -172,6 +175,7 @@ class Engine {
   Input input_;
   SoundListener listener_;
   DetailLevels quality_;
+  InterfaceScale interfaceScale_;
   // Shared only for its type-erased deleter: the engine never sees the type.
   std::shared_ptr<PreferenceStore> prefs_;
   void (*retryPrefs_)(PreferenceStore&) = nullptr;

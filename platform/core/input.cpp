@@ -5,6 +5,7 @@
 namespace prowl {
 
 int keyCodeFromName(std::string_view name) {
+  if (name == "return" || name == "enter") return key::Return;
   if (name == "escape" || name == "esc") return key::Escape;
   if (name == "space") return key::Space;
   if (name == "shift") return key::Shift;

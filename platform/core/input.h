@@ -13,6 +13,7 @@
 namespace prowl {
 
 namespace key {
+constexpr int Return = 13;  // either Enter key
 constexpr int Escape = 27;
 constexpr int Space = 32;
 constexpr int L = 108;
@@ -36,9 +37,10 @@ constexpr int PadRightTrigger = 409;
 constexpr int Count = 512;
 }  // namespace key
 
-// Parses "escape", "space", "shift", "up", a single letter or digit, a pad
-// button ("pad-a", "pad-b", "pad-x", "pad-y", "pad-lb", "pad-rb", "pad-l3",
-// "pad-r3", "pad-lt", "pad-rt"), or a decimal key code; -1 when unknown.
+// Parses "return" (or "enter"), "escape", "space", "shift", "up", a single
+// letter or digit, a pad button ("pad-a", "pad-b", "pad-x", "pad-y",
+// "pad-lb", "pad-rb", "pad-l3", "pad-r3", "pad-lt", "pad-rt"), or a decimal
+// key code; -1 when unknown.
 int keyCodeFromName(std::string_view name);
 
 // The on-screen joystick: two virtual axes in -1..1.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -293,6 +294,21 @@ Script loadScript(const std::string& file, std::vector<ScriptError>& errors) {
 
 std::string ScriptPlayer::where(const ScriptCommand& c) const {
   return "script " + script_.file + ":" + std::to_string(c.line) + ": ";
+}
+
+std::vector<std::string> ScriptPlayer::unplayed(double endTime) const {
+  std::vector<std::string> out;
+  auto seconds = [](double t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", t);
+    return std::string(text);
+  };
+  for (std::size_t i = next_; i < script_.commands.size(); ++i) {
+    const ScriptCommand& c = script_.commands[i];
+    out.push_back(where(c) + "not run: it is timed at " + seconds(c.time) + ", and the run ended at " +
+                  seconds(endTime));
+  }
+  return out;
 }
 
 void ScriptPlayer::apply(Engine& engine, double runTime) {

@@ -89,6 +89,10 @@ class ScriptPlayer {
   void apply(Engine& engine, double runTime);
   [[nodiscard]] bool finished() const { return next_ == script_.commands.size() && taps_.empty(); }
   [[nodiscard]] const Script& script() const { return script_; }
+  // One line for each command never applied, which a run that ended before
+  // its time leaves behind ("script F:L: ..."); `endTime` is the run time the
+  // run stopped at. A script must not lose its last lines without a word.
+  [[nodiscard]] std::vector<std::string> unplayed(double endTime) const;
   // Names of the pictures asked for since the last call, oldest first. A
   // host without a window drops them (logged once per name).
   [[nodiscard]] std::vector<std::string> takeCaptures() { return std::exchange(captures_, {}); }

@@ -1,15 +1,22 @@
 #include "platform/prefs/preference_store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -263,8 +270,11 @@ std::string fileUri(const fs::path& file, const char* query) {
 // connection still needs the shared-memory file beside the store; when that
 // cannot be made, the file alone is read as it stands, which is only right
 // when no write-ahead log holds newer values. Nothing when neither works.
-std::optional<std::vector<std::pair<std::string, int>>> readWithoutWriting(const fs::path& file) {
+std::optional<std::vector<std::pair<std::string, int>>> readWithoutWriting(const fs::path& file,
+                                                                           bool companionsUsable = true) {
   for (const char* query : {"?mode=ro", "?immutable=1"}) {
+    // An immutable read opens no companion, where a read-only one would.
+    if (!companionsUsable && std::string_view(query) == "?mode=ro") continue;
     if (std::string_view(query) == "?immutable=1") {
       fs::path log = file;
       log += "-wal";
@@ -329,35 +339,80 @@ fs::path withSuffix(fs::path path, const char* suffix) {
   return path;
 }
 
-bool present(const fs::path& path) {
-  std::error_code ec;
-  return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+enum class Presence { Absent, Present, Unknown };
+
+// lstat, so a link counts as itself; an error other than "not there" (a name
+// too long, a folder that cannot be searched) is not taken for either.
+Presence presence(const fs::path& path, int* error = nullptr) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return Presence::Present;
+  if (error) *error = errno;
+  return errno == ENOENT ? Presence::Absent : Presence::Unknown;
 }
 
-constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+// The store's own record of its write-ahead log (see noteLog()) follows the
+// store's other companions wherever they go.
+constexpr const char* kLogRecord = "-wal-id";
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal", kLogRecord};
 
-fs::path asideName(const fs::path& file) {
+// The longest file name the folder takes (NAME_MAX on most file systems).
+std::size_t nameMax(const fs::path& folder) {
+  const long n = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return n > 0 ? static_cast<std::size_t>(n) : 255;
+}
+
+// `name` cut to at most `bytes`, never inside a UTF-8 sequence.
+std::string cutName(const std::string& name, std::size_t bytes) {
+  if (name.size() <= bytes) return name;
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
+// A free name beside `file` for keeping it aside: "<name><tag>-YYYYmmdd-HHMMSS",
+// then "-2", "-3", ... when that is taken, the name shortened so that the
+// longest of them, with the companions' suffixes, fits the file system. Empty
+// (with `error` set) when no name can be found free.
+fs::path asideName(const fs::path& file, const char* tag, std::string& error) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char suffix[48];
-  std::strftime(suffix, sizeof suffix, ".corrupt-%Y%m%d-%H%M%S", &local);
-  const fs::path base = withSuffix(file, suffix);
+  char stamp[48];
+  std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &local);
+  constexpr int kMaxTries = 1000;
+  constexpr std::size_t kLongestCounter = 4;    // "-999"
+  constexpr std::size_t kLongestCompanion = 8;  // "-journal"
+  const std::string ending = std::string(tag) + stamp;
+  const std::size_t limit = nameMax(file.parent_path());
+  const std::size_t room = ending.size() + kLongestCounter + kLongestCompanion;
+  if (room >= limit) {
+    error = "the file system's names are too short to keep it aside";
+    return {};
+  }
+  const fs::path base = file.parent_path() / (cutName(file.filename().string(), limit - room) + ending);
   // rename() replaces silently, and an earlier damaged copy must not be lost.
   fs::path candidate = base;
-  for (int n = 2; present(candidate); ++n) {
-    char counter[16];
-    std::snprintf(counter, sizeof counter, "-%d", n);
-    candidate = withSuffix(base, counter);
+  for (int n = 2; n <= kMaxTries; ++n) {
+    int why = 0;
+    const Presence p = presence(candidate, &why);
+    if (p == Presence::Absent) return candidate;
+    if (p == Presence::Unknown) {
+      error = candidate.string() + ": " + std::strerror(why);
+      return {};
+    }
+    candidate = withSuffix(base, ("-" + std::to_string(n)).c_str());
   }
-  return candidate;
+  error = "every name for keeping it aside up to " + candidate.filename().string() + " is taken";
+  return {};
 }
 
 // Companion files follow the main file under its new name: a log left at the
 // old path would be replayed into the fresh store, and a log separated from
 // its database would make the kept copy useless.
 std::optional<std::string> moveAside(const fs::path& file, fs::path& target) {
-  target = asideName(file);
+  std::string error;
+  target = asideName(file, ".corrupt", error);
+  if (target.empty()) return error;
   std::error_code ec;
   fs::rename(file, target, ec);
   if (ec) {
@@ -366,11 +421,233 @@ std::optional<std::string> moveAside(const fs::path& file, fs::path& target) {
   }
   for (const char* suffix : kCompanions) {
     const fs::path from = withSuffix(file, suffix);
-    if (!present(from)) continue;
+    if (presence(from) == Presence::Absent) continue;
     fs::rename(from, withSuffix(target, suffix), ec);
     if (ec) return from.string() + ": " + ec.message();
   }
   return std::nullopt;
+}
+
+// What a path beside the store is, in a word for a message.
+const char* kindOf(const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return "a link";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  return "not a regular file";
+}
+
+// The store and its companions must be regular files, or absent, before
+// SQLite opens any of them: SQLite follows links, and opening a FIFO for
+// reading waits for a writer that never comes. (A file of another user is
+// left to the file's permissions: one this user cannot write is used read
+// only, as any read-only store is.) Empty when all is well, else what is
+// wrong, completing "preference store <file> ...".
+std::string strangeCompanion(const fs::path& file) {
+  auto check = [](const fs::path& path) -> std::string {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) return {};
+      return "cannot be used (" + path.string() + ": " + std::strerror(errno) + ")";
+    }
+    if (!S_ISREG(st.st_mode)) return std::string("cannot be used: ") + path.string() + " is " + kindOf(st);
+    return {};
+  };
+  if (std::string problem = check(file); !problem.empty()) return problem;
+  for (const char* suffix : kCompanions)
+    if (std::string problem = check(withSuffix(file, suffix)); !problem.empty()) return problem;
+  return {};
+}
+
+// SQLite's write-ahead log starts with a 32-byte header: a magic number,
+// the format, the page size, a checkpoint count, then two salts. SQLite
+// draws both salts at random when it starts a log afresh, and when it
+// restarts one adds 1 to the first and draws the second; every frame of the
+// log carries them, so they name one log of one store.
+constexpr std::size_t kLogHeader = 32;
+constexpr std::size_t kSaltsAt = 16;
+constexpr std::size_t kSaltsSize = 8;
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
+
+std::uint32_t littleEndian32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[2]) << 16 |
+         static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[0]);
+}
+
+// SQLite's running checksum of a log: pairs of 32-bit words, read big-endian
+// when the magic number's low bit is set and little-endian when not.
+void logChecksum(bool bigEndianWords, const unsigned char* bytes, std::size_t size, std::uint32_t sums[2]) {
+  for (std::size_t i = 0; i + 8 <= size; i += 8) {
+    const std::uint32_t a = bigEndianWords ? bigEndian32(bytes + i) : littleEndian32(bytes + i);
+    const std::uint32_t b = bigEndianWords ? bigEndian32(bytes + i + 4) : littleEndian32(bytes + i + 4);
+    sums[0] += a + sums[1];
+    sums[1] += b + sums[0];
+  }
+}
+
+// The salts of the log at `wal` when it holds a commit SQLite would replay,
+// found as SQLite's recovery finds it (a valid header, then frames carrying
+// its salts and a running checksum, up to the first that does not); empty
+// when it holds none: absent, not a file, torn, or a header and stale frames.
+std::string replayableSalts(const fs::path& wal) {
+  // A log past this is not one of this store's, which stays a few pages.
+  constexpr off_t kMaxLogBytes = off_t{256} << 20;
+  constexpr std::size_t kFrameHeader = 24;
+  const int fd = ::open(wal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string salts;
+  std::vector<unsigned char> bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(kLogHeader) &&
+      st.st_size <= kMaxLogBytes) {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+  }
+  ::close(fd);
+  if (bytes.size() <= kLogHeader) return {};
+  const unsigned char* head = bytes.data();
+  const std::uint32_t magic = bigEndian32(head);
+  const std::uint32_t pageSize = bigEndian32(head + 8);
+  if ((magic != 0x377f0682 && magic != 0x377f0683) || pageSize < 512 || pageSize > 65536 ||
+      (pageSize & (pageSize - 1)) != 0)
+    return {};
+  const bool bigEndianWords = (magic & 1) != 0;
+  std::uint32_t sums[2] = {0, 0};
+  logChecksum(bigEndianWords, head, 24, sums);
+  if (sums[0] != bigEndian32(head + 24) || sums[1] != bigEndian32(head + 28)) return {};
+  bool committed = false;
+  for (std::size_t at = kLogHeader; at + kFrameHeader + pageSize <= bytes.size();
+       at += kFrameHeader + pageSize) {
+    const unsigned char* frame = bytes.data() + at;
+    if (bigEndian32(frame) == 0 || std::memcmp(frame + 8, head + kSaltsAt, kSaltsSize) != 0) break;
+    logChecksum(bigEndianWords, frame, 8, sums);
+    logChecksum(bigEndianWords, frame + kFrameHeader, pageSize, sums);
+    if (sums[0] != bigEndian32(frame + 16) || sums[1] != bigEndian32(frame + 20)) break;
+    committed = committed || bigEndian32(frame + 4) != 0;
+  }
+  if (committed) salts.assign(reinterpret_cast<const char*>(head) + kSaltsAt, kSaltsSize);
+  return salts;
+}
+
+// The salts of the log's header as it stands, valid or not; empty when
+// there is no header to read.
+std::string headerSalts(const fs::path& wal) {
+  const int fd = ::open(wal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  char head[kLogHeader];
+  const bool read = ::pread(fd, head, kLogHeader, 0) == static_cast<ssize_t>(kLogHeader);
+  ::close(fd);
+  return read ? std::string(head + kSaltsAt, kSaltsSize) : std::string();
+}
+
+constexpr std::string_view kRecordWord = "wal-salts ";
+// Noted before a commit that starts a log afresh, whose salts SQLite draws
+// only as it writes: whatever log is found after a kill there is the one
+// that commit began.
+constexpr std::string_view kRecordStarting = "wal-starting\n";
+
+std::string recordText(const std::string& salts) {
+  std::string text(kRecordWord);
+  for (const char c : salts) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+    text += hex;
+  }
+  return text + "\n";
+}
+
+// The salts the record holds; empty when it holds none (new, or garbled),
+// kRecordStarting when a log was being started.
+std::string readRecord(int fd) {
+  char text[64];
+  const ssize_t n = ::pread(fd, text, sizeof text, 0);
+  const std::string_view got(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+  if (got == kRecordStarting) return std::string(kRecordStarting);
+  if (got.size() < kRecordWord.size() + 2 * kSaltsSize || got.substr(0, kRecordWord.size()) != kRecordWord)
+    return {};
+  std::string salts;
+  for (std::size_t i = 0; i < kSaltsSize; ++i) {
+    unsigned value = 0;
+    const char* at = got.data() + kRecordWord.size() + 2 * i;
+    if (std::from_chars(at, at + 2, value, 16).ptr != at + 2) return {};
+    salts += static_cast<char>(value);
+  }
+  return salts;
+}
+
+// Whether `found` is the log noted as `noted`, or the same log restarted
+// once by a commit that a kill cut off before it could be noted.
+bool sameLog(const std::string& noted, const std::string& found) {
+  if (noted == kRecordStarting) return true;
+  if (noted.size() != kSaltsSize || found.size() != kSaltsSize) return false;
+  if (noted == found) return true;
+  const auto* a = reinterpret_cast<const unsigned char*>(noted.data());
+  const auto* b = reinterpret_cast<const unsigned char*>(found.data());
+  return bigEndian32(b) == bigEndian32(a) + 1;
+}
+
+// Whether the store's shared index (-shm) describes the log with these
+// salts: it does while a connection has the log open, and after one was
+// killed, so a log that another program writes to this store is known by it.
+// Read in a child process, because opening and closing the index here would
+// drop the locks SQLite holds on it for any connection this process has on
+// the store (POSIX locks belong to the process and go with any close).
+bool indexDescribes(const fs::path& shm, const std::string& salts) {
+#ifdef __EMSCRIPTEN__
+  (void)shm;
+  (void)salts;
+  return false;
+#else
+  // The index header: a version, a change count, "is set up", the page size,
+  // the last frame, the page count, two checksums, then the log's salts.
+  constexpr std::size_t kIndexHeader = 48;
+  constexpr std::size_t kIsInit = 12, kLastFrame = 16, kIndexSalts = 32;
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only what is safe between fork and exit in a program with threads.
+    unsigned char head[kIndexHeader];
+    const int fd = ::open(shm.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        ::pread(fd, head, kIndexHeader, 0) == static_cast<ssize_t>(kIndexHeader))
+      (void)!::write(pipeEnds[1], head, kIndexHeader);
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  unsigned char head[kIndexHeader];
+  std::size_t got = 0;
+  if (child > 0) {
+    while (got < kIndexHeader) {
+      const ssize_t n = ::read(pipeEnds[0], head + got, kIndexHeader - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::close(pipeEnds[0]);
+  if (got < kIndexHeader) return false;
+  std::uint32_t lastFrame = 0;
+  std::memcpy(&lastFrame, head + kLastFrame, sizeof lastFrame);
+  return head[kIsInit] == 1 && lastFrame > 0 &&
+         std::memcmp(head + kIndexSalts, salts.data(), kSaltsSize) == 0;
+#endif
 }
 
 fs::path homeFolder() {
@@ -400,7 +677,9 @@ PreferenceStore::PreferenceStore(PreferenceStore&& other) noexcept
       select_(std::exchange(other.select_, nullptr)),
       pending_(std::exchange(other.pending_, 0)),
       retryEachFrame_(std::exchange(other.retryEachFrame_, false)),
-      reported_(std::move(other.reported_)) {
+      reported_(std::move(other.reported_)),
+      record_(std::exchange(other.record_, -1)),
+      noted_(std::move(other.noted_)) {
   other.file_.clear();
   other.values_.clear();
 }
@@ -416,6 +695,8 @@ PreferenceStore& PreferenceStore::operator=(PreferenceStore&& other) noexcept {
   pending_ = std::exchange(other.pending_, 0);
   retryEachFrame_ = std::exchange(other.retryEachFrame_, false);
   reported_ = std::move(other.reported_);
+  record_ = std::exchange(other.record_, -1);
+  noted_ = std::move(other.noted_);
   other.file_.clear();
   other.values_.clear();
   return *this;
@@ -434,6 +715,9 @@ void PreferenceStore::close() {
   select_ = nullptr;
   sqlite3_close_v2(db_);
   db_ = nullptr;
+  // The record's lock goes last: until SQLite is done, the log is live.
+  if (record_ >= 0) ::close(record_);
+  record_ = -1;
 }
 
 void PreferenceStore::attach() {
@@ -450,6 +734,23 @@ void PreferenceStore::attach() {
     return;
   }
 
+  if (const std::string strange = strangeCompanion(file_); !strange.empty()) {
+    // What the file itself holds still shows, read without its companions.
+    struct stat st {};
+    if (::lstat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      if (auto values = readWithoutWriting(file_, false))
+        for (auto& [key, value] : *values) values_.emplace(std::move(key), Entry{value, false});
+    Log::error(name + " " + strange + inMemory);
+    return;
+  }
+  bool sole = claimRecord();
+  if (sole && !setAsideForeignLog()) {
+    close();
+    return;
+  }
+  // Opening may commit (a new store's table), and no other game is writing.
+  if (sole) noteLog();
+
   Opened opened = openFile(file_);
   if (opened.verdict == Verdict::Corrupt) {
     fs::path aside;
@@ -463,6 +764,10 @@ void PreferenceStore::attach() {
     }
     Log::error(name + " " + opened.problem + "; kept it as " + aside.string() +
                " and starting from defaults");
+    // The record went aside with the file: the fresh store gets its own.
+    close();
+    sole = claimRecord();
+    if (sole) noteLog();
     opened = openFile(file_);
   }
 
@@ -472,15 +777,84 @@ void PreferenceStore::attach() {
       db_ = opened.db;
       upsert_ = opened.upsert;
       select_ = opened.select;
+      if (noted_ == kRecordStarting) noteLog();
+      // Other games may open the store from here on: its log is checked.
+      if (sole) ::flock(record_, LOCK_SH);
       return;
     case Verdict::ReadOnly:
+      close();
       Log::error(name + " is read-only; its values are used, but nothing will be saved this run");
       return;
     case Verdict::Corrupt:
     case Verdict::Unusable:
+      close();
       Log::error(name + " " + opened.problem + inMemory);
       return;
   }
+}
+
+bool PreferenceStore::claimRecord() {
+#ifdef __EMSCRIPTEN__
+  // The page's own file system: nothing else can open the store or plant a
+  // file beside it.
+  return false;
+#else
+  const fs::path path = withSuffix(file_, kLogRecord);
+  record_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (record_ < 0) return false;  // a read-only folder: SQLite will say what it can do there
+  struct stat st {};
+  if (::fstat(record_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(record_);
+    record_ = -1;
+    return false;
+  }
+  if (::flock(record_, LOCK_EX | LOCK_NB) == 0) return true;
+  // Another game has the store open, or is checking it as it opens: its
+  // check is waited for, then the store is shared.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  while (::flock(record_, LOCK_SH | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return false;
+#endif
+}
+
+bool PreferenceStore::setAsideForeignLog() {
+  const fs::path wal = withSuffix(file_, "-wal");
+  const std::string found = replayableSalts(wal);
+  if (found.empty()) return true;
+  if (sameLog(readRecord(record_), found) || indexDescribes(withSuffix(file_, "-shm"), found)) return true;
+  const std::string name = "preference store " + file_.string();
+  const std::string what = ": its write-ahead log " + wal.string() +
+                           " was not written by this store (another store's, left or copied beside it)";
+  std::string error;
+  const fs::path aside = asideName(wal, ".foreign", error);
+  std::error_code ec;
+  if (!aside.empty()) fs::rename(wal, aside, ec);
+  if (aside.empty() || ec) {
+    Log::error(name + what + ", and it could not be moved aside (" + (aside.empty() ? error : ec.message()) +
+               "); running from memory, nothing will be saved this run");
+    return false;
+  }
+  Log::error(name + what + "; kept it as " + aside.string() + " and opened the store without it");
+  return true;
+}
+
+void PreferenceStore::noteLog() {
+  if (record_ < 0) return;
+  const fs::path wal = withSuffix(file_, "-wal");
+  // The header alone says whether the log is still the one noted, which is
+  // nearly always so; only a new one is walked through to its commits.
+  if (noted_.size() == kSaltsSize && headerSalts(wal) == noted_) return;
+  std::string salts = replayableSalts(wal);
+  // No commit in the log yet: the next one starts it with new salts.
+  if (salts.empty()) salts = kRecordStarting;
+  if (salts == noted_) return;
+  const std::string text = salts == kRecordStarting ? salts : recordText(salts);
+  // Synced, as the commits are: a log must never outlive its record.
+  if (::pwrite(record_, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+      ::ftruncate(record_, static_cast<off_t>(text.size())) == 0 && ::fdatasync(record_) == 0)
+    noted_ = std::move(salts);
 }
 
 fs::path PreferenceStore::defaultPath() {
@@ -540,6 +914,7 @@ bool PreferenceStore::flush(int busyMs) {
       report(kLocked, true);
     return false;
   }
+  noteLog();
   auto bindKey = [](sqlite3_stmt* st, const std::string& key) {
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   };
@@ -580,6 +955,8 @@ bool PreferenceStore::flush(int busyMs) {
   }
   rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return rollback("could not commit");
+  // The commit started the log: its salts are known now.
+  if (noted_ == kRecordStarting) noteLog();
   keepWrittenFiles();
   for (auto& [key, entry] : values_) entry.unsaved = false;
   if (!reported_.empty())
@@ -633,6 +1010,7 @@ bool PreferenceStore::clear(std::string& error) {
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(db_, 0);
   if (rc == SQLITE_OK) {
+    noteLog();
     rc = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -640,6 +1018,7 @@ bool PreferenceStore::clear(std::string& error) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return false;
     }
+    if (noted_ == kRecordStarting) noteLog();
     keepWrittenFiles();
   } else {
     const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;

@@ -37,10 +37,20 @@ class PreferenceStore {
   //  - a file that is not a preference store (not a database, damaged, a table
   //    of the wrong shape, a value that is not a 32-bit integer) is logged as an
   //    error, renamed aside to "<name>.corrupt-<YYYYmmdd-HHMMSS>" together with
-  //    its -wal/-shm/-journal files, and a fresh store is started at `file`;
+  //    its -wal/-shm/-journal/-wal-id files (the name shortened to fit the
+  //    file system), and a fresh store is started at `file`;
   //  - a file that cannot be opened, written or moved aside is logged as an
   //    error and left untouched; the store then runs from memory only (holding
-  //    the file's values when they could still be read).
+  //    the file's values when they could still be read). So is a store whose
+  //    file or companions are not regular files of this user (a FIFO, a
+  //    link): those are never opened for writing;
+  //  - a write-ahead log beside the file that this store did not write (one
+  //    of another store, copied or left there) is logged as an error and
+  //    renamed aside to "<name>-wal.foreign-<YYYYmmdd-HHMMSS>" before SQLite
+  //    could fold it in, while the store's own log (left by a killed run) is
+  //    replayed as always. The store tells its own by the salts SQLite writes
+  //    at the head of each log, which it notes in "<name>-wal-id" while it
+  //    holds the write lock; see noteLog().
   explicit PreferenceStore(std::filesystem::path file);
   // Memory only, nothing is saved.
   PreferenceStore();
@@ -110,6 +120,20 @@ class PreferenceStore {
 
   void attach();
   void close();
+  // Opens the log record and takes this process's share of the store: an
+  // exclusive claim when no other game has the store open, so that a log
+  // found beside it cannot be one being written; returns whether it is.
+  bool claimRecord();
+  // Sets aside a log this store did not write; only while the claim is sole.
+  // False when such a log could not be moved, and the store must not open.
+  bool setAsideForeignLog();
+  // Notes the salts of the log's header in the record when they changed.
+  // Called with the write lock held, before a transaction's first write: the
+  // header then cannot change under it, and the commit that follows can at
+  // most restart the log once, which adds one to the first salt. A log with
+  // no commit yet is noted as being started, since the commit draws its
+  // salts at random; they are noted once it is done.
+  void noteLog();
   // Writes every unsaved entry in one transaction; `busyMs` bounds the wait
   // for another program's lock. False when the entries stay unsaved.
   bool flush(int busyMs);
@@ -126,6 +150,11 @@ class PreferenceStore {
   bool retryEachFrame_ = false;
   // The last write problem logged, so a lasting one is logged once.
   std::string reported_;
+  // The open log record ("<name>-wal-id"), holding this process's lock on
+  // the store; -1 when there is none.
+  int record_ = -1;
+  // The salts last noted (SQLite's header bytes 16 to 23); none yet when empty.
+  std::string noted_;
 };
 
 }  // namespace prowl

@@ -132,7 +132,14 @@ std::unique_ptr<Scene> loadSceneFile(const std::string& path, const std::string&
 std::vector<SceneError> validateSceneFile(const std::string& path, const ProjectSettings& project) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  auto same = [&](const std::string& file) { return fs::equivalent(project.resolve(file), path, ec); };
+  // The same path needs no look at the disk; a file elsewhere (a link, a
+  // path written another way) is compared by what it is.
+  const fs::path written = fs::path(path).lexically_normal();
+  const bool onDisk = fs::exists(path, ec);
+  auto same = [&](const std::string& file) {
+    const std::string resolved = project.resolve(file);
+    return fs::path(resolved).lexically_normal() == written || (onDisk && fs::equivalent(resolved, path, ec));
+  };
   std::string name;
   for (const auto* list : {&project.buildOrder, &project.extraScenes})
     for (const SceneEntry& e : *list)

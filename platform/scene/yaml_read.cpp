@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 
 #include <yaml-cpp/depthguard.h>
 
@@ -84,11 +86,24 @@ bool checkText(std::string_view text, FileErrors& errors) {
   return true;
 }
 
+struct Held {
+  std::string text;
+  // The text parsed, once it has been, when it read without a fault: the
+  // parse and the text's checks are then done once for all readings.
+  std::optional<Tree> tree;
+};
+
+std::map<std::string, Held, std::less<>>& heldTexts() {
+  static std::map<std::string, Held, std::less<>> texts;
+  return texts;
+}
+
 // The whole file in memory (the parser reads from a buffer);
 // false, with the fault reported, when it is missing or cannot be read.
 bool readText(const std::string& path, FileErrors& errors, std::string& text) {
-  std::string error;
-  if (!readRegularFile(path, kMaxTextFileBytes, text, error)) {
+  if (const auto held = heldTexts().find(path); held != heldTexts().end()) {
+    text = held->second.text;
+  } else if (std::string error; !readRegularFile(path, kMaxTextFileBytes, text, error)) {
     errors.addFile(error);
     return false;
   }
@@ -102,7 +117,16 @@ bool readText(const std::string& path, FileErrors& errors, std::string& text) {
 
 }  // namespace
 
+void holdText(const std::string& path, std::string text) { heldTexts()[path] = {std::move(text), {}}; }
+
+void dropHeldTexts() { heldTexts().clear(); }
+
 bool loadFile(const std::string& path, FileErrors& errors, Tree& out) {
+  const auto held = heldTexts().find(path);
+  if (held != heldTexts().end() && held->second.tree) {
+    out = *held->second.tree;
+    return true;
+  }
   std::string text;
   if (!readText(path, errors, text)) return false;
   try {
@@ -115,6 +139,7 @@ bool loadFile(const std::string& path, FileErrors& errors, Tree& out) {
     errors.add(e.mark, "", "not valid YAML: " + e.msg);
     return false;
   }
+  if (held != heldTexts().end()) held->second.tree = out;
   return true;
 }
 
@@ -218,21 +243,34 @@ std::optional<double> parseNumber(std::string_view t) {
 
 namespace {
 
-std::size_t editDistance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+// The edit distance of a and b (case ignored) when it is at most `limit`,
+// else limit + 1. Only the band of cells within `limit` of the diagonal can
+// stay within it, so the cost is the words' length times the limit, and a
+// name of megabytes costs no more than reading it.
+std::size_t editDistance(std::string_view a, std::string_view b, std::size_t limit) {
+  const std::size_t over = limit + 1;
+  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return over;
+  auto same = [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  };
+  // Cells outside the band read as `over`; row[j] is column j of the row before.
+  std::vector<std::size_t> row(b.size() + 1, over);
+  for (std::size_t j = 0; j <= std::min(b.size(), limit); ++j) row[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      std::size_t up = row[j];
-      bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                  std::tolower(static_cast<unsigned char>(b[j - 1]));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+    const std::size_t from = i > limit ? i - limit : 1;
+    const std::size_t to = std::min(b.size(), i + limit);
+    std::size_t diagonal = row[from - 1];
+    row[from - 1] = from == 1 && i <= limit ? i : over;
+    std::size_t best = row[from - 1];
+    for (std::size_t j = from; j <= to; ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({over, up + 1, row[j - 1] + 1, diagonal + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+      best = std::min(best, row[j]);
       diagonal = up;
     }
+    if (best >= over) return over;
   }
-  return row[b.size()];
+  return std::min(row[b.size()], over);
 }
 
 }  // namespace
@@ -243,7 +281,7 @@ std::string suggest(std::string_view word, const std::vector<std::string_view>& 
   std::string_view best;
   std::size_t bestDistance = allowed + 1;
   for (std::string_view c : candidates) {
-    std::size_t d = editDistance(word, c);
+    std::size_t d = editDistance(word, c, allowed);
     if (d < bestDistance) {
       best = c;
       bestDistance = d;

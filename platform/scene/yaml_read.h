@@ -34,8 +34,15 @@ class FileErrors {
   std::size_t count_ = 0;
 };
 
-// Reads and parses a file; false (with the fault reported) when it cannot be
-// opened or is not valid YAML.
+// Texts held in memory by path, as the readers open it: reading a held path
+// reads the held text, and the disk is not asked. For a program that reads
+// the same files over and over in one run (the fuzz targets read a level
+// and its prefabs thousands of times a second); the game holds none.
+void holdText(const std::string& path, std::string text);
+void dropHeldTexts();
+
+// Reads and parses a file (or its held text); false (with the fault
+// reported) when it cannot be opened or is not valid YAML.
 bool loadFile(const std::string& path, FileErrors& errors, Tree& out);
 bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out);
 // YAML::Load, after refusing what a Tree refuses: yaml-cpp shares an alias's

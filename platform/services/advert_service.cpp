@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/prefs/preference_store.h"
 #include "platform/services/service_classes.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -22,6 +23,7 @@ constexpr int kAdvertSortOrder = 1000;
 constexpr const char* kPanelName = "HouseAdvert";
 constexpr float kCardHalfWidth = 380;
 constexpr float kCardHalfHeight = 220;
+constexpr float kDimAlpha = 0.72f;
 constexpr Color kCardColour{0.1f, 0.12f, 0.08f, 1};
 constexpr Color kButtonColour{0.55f, 0.38f, 0.2f, 1};
 
@@ -73,8 +75,13 @@ AdvertService::AdvertService(Engine& engine, AdvertSettings settings)
   registerServiceClasses();
 }
 
+bool AdvertService::waitingForKey() const {
+  return !settings_.notBeforeKey.empty() &&
+         engine_.prefs().get(settings_.notBeforeKey) < settings_.notBeforeValue;
+}
+
 bool AdvertService::ready() const {
-  if (showing_) return false;
+  if (showing_ || leftover_.isSet() || waitingForKey()) return false;
   switch (settings_.readiness.kind) {
     case AdvertReadiness::Kind::Always:
       return true;
@@ -89,8 +96,12 @@ bool AdvertService::ready() const {
 
 void AdvertService::show() {
   if (!ready()) {
-    Log::warn(showing_ ? "advert: one is showing already; nothing shown"
-                       : "advert: none is ready (" + settings_.readiness.text() + "); nothing shown");
+    std::string why = showing_            ? "one is showing already"
+                      : leftover_.isSet() ? "the last one has only just closed"
+                      : waitingForKey()   ? "none before \"" + settings_.notBeforeKey + "\" reaches " +
+                                              std::to_string(settings_.notBeforeValue)
+                                        : "none is ready (" + settings_.readiness.text() + ")";
+    Log::warn("advert: " + why + "; nothing shown");
     return;
   }
   Scene& scene = engine_.scene();
@@ -100,7 +111,7 @@ void AdvertService::show() {
   root.add<Canvas>().sortOrder = kAdvertSortOrder;
   root.add<UiRect>().stretch();
   root.add<GroupSwitches>();
-  root.add<Image>().color = {0, 0, 0, 0.72f};
+  root.add<Image>().color = {0, 0, 0, kDimAlpha};
   HouseAdvert& self = root.add<HouseAdvert>();
 
   const Vec3 mid{0.5f, 0.5f, 0};
@@ -121,7 +132,7 @@ void AdvertService::show() {
   tagText.color = {0.7f, 0.72f, 0.66f, 1};
 
   SceneObject& picture = scene.create("Picture", &root);
-  placed(picture, mid, mid, {-330, -60, 0}, {-130, 140, 0});
+  placed(picture, mid, mid, {-330, -160, 0}, {-130, 40, 0});
   picture.add<Image>().color = {0.2f, 0.36f, 0.18f, 1};
   if (!settings_.icon.empty()) {
     TextLabel& glyph = picture.add<TextLabel>();
@@ -132,27 +143,30 @@ void AdvertService::show() {
   }
 
   SceneObject& title = scene.create("Title", &root);
-  placed(title, mid, mid, {-100, 70, 0}, {340, 130, 0});
+  placed(title, mid, mid, {-100, -20, 0}, {340, 40, 0});
   TextLabel& titleText = title.add<TextLabel>();
   titleText.text = settings_.title;
   titleText.size = 44;
   titleText.align = "left";
 
   SceneObject& message = scene.create("Message", &root);
-  placed(message, mid, mid, {-100, -50, 0}, {340, 60, 0});
+  placed(message, mid, mid, {-100, -160, 0}, {340, -40, 0});
   TextLabel& messageText = message.add<TextLabel>();
   messageText.text = settings_.message;
   messageText.size = 26;
   messageText.align = "left";
   messageText.color = {0.85f, 0.86f, 0.8f, 1};
 
+  // Top right, where the panels under an advert keep no button: theirs stand
+  // in the middle column or along the bottom, where a late tap meant for the
+  // advert would otherwise land on one.
   SceneObject& close = scene.create("Close", &root);
-  placed(close, mid, mid, {kCardHalfWidth - 250, -kCardHalfHeight + 30, 0},
-         {kCardHalfWidth - 30, -kCardHalfHeight + 120, 0});
+  placed(close, mid, mid, {kCardHalfWidth - 190, kCardHalfHeight - 104, 0},
+         {kCardHalfWidth - 30, kCardHalfHeight - 24, 0});
   close.add<Image>().color = kButtonColour;
   TextLabel& closeText = close.add<TextLabel>();
   closeText.text = "Close";
-  closeText.size = 34;
+  closeText.size = 30;
   Binding onClose;
   onClose.target = &self;
   onClose.method = "close";
@@ -168,18 +182,39 @@ void AdvertService::show() {
 void AdvertService::close() {
   if (!showing_) return;
   showing_ = false;
+  if (SceneObject* old = leftover_.tryGet()) engine_.destroy(*old);
+  leftover_ = nullptr;
   if (SceneObject* p = panel_.tryGet()) {
-    // Hidden at once so nothing can press it for the rest of the frame, and
-    // renamed so that an advert shown again before the end of the frame is
-    // the one its path finds.
-    p->setActive(false);
+    // The card goes at once, so nothing on it can be pressed for the rest of
+    // the frame; the dim stays behind to take the taps that were on their
+    // way to the advert. Renamed so that the path of an advert shown later
+    // finds that one.
+    for (const auto& child : p->children()) child->setActive(false);
     p->setName(std::string(kPanelName) + " (closed)");
-    engine_.destroy(*p);
+    if (settings_.swallowSeconds > 0) {
+      leftover_ = p;
+      closedAt_ = engine_.clock().unscaledSinceStart();
+    } else {
+      p->setActive(false);
+      engine_.destroy(*p);
+    }
   }
   panel_ = nullptr;
 }
 
 void AdvertService::frame(double) {
+  if (SceneObject* rest = leftover_.tryGet()) {
+    const double since = engine_.clock().unscaledSinceStart() - closedAt_;
+    if (since >= settings_.swallowSeconds - kTimeEpsilon) {
+      rest->setActive(false);
+      engine_.destroy(*rest);
+      leftover_ = nullptr;
+    } else if (Image* dim = rest->find<Image>()) {
+      // The dim lifts as the swallowing ends, so the panel below shows it is
+      // about to take presses again.
+      dim->color.a = kDimAlpha * static_cast<float>(1 - since / settings_.swallowSeconds);
+    }
+  }
   if (!showing_) return;
   if (!panel_.isSet()) {
     showing_ = false;
@@ -194,6 +229,7 @@ void AdvertService::frame(double) {
 }
 
 void AdvertService::sceneDeactivating(Scene&) {
+  leftover_ = nullptr;
   if (!showing_) return;
   showing_ = false;
   panel_ = nullptr;

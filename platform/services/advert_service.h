@@ -16,6 +16,17 @@
 // its close button is pressed ("click HouseAdvert/Close" in a run script). A
 // scene change ends a showing advert along with its scene.
 //
+// A player tapping at the advert when it closes meant the advert, not the
+// panel under it: for `swallowSeconds` after closing, the card is gone but
+// its dim stays, fading out, and still swallows every press (the object is
+// then named "HouseAdvert (closed)"). Close sits in the card's top-right
+// corner, away from the middle column and the bottom row where panels keep
+// their buttons.
+//
+// Readiness can wait for a stored key: with `notBeforeKey` set, none is
+// ready until the preference store holds at least `notBeforeValue` there
+// (a newcomer's first round meets no advert).
+//
 // What it leaves alone: game time, sound and the pointer. The service never
 // touches the time scale, the master volume or the pointer lock; a game that
 // wants to freeze and mute itself (or free the pointer) while an advert
@@ -54,7 +65,10 @@ struct AdvertReadiness {
 
 struct AdvertSettings {
   AdvertReadiness readiness;
+  std::string notBeforeKey;  // none ready while this stored key is below notBeforeValue; no wait when empty
+  int notBeforeValue = 0;
   double closeAfterSeconds = 5;
+  double swallowSeconds = 0.4;
   std::string title = "Thanks for playing";
   std::string message = "Prowl: the hunt goes on. Come back for the next one!";
   std::string icon;  // a glyph of the UI's icon font (UTF-8) for the picture; none when empty
@@ -65,7 +79,8 @@ class AdvertService final : public EngineSystem {
  public:
   explicit AdvertService(Engine& engine, AdvertSettings settings = {});
 
-  // Whether an advert is ready on the default placement; never while one shows.
+  // Whether an advert is ready on the default placement; never while one
+  // shows or its dim still swallows presses.
   [[nodiscard]] bool ready() const;
   // Shows the house advert; when none is ready, logs a warning and shows nothing.
   void show();
@@ -73,6 +88,8 @@ class AdvertService final : public EngineSystem {
   void close();
 
   [[nodiscard]] bool showing() const { return showing_; }
+  // Closed, but its dim still swallows presses.
+  [[nodiscard]] bool swallowing() const { return leftover_.isSet(); }
   [[nodiscard]] int shownCount() const { return shown_; }
   // The showing advert's panel, or null.
   [[nodiscard]] SceneObject* panel() const { return showing_ ? panel_.tryGet() : nullptr; }
@@ -83,12 +100,16 @@ class AdvertService final : public EngineSystem {
   void sceneDeactivating(Scene&) override;
 
  private:
+  [[nodiscard]] bool waitingForKey() const;
+
   Engine& engine_;
   AdvertSettings settings_;
   Ref<SceneObject> panel_{"house advert"};
+  Ref<SceneObject> leftover_{"closed house advert"};
   bool showing_ = false;
   int shown_ = 0;
-  double shownAt_ = 0;  // unscaled seconds since start
+  double shownAt_ = 0;   // unscaled seconds since start
+  double closedAt_ = 0;  // the same clock
 };
 
 // The advert panel's own component: the close button's binding target.

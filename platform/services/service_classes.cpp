@@ -16,11 +16,14 @@ void writeAdverts(JsonWriter& out, Engine& engine) {
     out.null();
     return;
   }
-  out.beginObject()
-      .field("readiness", s->settings().readiness.text())
-      .field("closeAfterSeconds", s->settings().closeAfterSeconds)
+  out.beginObject().field("readiness", s->settings().readiness.text());
+  // Said only when set, as "KEY VALUE": none is ready while the key is lower.
+  if (!s->settings().notBeforeKey.empty())
+    out.field("notBefore", s->settings().notBeforeKey + " " + std::to_string(s->settings().notBeforeValue));
+  out.field("closeAfterSeconds", s->settings().closeAfterSeconds)
       .field("shown", s->shownCount())
       .field("showing", s->showing())
+      .field("swallowing", s->swallowing())
       .field("ready", s->ready())
       .endObject();
 }

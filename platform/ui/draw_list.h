@@ -46,10 +46,22 @@ struct UiQuad {
   const SceneObject* owner = nullptr;  // the object drawn: layout checks tell labels and buttons apart by it
 };
 
+// One label as drawn: its font size and the rectangle it is laid into, in
+// pixels, so a check can read text sizes without measuring glyphs.
+struct UiTextRun {
+  const SceneObject* owner = nullptr;
+  float size = 0;
+  ScreenRect rect;
+};
+
 struct UiDrawList {
   std::vector<UiQuad> quads;
+  std::vector<UiTextRun> texts;
   // Keeps the capacity, so rebuilding every frame allocates nothing in steady state.
-  void clear() { quads.clear(); }
+  void clear() {
+    quads.clear();
+    texts.clear();
+  }
 };
 
 }  // namespace prowl

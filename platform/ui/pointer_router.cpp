@@ -63,9 +63,16 @@ void PointerRouter::setScreenSize(float w, float h) {
 
 void PointerRouter::collectCanvases() { canvasesInDrawOrder(engine_.scene(), canvases_); }
 
+float PointerRouter::scale() const { return engine_.interfaceScale().scaleFor(height_); }
+
 const SceneObject* PointerRouter::hitAt(float x, float y) {
+  const float k = scale();
+  return hitAtLayout(x / k, y / k);
+}
+
+const SceneObject* PointerRouter::hitAtLayout(float x, float y) {
   collectCanvases();
-  const HitTest test{x, y, width_, height_};
+  const HitTest test{x, y, layoutWidth(), layoutHeight()};
   for (auto it = canvases_.rbegin(); it != canvases_.rend(); ++it)
     if (const SceneObject* hit = test.in((*it)->object(), true)) return hit;
   return nullptr;
@@ -73,6 +80,11 @@ const SceneObject* PointerRouter::hitAt(float x, float y) {
 
 Component* PointerRouter::targetAt(float x, float y) {
   const SceneObject* hit = hitAt(x, y);
+  return hit ? receiverOf(*hit) : nullptr;
+}
+
+Component* PointerRouter::targetAtLayout(float x, float y) {
+  const SceneObject* hit = hitAtLayout(x, y);
   return hit ? receiverOf(*hit) : nullptr;
 }
 
@@ -121,7 +133,8 @@ void PointerRouter::pointerDown(int id, float x, float y) {
     for (const Pointer& other : pointers_)
       if (&other != p && other.down && other.stick == s) return;  // one thumb per stick
     p->stick = s;
-    s->beginDrag(uiRectOf(s->object(), width_, height_), x, y);
+    const float k = scale();
+    s->beginDrag(uiRectOf(s->object(), layoutWidth(), layoutHeight()), x / k, y / k);
   } else if (auto* b = dynamic_cast<Button*>(target)) {
     p->button = b;
   }
@@ -129,7 +142,10 @@ void PointerRouter::pointerDown(int id, float x, float y) {
 
 void PointerRouter::pointerMove(int id, float x, float y) {
   if (Pointer* p = find(id)) {
-    if (TouchJoystick* s = p->stick.tryGet()) s->drag(uiRectOf(s->object(), width_, height_), x, y);
+    if (TouchJoystick* s = p->stick.tryGet()) {
+      const float k = scale();
+      s->drag(uiRectOf(s->object(), layoutWidth(), layoutHeight()), x / k, y / k);
+    }
     if (p->look && width_ > 0 && height_ > 0)
       engine_.input().addLookDrag((x - p->x) / width_, (y - p->y) / height_);
     p->x = x;

@@ -1,6 +1,7 @@
 // Touches and the mouse on the user interface: the window feeds pointer
 // events in screen pixels (origin bottom-left, y up) and the router decides
-// what each one presses.
+// what each one presses, in layout units: pixels divided by the engine's
+// interface scale, as the drawing lays the interface out.
 //
 // A press goes to the top-most thing under it: canvases with a higher sort
 // order first, then later in tree order first. Things that take a press are
@@ -41,9 +42,14 @@ class PointerRouter final : public EngineSystem {
  public:
   explicit PointerRouter(Engine& engine);
 
+  // In pixels.
   void setScreenSize(float w, float h);
   [[nodiscard]] float screenWidth() const { return width_; }
   [[nodiscard]] float screenHeight() const { return height_; }
+  // Pixels to a layout unit now, and the screen in layout units.
+  [[nodiscard]] float scale() const;
+  [[nodiscard]] float layoutWidth() const { return width_ / scale(); }
+  [[nodiscard]] float layoutHeight() const { return height_ / scale(); }
 
   void pointerDown(int id, float x, float y);
   // A move of a pointer that is not down is the mouse hovering.
@@ -60,11 +66,13 @@ class PointerRouter final : public EngineSystem {
   // Some pointer is dragging the view.
   [[nodiscard]] bool looking() const;
 
-  // What a press at (x, y) would reach: the button or joystick it lands on,
-  // or null (nothing there, or a backdrop swallows it).
+  // What a press at pixel (x, y) would reach: the button or joystick it
+  // lands on, or null (nothing there, or a backdrop swallows it).
   [[nodiscard]] Component* targetAt(float x, float y);
   // Whether nothing of the user interface at all is under (x, y).
   [[nodiscard]] bool freeAt(float x, float y);
+  // The same at a point in layout units.
+  [[nodiscard]] Component* targetAtLayout(float x, float y);
 
   void sceneDeactivating(Scene&) override { cancelAll(); }
 
@@ -82,6 +90,7 @@ class PointerRouter final : public EngineSystem {
   Pointer* freeSlot();
   void collectCanvases();
   [[nodiscard]] const SceneObject* hitAt(float x, float y);
+  [[nodiscard]] const SceneObject* hitAtLayout(float x, float y);
   void updateLooking();
 
   Engine& engine_;

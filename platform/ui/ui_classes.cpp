@@ -5,6 +5,7 @@
 #include "platform/core/json.h"
 #include "platform/core/report.h"
 #include "platform/ui/button.h"
+#include "platform/ui/button_key.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/group_switches.h"
 #include "platform/ui/image.h"
@@ -36,6 +37,7 @@ void registerUiClasses() {
   ClassRegistry::add<Image>("Image");
   ClassRegistry::add<TextLabel>("TextLabel");
   ClassRegistry::add<Button>("Button");
+  ClassRegistry::add<ButtonKey>("ButtonKey");
   ClassRegistry::add<TouchJoystick>("TouchJoystick");
   ClassRegistry::add<MinimapView>("MinimapView");
   Report::add("labels", writeLabels);

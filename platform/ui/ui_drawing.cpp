@@ -26,6 +26,9 @@ constexpr float kFitHeight = 0.55f;
 constexpr float kFitMax = 40;
 constexpr float kFitWidth = 0.92f;
 constexpr Color kDarkText{0.08f, 0.07f, 0.06f, 1};
+// The words on a button that takes no presses fade with its dimmed image, so
+// a link with nowhere to go reads as off.
+constexpr float kRefusingTextAlpha = 0.5f;
 
 const Canvas* enabledCanvas(const SceneObject& o) {
   const Canvas* c = o.find<Canvas>();
@@ -43,6 +46,15 @@ Color lift(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k,
 
 bool light(const Color& c) { return c.a >= 0.5f && 0.299f * c.r + 0.587f * c.g + 0.114f * c.b > 0.6f; }
 
+// The button a label belongs to: on its own object or the nearest above.
+const Button* buttonOf(const SceneObject& o) {
+  for (const SceneObject* p = &o; p; p = p->parent()) {
+    if (const Button* b = p->find<Button>()) return b;
+    if (enabledCanvas(*p)) break;
+  }
+  return nullptr;
+}
+
 // The image a label is read against: on its own object or the nearest above.
 const Image* backdropOf(const SceneObject& o) {
   for (const SceneObject* p = &o; p; p = p->parent()) {
@@ -58,6 +70,7 @@ struct Builder {
   const Font& font;
   const PointerRouter* router;
   UiDrawList& out;
+  float leastText;  // layout units
 
   void image(const Image& img, const Button* button, const ScreenRect& rect) {
     Color c = img.drawnColor();
@@ -104,6 +117,8 @@ struct Builder {
       if (const Image* back = backdropOf(l.object()); back && light(back->color))
         c = {kDarkText.r, kDarkText.g, kDarkText.b, c.a};
     c.a = clamp01(c.a) * alpha;
+    if (const Button* b = buttonOf(l.object()); b && b->enabled() && !b->acceptsClicks())
+      c.a *= kRefusingTextAlpha;
     if (c.a <= 0) return;
     float size = l.size;
     if (size <= 0) {
@@ -113,7 +128,9 @@ struct Builder {
       const float w = font.measure(l.text, size);
       if (w > rect.width() * kFitWidth && w > 0) size *= rect.width() * kFitWidth / w;
     }
+    size = std::max(size, leastText);
     font.layout(l.text, rect, size, l.alignment(), c, out);
+    out.texts.push_back({&l.object(), size, rect});
   }
 
   void object(const SceneObject& o, bool root) {
@@ -177,8 +194,21 @@ void buildUiDrawList(Engine& engine, float screenWidth, float screenHeight, cons
   // Scratch kept between frames so a steady scene allocates nothing.
   thread_local std::vector<const Canvas*> canvases;
   canvasesInDrawOrder(engine.scene(), canvases);
-  Builder b{screenWidth, screenHeight, font, engine.system<PointerRouter>(), out};
+  // Laid out in layout units, then drawn at the interface's scale.
+  const InterfaceScale& sizing = engine.interfaceScale();
+  const float k = sizing.scaleFor(screenHeight);
+  Builder b{screenWidth / k,         screenHeight / k, font, engine.system<PointerRouter>(), out,
+            sizing.leastTextUnits(k)};
   for (const Canvas* c : canvases) b.object(c->object(), true);
+  if (k == 1) return;
+  const auto scaled = [k](const ScreenRect& r) {
+    return ScreenRect{r.left * k, r.bottom * k, r.right * k, r.top * k};
+  };
+  for (UiQuad& q : out.quads) q.rect = scaled(q.rect);
+  for (UiTextRun& t : out.texts) {
+    t.size *= k;
+    t.rect = scaled(t.rect);
+  }
 }
 
 }  // namespace prowl

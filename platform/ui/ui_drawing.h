@@ -5,7 +5,9 @@
 // active object is drawn in tree order (parents under their children), and a
 // canvas nested in another is drawn as a canvas of its own. Per object, in
 // order: its Image (tinted by its Button: darker while pressed, dimmed while
-// it takes no clicks), its minimap view, its touch joystick, its text label.
+// it takes no clicks), its minimap view, its touch joystick, its text label
+// (faded on a button that takes no clicks, and never under the interface's
+// least text size).
 // Building allocates nothing once the list and its scratch space have grown.
 #pragma once
 
@@ -19,11 +21,14 @@ namespace prowl {
 
 class Engine;
 
-// Builds the whole UI of the running scene into `out` (cleared first).
+// Builds the whole UI of the running scene into `out` (cleared first), on a
+// screen of that many pixels: laid out in layout units and drawn at the
+// engine's interface scale (platform/core/interface_scale.h).
 void buildUiDrawList(Engine& engine, float screenWidth, float screenHeight, const Font& font,
                      UiDrawList& out);
 
-// Where an object's UI sits: its own UiRect's rectangle, or, for an object
+// Where an object's UI sits, in layout units on a layout of that size: its
+// own UiRect's rectangle, or, for an object
 // without one (a label on a button), the rectangle of the nearest object
 // above it that has one, or the screen.
 [[nodiscard]] ScreenRect uiRectOf(const SceneObject& object, float screenWidth, float screenHeight);

@@ -11,6 +11,9 @@ int keyCodeFromSdl(SDL_Keycode k) {
   switch (k) {
     case SDLK_ESCAPE:
       return key::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return key::Return;
     case SDLK_SPACE:
       return key::Space;
     case SDLK_UP:

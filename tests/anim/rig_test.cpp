@@ -152,13 +152,13 @@ TEST(Rig, TheCycleFollowsTheGroundCoveredNotTheClock) {
 TEST(Rig, TheForeLegsFollowThePawsThroughAnAttack) {
   Running r("rig");
   const Rig& rig = test::componentAt<Rig>(r.engine(), "Player");
-  SceneObject& paw = test::objectAt(r.engine(), "Player/LeftPaw");
+  SceneObject& paw = test::objectAt(r.engine(), "Player/Paws/LeftPaw");
   auto& machine = test::componentAt<AnimationStateMachine>(r.engine(), "Player");
   r.run(0.5);
   const Vec3 standing = rig.footPosition(0);
   EXPECT_NEAR(standing.y, rig.offset.y, 0.01) << "the fore foot stands on the ground";
   machine.play("Attack");
-  r.run(0.36);  // the paws' lunge peaks at 0.35 s
+  r.run(0.26);  // the paws are at their farthest from 0.2 s to 0.32 s
   const Vec3 lunge = paw.transform().localPosition();
   ASSERT_GT(lunge.z, 1.2f) << "the controller's clip moves the paw out";
   EXPECT_LT((rig.footPosition(0) - lunge).length(), 0.12f)

@@ -18,11 +18,11 @@ TEST(CombatRules, OnlyAPawOfAnAttackingPlayerKills) {
     bool attacking;
     bool kills;
   } rows[] = {
-      {"right paw in an attack", "Player/RightPaw", true, true},
-      {"left paw in an attack", "Player/LeftPaw", true, true},
+      {"right paw in an attack", "Player/Paws/RightPaw", true, true},
+      {"left paw in an attack", "Player/Paws/LeftPaw", true, true},
       {"the player's body in an attack", "Player", true, false},
       {"the ground in an attack", "Ground", true, false},
-      {"a paw at rest", "Player/RightPaw", false, false},
+      {"a paw at rest", "Player/Paws/RightPaw", false, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

@@ -151,8 +151,8 @@ class Hunt {
   // (the player fed on it), or -1 when none did.
   double strike(std::string_view path, std::string_view button = "PawAttack") {
     const float radius = get<CapsuleCollider>(path).radius;
-    const float reach =
-        at("Player/RightPaw").transform().localPosition().z + get<SphereCollider>("Player/RightPaw").radius;
+    const float reach = at("Player/Paws/RightPaw").transform().localPosition().z +
+                        get<SphereCollider>("Player/Paws/RightPaw").radius;
     for (int attempt = 0; attempt < 6; ++attempt) {
       const Vec3 a = where(path);
       placePlayer({a.x - (radius + reach + 0.3f - 0.1f * static_cast<float>(attempt)), a.y + 0.4f, a.z}, 90);

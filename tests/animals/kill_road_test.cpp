@@ -17,7 +17,7 @@ TEST(KillRoad, OnePawHitOnAZebraClearsLevel03) {
 
   // Paws resting against its flank without an attack: nothing happens.
   const Vec3 z = h.where("West/Zebra");
-  h.placePlayer({z.x - h.at("Player/RightPaw").transform().localPosition().z, z.y + 0.4f, z.z}, 90);
+  h.placePlayer({z.x - h.at("Player/Paws/RightPaw").transform().localPosition().z, z.y + 0.4f, z.z}, 90);
   h.frames(10);
   EXPECT_FALSE(zebra.deathBool);
   EXPECT_EQ(h.bloodCopies(), 0);

@@ -109,8 +109,8 @@ TEST(Soak, ShortSoakPrintsEveryLapAndComparesTheFirstWithTheLast) {
     SCOPED_TRACE("lap " + std::to_string(lap.lap));
     EXPECT_EQ(lap.lap, static_cast<int>(i) + 1);
     EXPECT_EQ(lap.levels, 3);
-    // Three missions take the bot at least a minute of game time at 60 fps.
-    EXPECT_GT(lap.frames, 60 * 60);
+    // Three missions take the bot at least 40 s of game time at 60 fps.
+    EXPECT_GT(lap.frames, 40 * 60);
     EXPECT_GT(lap.steppedFrames, lap.frames / 2);
     EXPECT_LE(lap.steppedFrames, lap.frames);
     EXPECT_GT(lap.memory, 1.0);

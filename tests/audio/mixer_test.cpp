@@ -92,6 +92,54 @@ TEST(AudioMixer, OpensLoopbackAndRendersExactlyTheFramesSamples) {
   }
 }
 
+TEST(AudioMixer, AFrameLongerThanASecondRendersItsLastSecondWithTheVoicesMovedOn) {
+  // An eight-second ambience from the start of a frame of `frame` seconds:
+  // what the frame's last second holds, against the same second rendered
+  // frame by frame.
+  struct Case {
+    const char* what;
+    bool loop;
+    double frame;
+    bool heard;
+  };
+  constexpr const char* kLong = "sounds/ambient_land.wav";
+  for (const Case c :
+       {Case{"a clip still playing at the frame's end", false, 5, true},
+        Case{"a clip that ended inside the frame", false, 100, false},
+        Case{"a looping clip", true, 100, true}, Case{"a loop after a day-long frame", true, 86400, true}}) {
+    SCOPED_TRACE(c.what);
+    auto setup = [&](Scene&) {};
+    MixRig skipped(setup), played(setup);
+    for (MixRig* rig : {&skipped, &played}) {
+      rig->source->clip = kLong;
+      rig->source->loop = c.loop;
+      rig->source->play();
+    }
+    skipped.engine.frame(c.frame);
+    const std::vector<std::int16_t> last = skipped.mixer.lastFrameSamples();
+    ASSERT_EQ(last.size(), static_cast<std::size_t>(AudioMixer::kMaxFrameRender) * AudioMixer::kChannels);
+    EXPECT_EQ(energy(last) > 0, c.heard);
+    if (c.frame > 10) continue;
+    // Frame by frame to the same second: the skipped frame's voice is where
+    // this one is, so the two seconds are the same sound but for the skip
+    // landing within a sample of the clip (a few hundredths of its energy;
+    // a voice off by a frame differs by about twice its energy).
+    // Counted frames: a sum of sixtieths drifts past a whole second.
+    const int before = static_cast<int>(std::lround((c.frame - 1) * 60));
+    for (int i = 0; i < before; ++i) played.engine.frame(1.0 / 60);
+    played.mixer.clearCapture();
+    played.mixer.setCapture(true);
+    for (int i = 0; i < 60; ++i) played.engine.frame(1.0 / 60);
+    const std::vector<std::int16_t>& same = played.mixer.captured();
+    ASSERT_EQ(same.size(), last.size());
+    std::vector<std::int16_t> difference(same.size());
+    for (std::size_t i = 0; i < same.size(); ++i)
+      difference[i] = static_cast<std::int16_t>((last[i] - same[i]) / 2);
+    ASSERT_GT(energy(same), 0);
+    EXPECT_LT(energy(difference) * 4 / energy(same), 0.1);
+  }
+}
+
 TEST(AudioMixer, LoudnessFollowsOneShotsAndMasterVolume) {
   // Identical one-shots at the listener add in phase: two give four times the
   // energy of one; the master volume scales amplitude.

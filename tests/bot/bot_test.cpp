@@ -251,7 +251,8 @@ TEST_F(Bot, PersonPacedScriptsClearLevel01AndLevel05) {
             << c.path << ": a button on the screen";
       }
     }
-    EXPECT_GT(clicks, 3);
+    // At least a run, its stop and a strike (a strike now lands first time).
+    EXPECT_GE(clicks, 3);
 
     std::string err;
     const std::string dump = path(lower + ".json");

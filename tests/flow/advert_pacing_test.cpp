@@ -14,6 +14,8 @@ TEST(AdvertPacing, TwentyMinutesOfPausesMeetAnAdvertAtMostOnceInThreeMinutes) {
   // The game's own advert settings, as play and run start it.
   app::GameRuntime rt(project(), app::RuntimeOptions{});
   Log::setEcho(false);
+  // A player past mission 1: a newcomer meets none at all (AdvertRules).
+  rt.engine().prefs().set("levelscleared", 2);
   std::vector<SceneError> errors;
   ASSERT_TRUE(rt.start("Pauses", errors));
   Engine& e = rt.engine();

@@ -11,6 +11,7 @@
 #include "game/frontend/main_menu.h"
 #include "platform/input/script.h"
 #include "platform/services/advert_service.h"
+#include "support/drawn_ui.h"
 
 namespace prowl::frontend_test {
 namespace {
@@ -282,13 +283,18 @@ TEST(MainMenu, SmallButtonsReachTheAdvertTheQuitAndTheLinks) {
     const char* button;
     bool advert, quit, refusedLink;
   };
+  // The three links have no address, so they take no presses at all
+  // (MainMenu.LinksWithoutAnAddressShowAsNotTakingPresses).
   const Case cases[] = {
-      {"Advert", true, false, false},  {"Quit", false, true, false},     {"MoreApps", false, false, true},
-      {"Twitter", false, false, true}, {"Facebook", false, false, true}, {"Help", false, false, false},
+      {"Advert", true, false, false},
+      {"Quit", false, true, false},
+      {"Help", false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     FrontEnd game("Menu");
+    // A player past mission 1: a newcomer's gift shows no advert.
+    game.engine().prefs().set("levelscleared", 2);
     game.run(kFade);
     if (c.advert) {
       // The first advert is ready three minutes in, as each later one is
@@ -305,6 +311,48 @@ TEST(MainMenu, SmallButtonsReachTheAdvertTheQuitAndTheLinks) {
     EXPECT_EQ(game.engine().quitRequested(), c.quit);
     EXPECT_EQ(Log::mentions("not opening \"\""), c.refusedLink);
     EXPECT_EQ(game.sceneName(), "Menu");
+  }
+}
+
+}  // namespace
+}  // namespace prowl::frontend_test
+
+namespace prowl::frontend_test {
+namespace {
+
+TEST(MainMenu, LinksWithoutAnAddressShowAsNotTakingPresses) {
+  FrontEnd game("Menu");
+  game.run(kFade);
+  test::DrawnUi ui;
+  ui.build(game.engine());
+  // The face and the words of a button, as drawn: the image's red and the
+  // most opaque glyph in its rectangle.
+  const auto look = [&](const char* name) {
+    const std::string path = std::string("Canvas/MainPanel/") + name;
+    const SceneObject* button = &game.at(path);
+    float face = -1, words = 0;
+    for (const UiQuad& q : ui.list().quads)
+      if (q.owner == button && q.texture != UiTexture::FontAtlas) face = q.color.r;
+    const ScreenRect r = test::DrawnUi::rectOf(game.engine(), path);
+    for (const UiQuad& q : ui.list().quads)
+      if (q.texture == UiTexture::FontAtlas &&
+          r.contains((q.rect.left + q.rect.right) / 2, (q.rect.bottom + q.rect.top) / 2))
+        words = std::max(words, q.color.a);
+    return std::pair{face, words};
+  };
+  const auto [quitFace, quitWords] = look("Quit");
+  ASSERT_GT(quitFace, 0);
+  EXPECT_GT(quitWords, 0.9f);
+  for (const char* link : {"MoreApps", "Twitter", "Facebook"}) {
+    SCOPED_TRACE(link);
+    const auto [face, words] = look(link);
+    EXPECT_GT(face, 0) << "still drawn";
+    EXPECT_LT(face, quitFace * 0.7f) << "its face is dimmed";
+    EXPECT_GT(words, 0.2f);
+    EXPECT_LT(words, 0.7f) << "its words fade";
+    Log::clear();
+    EXPECT_FALSE(game.on<Button>(std::string("Canvas/MainPanel/") + link).click());
+    EXPECT_FALSE(Log::mentions("opening")) << "nothing is opened";
   }
 }
 

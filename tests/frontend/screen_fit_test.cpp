@@ -11,6 +11,7 @@
 #include "app/game_runtime.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/prefs/preference_store.h"
 #include "platform/scene/scene_file.h"
 #include "platform/services/advert_service.h"
 #include "platform/ui/button.h"
@@ -67,6 +68,8 @@ TEST(ScreenFit, EveryButtonTakesAThumbAndEveryTextFitsItsRectangle) {
     o.adverts = app::houseAdverts();
     o.adverts.readiness = *AdvertReadiness::parse("always");
     app::GameRuntime rt(p, o);
+    // A player past mission 1, who meets the house advert.
+    rt.engine().prefs().set("levelscleared", 2);
     ASSERT_TRUE(rt.start(scene, errors));
     rt.engine().frame(1.0 / 60);
     rt.adverts().show();

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
 
+#include "game/animals/level_objectives.h"
 #include "game/flow/flow_state.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/menu.h"
@@ -82,7 +84,7 @@ TEST(Actions, RunningCoversGround) {
   Ears ears(g);
   ears.listen(1.2);
   EXPECT_EQ(g.anim().currentStateName(), "Run");
-  EXPECT_NEAR(g.at("Player").transform().position().z - z, (5 + 0.3f) * 1.2f, 0.01f);
+  EXPECT_NEAR(g.at("Player").transform().position().z - z, (7.4f + 0.3f) * 1.2f, 0.01f);
   EXPECT_EQ(ears.heard("sounds/player_run_step.wav"), 4) << "two in each 0.6 s cycle";
   EXPECT_EQ(ears.heard("sounds/player_footstep.wav"), 0) << "the walk's tread is not the run's";
 
@@ -93,6 +95,80 @@ TEST(Actions, RunningCoversGround) {
   EXPECT_EQ(g.anim().currentStateName(), "Walk");
   EXPECT_EQ(walking.heard("sounds/player_footstep.wav"), 4) << "two in each 1 s cycle";
   EXPECT_EQ(walking.heard("sounds/player_run_step.wav"), 0);
+}
+
+struct PaceCase {
+  const char* name;
+  const char* button;  // pressed first, or null
+  float stick;
+  const char* state;
+  float speed;  // units a second over the ground
+};
+
+inline void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
+
+class Pace : public ::testing::TestWithParam<PaceCase> {};
+
+// Full stick held as a person holds it: the run outpaces the
+// fastest fleeing prey of any level by more than 2 units a second, the
+// stalk is a slow walk low to the ground, and crouched with the stick let
+// go the animal holds still.
+TEST_P(Pace, FullStick) {
+  const PaceCase& c = GetParam();
+  Game g("den");
+  g.at("Prey").setActive(false);
+  if (c.button) g.press(std::string("Player/HUD/Buttons/") + c.button);
+  g.stick(0, c.stick);
+  g.seconds(0.5);
+  const Vec3 from = g.at("Player").transform().position();
+  g.seconds(3);  // as far as the den's ground goes at a run
+  const Vec3 to = g.at("Player").transform().position();
+  EXPECT_EQ(g.anim().currentStateName(), c.state);
+  EXPECT_NEAR(std::hypot(to.x - from.x, to.z - from.z) / 3, c.speed, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaits, Pace,
+                         ::testing::Values(PaceCase{"Walk", nullptr, 1, "Walk", 1.6f + 0.3f},
+                                           PaceCase{"Run", "Run", 1, "Run", 7.4f + 0.3f},
+                                           PaceCase{"Stalk", "Creep", 1, "Stalk", 0.7f + 0.3f},
+                                           PaceCase{"CrouchedStill", "Creep", 0, "Creep", 0}),
+                         [](const ::testing::TestParamInfo<PaceCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+TEST(Pace, TheRunClosesOnTheFastestFleeingPreyByTwoUnitsASecond) {
+  float fastest = kUsualRunSpeed;
+  for (const auto& level : kLevelRunSpeeds) fastest = std::max(fastest, level.speed);
+  Game g("den");
+  g.at("Prey").setActive(false);
+  g.press("Player/HUD/Buttons/Run");
+  g.stick(0, 1);
+  g.seconds(1);
+  const float z = g.at("Player").transform().position().z;
+  g.seconds(1);
+  EXPECT_GE(g.at("Player").transform().position().z - z - fastest, 2.0f);
+}
+
+// Struck at a run, the swipe carries the animal on after its prey while the
+// lunge, whose root motion is off, plants it where it stood.
+TEST(Pace, ASwipeAtARunCarriesOnALungeStops) {
+  for (const char* strike : {"PawAttack", "Attack"}) {
+    SCOPED_TRACE(strike);
+    Game g("den");
+    g.at("Prey").setActive(false);
+    g.press("Player/HUD/Buttons/Run");
+    g.stick(0, 1);
+    g.seconds(1);
+    const float z = g.at("Player").transform().position().z;
+    g.press(std::string("Player/HUD/Buttons/") + strike);
+    g.seconds(0.6);
+    const float covered = g.at("Player").transform().position().z - z;
+    if (std::string(strike) == "PawAttack") {
+      EXPECT_GT(covered, 1.2f) << "the swipe steps on";
+    } else {
+      EXPECT_LT(covered, 0.3f * 0.6f + 0.05f) << "only the stick's own pace";
+    }
+  }
 }
 
 struct LeaveCase {
@@ -216,13 +292,18 @@ TEST(Actions, StrikesReachThePrey) {
   auto& prey = g.get<PawTarget>("Prey");
   g.seconds(1);
   EXPECT_TRUE(prey.touches.empty()) << "paws at rest do not reach";
+  Transform& body = g.at("Player").transform();
+  const Vec3 start = body.position();
   for (const Strike& s : strikes) {
     SCOPED_TRACE(s.button);
+    // Where it stood first: the swipe steps on, and each strike starts alike.
+    body.setPosition(start);
+    g.steps(2);
     prey.touches.clear();
     g.press(std::string("Player/HUD/Buttons/") + s.button);
     EXPECT_TRUE(g.player().attackBool);
     Ears ears(g);
-    ears.listen(0.5);
+    ears.listen(0.3);
     EXPECT_EQ(g.anim().currentStateName(), s.button);
     std::vector<std::string> paws;
     for (const auto& t : prey.touches) {
@@ -231,6 +312,11 @@ TEST(Actions, StrikesReachThePrey) {
     }
     std::sort(paws.begin(), paws.end());
     EXPECT_EQ(paws, s.paws);
+    // The attack is called off once its reach is spent, so paws drawn back
+    // through the prey they passed strike nothing a second time.
+    prey.touches.clear();
+    ears.listen(0.2);
+    for (const auto& t : prey.touches) EXPECT_FALSE(t.attacking) << t.tag << " on the way back";
     EXPECT_EQ(ears.heard(s.sound), 1);
     g.seconds(1);
     EXPECT_FALSE(g.player().attackBool);

@@ -37,9 +37,10 @@ TEST(GroundHold, PawsStayOnTheHillsAndTheBodyInsideTheMap) {
   const Vec3 p = g.at("Player").transform().position();
   EXPECT_GT(p.z - 10, 30) << "ran over the hills";
   // The clips' root motion of the frame after a step runs along the lean; it
-  // strays only by the hills' curvature over one step.
-  EXPECT_GT(low, -0.05f);
-  EXPECT_LT(high, 0.05f);
+  // strays only by the hills' curvature over one step (0.15 m at the run's
+  // 7.7 units a second).
+  EXPECT_GT(low, -0.07f);
+  EXPECT_LT(high, 0.07f);
 
   // Walking into the edge it stops 2 m short of it (give or take the walk
   // clip's one frame past the step) and slides along it.

@@ -20,7 +20,7 @@ struct Gap {
 };
 
 Gap gap(Game& g, const char* paw, int leg) {
-  const Vec3 p = g.at(std::string("Player/") + paw).transform().localPosition();
+  const Vec3 p = g.at(std::string("Player/Paws/") + paw).transform().localPosition();
   const Vec3 f = g.get<Rig>("Player").footPosition(leg);
   return {std::hypot(p.x - f.x, p.z - f.z), p.y - f.y};
 }
@@ -28,7 +28,7 @@ Gap gap(Game& g, const char* paw, int leg) {
 TEST(PawRest, ThePawCollidersSitOnTheVisibleForeFeetBeforeAndAfterEachStrike) {
   Game g("meadow");
   g.steps(10);
-  const float radius = g.get<SphereCollider>("Player/LeftPaw").radius;
+  const float radius = g.get<SphereCollider>("Player/Paws/LeftPaw").radius;
   const auto check = [&](const char* when) {
     for (const auto& [paw, leg] : {std::pair{"LeftPaw", 0}, std::pair{"RightPaw", 1}}) {
       const Gap d = gap(g, paw, leg);
@@ -37,13 +37,13 @@ TEST(PawRest, ThePawCollidersSitOnTheVisibleForeFeetBeforeAndAfterEachStrike) {
     }
   };
   check("at rest");
-  const float restZ = g.at("Player/RightPaw").transform().localPosition().z;
+  const float restZ = g.at("Player/Paws/RightPaw").transform().localPosition().z;
   for (const char* strike : {"Player/HUD/Buttons/Attack", "Player/HUD/Buttons/PawAttack"}) {
     g.press(strike);
     float reached = restZ;
     for (int i = 0; i < kStepsPerSecond; ++i) {
       g.steps(1);
-      reached = std::max(reached, g.at("Player/RightPaw").transform().localPosition().z);
+      reached = std::max(reached, g.at("Player/Paws/RightPaw").transform().localPosition().z);
     }
     EXPECT_GT(reached - restZ, 1) << strike << ": the paw never went out";
     g.seconds(1.5);

@@ -77,7 +77,8 @@ std::vector<fs::path> keptAside(const fs::path& dir) {
   std::vector<fs::path> kept;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    const bool companion = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+    const bool companion = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal") ||
+                           name.ends_with("-wal-id");
     if (name.starts_with("prefs.sqlite.corrupt-") && !companion) kept.push_back(entry.path());
   }
   return kept;

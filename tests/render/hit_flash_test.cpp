@@ -148,7 +148,9 @@ TEST(HitFlash, ThePreyLightsUpOnTheFrameOfTheHit) {
   EXPECT_GT(lit, was + 35) << "the stag flashes bright on the hit frame";
   EXPECT_LT(back, lit - 35) << "and the flash is gone 0.2 s on";
   EXPECT_EQ(bloodPixels(before), 0);
-  EXPECT_GT(bloodPixels(after), 40) << "the spray and the spill show";
+  // The wider view draws the spray about a third smaller than the old one
+  // did; a few dozen blood-red pixels are still plain to see.
+  EXPECT_GT(bloodPixels(after), 25) << "the spray and the spill show";
 }
 
 }  // namespace

@@ -125,14 +125,15 @@ bool zebraInk(int r, int g, int b) {
   return std::abs(r - g) < 22 && std::abs(g - b) < 22 && (luma < 70 || luma > 165);
 }
 
-// The predator stands at x = -1.5 facing +x, its fore feet near x = -1; in
-// front of them, from knee height down, is only ground while it stands.
+// The predator stands at x = -1.5 facing +x, its fore feet near x = -1; far
+// in front of them, where the lunge throws the paws (2.7 to 3.6 ahead of
+// the pivot), from knee height down, is only ground while it stands.
 TEST(RigDraw, TheForeLegsReachOutOnScreenDuringAnAttack) {
   SKIP_WITHOUT_DISPLAY();
   Drawn d("rig");
   const Vec3 camera{0.5f, 0.9f, -6};
   d.run(0.5);
-  const auto inFront = [&](const FrameImage& f) { return mask(f, camera, -0.45f, 0.25f, 0.2f, 0.8f, tawny); };
+  const auto inFront = [&](const FrameImage& f) { return mask(f, camera, 1.2f, 2.1f, 0.2f, 0.8f, tawny); };
   const int standing = count(inFront(d.draw("rig_standing")));
   test::componentAt<AnimationStateMachine>(d.engine(), "Player").play("Attack");
   d.run(0.32);
@@ -142,6 +143,45 @@ TEST(RigDraw, TheForeLegsReachOutOnScreenDuringAnAttack) {
                            << " px)";
   d.run(1.2);
   EXPECT_LT(count(inFront(d.draw("rig_struck"))), 5) << "and come back";
+}
+
+// Without a shadow map (the middle preset) a body's soft patch lies under
+// the body where its pose carries it: in the lunge's pounce the body leaps
+// forward in the pose alone, its pivot staying put, and the patch goes with
+// it rather than staying behind under an empty spot.
+TEST(RigDraw, TheShadowPatchGoesWithThePounce) {
+  SKIP_WITHOUT_DISPLAY();
+  Drawn d("rig");
+  d.engine().quality().select(1, true);
+  SceneObject& player = test::objectAt(d.engine(), "Player");
+  player.setActive(false);
+  d.run(0.1);
+  const FrameImage bare = d.draw("pounce_bare");
+  player.setActive(true);
+  d.run(0.5);
+  // The mean column of the ground the predator's patch darkens (its coat
+  // left out), below the horizon.
+  const auto patchColumn = [&](const FrameImage& f) {
+    double sum = 0;
+    int n = 0;
+    for (int y = kHeight / 2; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y * kWidth + x) * 4;
+        const int r = f.rgba[i], g = f.rgba[i + 1], b = f.rgba[i + 2];
+        const int before = bare.rgba[i] + bare.rgba[i + 1] + bare.rgba[i + 2];
+        if (r + g + b > before * 0.88f || tawny(r, g, b)) continue;
+        sum += x;
+        ++n;
+      }
+    EXPECT_GT(n, 30) << "no patch";
+    return n > 0 ? sum / n : -1.0;
+  };
+  const double standing = patchColumn(d.draw("pounce_standing"));
+  test::componentAt<AnimationStateMachine>(d.engine(), "Player").play("Attack");
+  d.run(0.26);
+  const double pounced = patchColumn(d.draw("pounce_far"));
+  const int metre = onScreen({0.5f, 0.9f, -6}, 1, 0).x - onScreen({0.5f, 0.9f, -6}, 0, 0).x;
+  EXPECT_GT(pounced - standing, 1.5 * metre) << "the patch stayed behind the pounce";
 }
 
 // The walker is carried along at a walk with the camera keeping pace; the

@@ -146,16 +146,19 @@ TEST(AdvertService, CloseButtonTakesARunScriptsClickByPath) {
 
   rig.frames(40);  // the first is ready ten seconds in
   rig.adverts.show();
-  EXPECT_EQ(section("adverts", rig.engine),
-            R"({"readiness":"every 10","closeAfterSeconds":30,"shown":1,"showing":true,"ready":false})");
+  EXPECT_EQ(
+      section("adverts", rig.engine),
+      R"({"readiness":"every 10","closeAfterSeconds":30,"shown":1,"showing":true,"swallowing":false,"ready":false})");
   for (int i = 0; i < 5; ++i) {
     player.apply(rig.engine, i * kFrame);
     rig.engine.frame(kFrame);
   }
   EXPECT_FALSE(rig.adverts.showing());
   EXPECT_EQ(rig.engine.scene().findPath("HouseAdvert"), nullptr);
-  EXPECT_EQ(section("adverts", rig.engine),
-            R"({"readiness":"every 10","closeAfterSeconds":30,"shown":1,"showing":false,"ready":false})");
+  EXPECT_EQ(
+      section("adverts", rig.engine),
+      R"({"readiness":"every 10","closeAfterSeconds":30,"shown":1,"showing":false,"swallowing":true,"ready":false})")
+      << "closed a frame ago: its dim still takes presses";
   EXPECT_TRUE(Log::contains("advert: house advert closed by its close button"));
   EXPECT_EQ(errorCount(), 0u);
 }

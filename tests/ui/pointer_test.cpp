@@ -343,7 +343,15 @@ TEST(PointerRouter, TheHouseAdvertCoversTheScreenUntilItsCloseButtonIsTapped) {
   const ScreenRect close = uiRectOf(test::objectAt(s.engine, "HouseAdvert/Close"), 800, 600);
   s.tap((close.left + close.right) / 2, (close.bottom + close.top) / 2);
   EXPECT_FALSE(adverts.showing());
+  // A tap still on its way to the advert as it closed is swallowed by the
+  // dim it leaves behind for 0.4 s; after that, A takes taps again.
   s.engine.frame(0.02);
+  s.tap(150, 450);
+  EXPECT_EQ(s.ran(), "");
+  EXPECT_TRUE(adverts.swallowing());
+  for (int i = 0; i < 20; ++i) s.engine.frame(0.02);
+  EXPECT_FALSE(adverts.swallowing());
+  EXPECT_EQ(s.engine.scene().findPath("HouseAdvert (closed)"), nullptr);
   s.tap(150, 450);
   EXPECT_EQ(s.ran(), "a");
   s.engine.removeSystem(adverts);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -17,7 +18,9 @@
 
 #include "app/game_runtime.h"
 #include "app/play_command.h"
+#include "game/player/reach_cue.h"
 #include "platform/core/engine.h"
+#include "platform/nav/navigation.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/render/render_world.h"
 #include "platform/render/screen_capture.h"
@@ -389,6 +392,73 @@ TEST_F(WindowFrames, TheMinimapTurnsWithThePlayerSoTheStagsAheadMoveLeftWhenItTu
   while (turned > 180) turned -= 360;
   while (turned < -180) turned += 360;
   EXPECT_NEAR(turned, 90, 8) << "from " << before << " to " << after << " degrees";
+}
+
+// The predator placed behind a stag of mission 1 (held still by switching
+// its agent off), `ahead` units from the muzzle to the stag's middle, with
+// the view settled behind it; then the gold of the ring round the stag's
+// feet is counted in the world's part of the screen.
+int ringGold(const std::function<Rgb(int, int)>& at) {
+  int n = 0;
+  // Right of the minimap and vitals, left of the buttons, under the objective.
+  for (int y = 120; y < 560; ++y)
+    for (int x = 300; x < 900; ++x)
+      if (const Rgb p = at(x, y); p.r > 0.9f && p.g > 0.65f && p.b < 0.22f) ++n;
+  return n;
+}
+
+TEST_F(WindowFrames, TheRingUnderThePreyTurnsGoldOnlyWhileAStrikeWouldLand) {
+  start("Level01");
+  frames(2);
+  SceneObject& stag = test::objectAt(engine(), "Animals/Herd01/Stag");
+  stag.find<NavigationAgent>()->setEnabled(false);
+  const auto& cue = test::componentAt<ReachCue>(engine(), "Player");
+  const auto at = [&](int x, int y) { return pixel(x, y); };
+  int gold[2] = {0, 0};
+  bool lit[2] = {false, false};
+  const float aheads[2] = {2.0f, 5.5f};
+  for (int i = 0; i < 2; ++i) {
+    const Vec3 s = stag.transform().position();
+    Transform& me = test::objectAt(engine(), "Player").transform();
+    me.setPosition({s.x, s.y + 0.3f, s.z - 0.8f - aheads[i]});
+    me.setRotation(Quat::identity());
+    frames(60);
+    shoot(i == 0 ? "reach_cue_lit" : "reach_cue_pale");
+    gold[i] = ringGold(at);
+    lit[i] = cue.lit();
+    EXPECT_EQ(cue.prey(), &stag);
+  }
+  EXPECT_TRUE(lit[0]) << "two units past the muzzle a lunge lands";
+  EXPECT_GT(gold[0], 150) << "a gold ring round the stag's feet";
+  EXPECT_FALSE(lit[1]) << "five and a half units is out of reach";
+  EXPECT_LT(gold[1], 20) << "the ring is pale while the stag is out of reach";
+}
+
+// A swing at nothing says "Missed" beside the predator, on its dark card,
+// and the word is gone again a moment later.
+TEST_F(WindowFrames, ASwingAtNothingSaysMissed) {
+  start("Level01");
+  frames(30);
+  const ScreenRect word = rectOf("Player/HUD/StrikeWord");
+  const auto ink = [&] {
+    int n = 0;
+    for (int y = static_cast<int>(word.bottom); y < static_cast<int>(word.top); ++y)
+      for (int x = static_cast<int>(word.left); x < static_cast<int>(word.right); ++x)
+        if (const Rgb p = pixel(x, y); p.r > 0.9f && p.g > 0.72f && p.b > 0.4f && p.b < 0.7f) ++n;
+    return n;
+  };
+  shoot("strike_word_before");
+  const int before = ink();
+  click("Player/HUD/Buttons/Attack");
+  frames(36);  // past the lunge's reach
+  shoot("strike_word_missed");
+  EXPECT_EQ(test::componentAt<TextLabel>(engine(), "Player/HUD/StrikeWord").text, "Missed");
+  const int shown = ink();
+  frames(90);
+  shoot("strike_word_gone");
+  EXPECT_LT(before, 10);
+  EXPECT_GT(shown, 80) << "the word's letters are drawn";
+  EXPECT_LT(ink(), 10) << "and gone a moment later";
 }
 
 TEST_F(WindowFrames, SuperSizeScreenshotIsDrawnLargerAndNeverOverwrites) {

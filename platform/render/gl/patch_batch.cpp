@@ -45,7 +45,7 @@ void PatchBatch::track(const std::vector<DrawEntry>& entries) {
   inBatch_.assign(entries.size(), 0);
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (entries[i].blob && !entries[i].rig.isSet()) {
-      members_.push_back({i, false, false, 1, {}});
+      members_.push_back({i, false, false, 1, {}, {}});
       inBatch_[i] = 1;
     }
   dirty_ = true;
@@ -59,9 +59,12 @@ void PatchBatch::update(const std::vector<DrawEntry>& entries, const SceneDrawLi
     const bool shown = patchShown(e, alpha);
     const SceneObject* o = e.object.tryGet();
     const Pose pose = o ? worldPose(*o) : m.pose;
+    const Rig* body = e.follows.tryGet();
+    const Vec3 shift = body ? body->bodyShift() : Vec3{};
+    // Moved, or carried off by its pose (a pounce): drawn on its own from now on.
     if (m.known && shown && m.shown &&
         !(pose.position == m.pose.position && pose.rotation == m.pose.rotation &&
-          pose.scale == m.pose.scale)) {
+          pose.scale == m.pose.scale && shift == m.shift)) {
       inBatch_[m.entry] = 0;
       members_[k] = members_.back();
       members_.pop_back();
@@ -72,7 +75,10 @@ void PatchBatch::update(const std::vector<DrawEntry>& entries, const SceneDrawLi
     m.known = true;
     m.shown = shown;
     m.alpha = alpha;
-    if (shown) m.pose = pose;
+    if (shown) {
+      m.pose = pose;
+      m.shift = shift;
+    }
     ++k;
   }
   if (dirty_) rebuild(entries, list);
@@ -87,7 +93,7 @@ void PatchBatch::rebuild(const std::vector<DrawEntry>& entries, const SceneDrawL
     const DrawEntry& e = entries[m.entry];
     Pose pose = m.pose;
     Vec3 offset = e.offset;
-    list.layOnGround(pose, offset);
+    list.layOnGround(e, pose, offset);
     Mat4 model = modelMatrix(pose, offset);
     for (int row = 0; row < 3; ++row)
       for (const int col : {0, 2}) model.at(row, col) *= e.blobScale;

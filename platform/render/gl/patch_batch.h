@@ -38,6 +38,7 @@ class PatchBatch {
     bool shown = false;
     float alpha = 1;
     Pose pose;
+    Vec3 shift;  // where the pose carried a body's patch
   };
   void rebuild(const std::vector<DrawEntry>& entries, const SceneDrawList& list);
 

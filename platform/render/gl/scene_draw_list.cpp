@@ -51,6 +51,14 @@ bool faceted(const SceneObject& o) {
   return mat && mat->isKeywordEnabled("_FACETED");
 }
 
+// A material with the keyword "_NOSHADOW" casts no shadow and leaves no
+// patch on the ground: a marker floating over the world, not a thing in it.
+bool shadowless(const SceneObject& o) {
+  const auto* surface = o.find<Surface>();
+  const MaterialData* mat = surface ? surface->drawnMaterial(0) : nullptr;
+  return mat && mat->isKeywordEnabled("_NOSHADOW");
+}
+
 // Scenery drawn by its material, white so the material's colour shows as
 // it is: the shape of its collider; without one, the box around its
 // children's boxes (a cabin's walls); else a small cube.
@@ -187,6 +195,7 @@ void SceneDrawList::classify(SceneObject& o) {
     // Rock (walls, roofs, ledges) stands in the ground: a patch under a
     // roof would only smudge the floor beneath it.
     patch = !faceted(o);
+    if (shadowless(o)) e.castsShadow = false;
   }
   if (!e.mesh) return;
   entries_.push_back(e);
@@ -202,6 +211,7 @@ void SceneDrawList::classify(SceneObject& o) {
   blob.transparent = true;
   blob.castsShadow = false;
   blob.blob = true;
+  blob.follows = e.rig;
   entries_.push_back(blob);
 }
 
@@ -225,7 +235,12 @@ std::vector<TerrainWater> SceneDrawList::watersOver(const SceneObject& terrain) 
 
 // A caster's patch goes onto the terrain under the caster's pivot, in the
 // ground's plane; with no terrain under it, it stays at the caster's feet.
-void SceneDrawList::layOnGround(Pose& pose, Vec3& offset) const {
+void SceneDrawList::layOnGround(const DrawEntry& e, Pose& pose, Vec3& offset) const {
+  // Under the body where its pose carries it, not where its pivot stays.
+  if (const Rig* rig = e.follows.tryGet()) {
+    const Vec3 shift = rig->bodyShift();
+    offset = offset + Vec3{shift.x, 0, shift.z};
+  }
   const Vec3 feet = pose.position + pose.rotation.rotate(offset);
   for (const Ref<TerrainCollider>& ref : grounds_)
     if (const TerrainCollider* t = ref.tryGet(); t && t->object().activeInHierarchy())
@@ -238,6 +253,8 @@ void SceneDrawList::layOnGround(Pose& pose, Vec3& offset) const {
 }
 
 std::pair<Vec3, float> entryBounds(const DrawEntry& e, const Pose& pose, Vec3 at) {
+  // A pose may carry the whole body well off its pivot (a pounce).
+  if (const Rig* rig = e.rig.tryGet()) at = at + rig->bodyShift();
   const Vec3 s = pose.scale;
   const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
   const Vec3 offset{at.x * s.x, at.y * s.y, at.z * s.z};

@@ -40,6 +40,7 @@ struct DrawEntry {
   bool blob = false;        // a caster's patch, drawn only in place of a shadow map
   float blobScale = 1;      // the patch mesh's widening
   Ref<Rig> rig;             // a posed body: its parts follow the rig's bones
+  Ref<Rig> follows;         // a posed body's patch: it goes where the pose carries the body
 };
 
 class SceneDrawList {
@@ -55,9 +56,10 @@ class SceneDrawList {
   [[nodiscard]] const std::vector<Ref<Light>>& lights() const { return lights_; }
   [[nodiscard]] const Material* skyMaterial() const { return skyMaterial_.tryGet(); }
 
-  // A caster's patch goes onto the terrain under the caster's pivot, in the
-  // ground's plane; with no terrain under it, it stays at the caster's feet.
-  void layOnGround(Pose& pose, Vec3& offset) const;
+  // A caster's patch goes onto the terrain under the caster's pivot (under
+  // its posed body, for a body), in the ground's plane; with no terrain
+  // under it, it stays at the caster's feet.
+  void layOnGround(const DrawEntry& e, Pose& pose, Vec3& offset) const;
 
  private:
   struct OwnMesh {

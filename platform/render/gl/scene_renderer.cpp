@@ -371,7 +371,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       }
       Pose pose = worldPose(*o);
       Vec3 offset = e.offset;
-      if (e.blob) list.layOnGround(pose, offset);
+      if (e.blob) list.layOnGround(e, pose, offset);
       if (!e.background) {
         // Outside the view: nothing to shade, and no vertex work either.
         const auto [centre, radius] = entryBounds(e, pose, offset);
