@@ -6,6 +6,7 @@
 
 #include "game/flow/menu.h"
 #include "game/hud/objective_card.h"
+#include "game/player/reach_cue.h"
 #include "platform/core/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/pointer_router.h"
@@ -76,6 +77,7 @@ void NoviceEyes::findWidgets(const Scene& scene) {
   };
   const SceneObject* player = scene.findWithTag("target");
   const SceneObject* hud = child(player, "HUD");
+  w_.cue = player ? player->find<ReachCue>() : nullptr;
   w_.minimap = child(hud, "Minimap");
   const SceneObject* bars = child(hud, "Bars");
   w_.bars = {child(bars, "Health"), child(bars, "Water"), child(bars, "Hunger")};
@@ -234,6 +236,10 @@ void NoviceEyes::look(Engine& engine, double time, ScreenView& out) {
     first = end;
   }
   out.playing = mapDrawn && out.stickShown && !out.cleared && !out.lost;
+  // The ring under the prey is drawn in the world, not on the HUD: lit()
+  // is true exactly while it is drawn gold.
+  out.cueShown = w_.cue && w_.cue->enabled();
+  out.cueLit = out.cueShown && w_.cue->lit();
   readPointer(w_.targetArrow, w_.targetDistance, out.targetArrow);
   readPointer(w_.waterArrow, w_.waterDistance, out.waterArrow);
   if (const std::string* text = drawnText(w_.objective)) out.objective = *text;

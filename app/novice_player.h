@@ -25,6 +25,7 @@
 namespace prowl {
 class Engine;
 class PointerRouter;
+class ReachCue;
 class Scene;
 class SceneObject;
 }  // namespace prowl
@@ -42,6 +43,7 @@ class NoviceEyes {
  private:
   // The HUD's widgets, found once per scene by their places in the HUD.
   struct Widgets {
+    const ReachCue* cue = nullptr;  // the in-reach ring under the prey
     const SceneObject* minimap = nullptr;
     std::array<const SceneObject*, 3> bars{};  // health, water, hunger
     const SceneObject* targetArrow = nullptr;
