@@ -12,6 +12,7 @@
 #include "app/novice.h"
 #include "app/novice_player.h"
 #include "flow/flow_rig.h"
+#include "game/player/reach_cue.h"
 #include "platform/anim/animation_state_machine.h"
 #include "platform/ui/image.h"
 #include "platform/ui/pointer_router.h"
@@ -240,6 +241,19 @@ TEST_F(NoviceBody, TheEyesReadMissionOnesHudAsItIsDrawn) {
     EXPECT_LE(std::hypot(m.right, m.ahead), 1.01f) << "inside the map";
   }
   EXPECT_GE(targets, 1) << "the stags are gold on the map";
+
+  EXPECT_TRUE(v.cueShown) << "the game has the in-reach ring";
+  EXPECT_FALSE(v.cueLit) << "no prey in reach at the start";
+
+  // A stag set just ahead of the predator: the ring lights, and the eyes see it.
+  SceneObject& player = game.at("Player");
+  SceneObject& stag = game.at("Animals/Herd02/Stag");
+  const Vec3 ahead = player.transform().position() + player.transform().forward() * 2.2f;
+  stag.transform().setPosition({ahead.x, stag.transform().position().y, ahead.z});
+  game.frames(2);
+  ASSERT_TRUE(player.find<ReachCue>()->lit()) << "the fixture's stag should stand in reach";
+  eyes.look(game.engine(), 1.5, v);
+  EXPECT_TRUE(v.cueLit);
 
   // What changes on the screen changes what it reads, and nothing else does.
   SceneObject& bars = game.at("Player/HUD/Bars");
