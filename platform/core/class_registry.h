@@ -22,12 +22,14 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <variant>
 #include <vector>
 
+#include "platform/core/asset_file.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -88,6 +90,9 @@ struct FieldInfo {
   // Int fields: the most a scene file may set, and why (for the error line).
   int most = std::numeric_limits<int>::max();
   std::string why;
+  // String fields that name a file of the content: scene files may only
+  // point them inside the content folder.
+  std::optional<AssetKind> asset;
 };
 
 struct MethodInfo {
@@ -151,6 +156,13 @@ class ClassBuilder {
   ClassBuilder& atMost(int most, const char* why) {
     cls_.fields.back().most = most;
     cls_.fields.back().why = why;
+    return *this;
+  }
+
+  // Marks the string field just added as naming a file of `kind` in the
+  // content folder.
+  ClassBuilder& contentFile(AssetKind kind) {
+    cls_.fields.back().asset = kind;
     return *this;
   }
 

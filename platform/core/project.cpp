@@ -64,4 +64,9 @@ std::string ProjectSettings::contentFile(const std::string& written, std::string
   return (root / path).string();
 }
 
+std::string ProjectSettings::assetFile(const std::string& written, std::string& why) const {
+  if (contentRoot.empty()) return written;
+  return contentFile(written, why);
+}
+
 }  // namespace prowl

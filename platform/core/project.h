@@ -39,6 +39,11 @@ struct ProjectSettings {
   // segments or through a link: a scene must not make the game read (and
   // echo in its errors) files that are not its content.
   [[nodiscard]] std::string contentFile(const std::string& written, std::string& why) const;
+  // The file a component's asset field (a look, clips, a controller, a
+  // sound, heights, a texture) names: contentFile's answer once the project
+  // has a content folder; in a scene built in code, with none, the path as
+  // written, since there is no content to stay inside.
+  [[nodiscard]] std::string assetFile(const std::string& written, std::string& why) const;
 };
 
 }  // namespace prowl

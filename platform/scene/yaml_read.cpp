@@ -86,9 +86,10 @@ bool checkText(std::string_view text, FileErrors& errors) {
 
 // The whole file in memory (the parser reads from a buffer);
 // false, with the fault reported, when it is missing or cannot be read.
-bool readText(const std::string& path, FileErrors& errors, std::string& text) {
+bool readText(const std::string& path, FileErrors& errors, std::string& text,
+              std::optional<AssetKind> kind = std::nullopt) {
   std::string error;
-  if (!readRegularFile(path, kMaxTextFileBytes, text, error)) {
+  if (kind ? !readAsset(path, *kind, text, error) : !readRegularFile(path, kMaxTextFileBytes, text, error)) {
     errors.addFile(error);
     return false;
   }
@@ -118,9 +119,9 @@ bool loadFile(const std::string& path, FileErrors& errors, Tree& out) {
   return true;
 }
 
-bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out) {
+bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out, std::optional<AssetKind> kind) {
   std::string text;
-  if (!readText(path, errors, text)) return false;
+  if (!readText(path, errors, text, kind)) return false;
   try {
     out = loadNodes(text);
   } catch (const YAML::DeepRecursion& e) {
