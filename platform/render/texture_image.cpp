@@ -2,11 +2,34 @@
 
 #include <stb_image.h>
 
+#include <cstdint>
 #include <limits>
 
 #include "platform/core/asset_file.h"
 
 namespace prowl {
+namespace {
+
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
+bool isPng(std::string_view bytes) { return bytes.substr(0, kPngSignature.size()) == kPngSignature; }
+
+// The image reader grows its buffer by what each chunk's length claims
+// before it looks at the bytes, so a length that runs past the end of the
+// file would have it ask for gigabytes; such a file is damaged anyway.
+bool chunksInside(std::string_view bytes) {
+  std::size_t at = kPngSignature.size();
+  while (at + 12 <= bytes.size()) {
+    std::uint32_t length = 0;
+    for (std::size_t i = 0; i < 4; ++i) length = (length << 8) | static_cast<unsigned char>(bytes[at + i]);
+    if (length > bytes.size() - at - 12) return false;
+    if (bytes.substr(at + 4, 4) == "IEND") return true;
+    at += 12 + length;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool decodeTexture(std::string_view bytes, TextureImage& out, std::string& error) {
   out = {};
@@ -14,11 +37,19 @@ bool decodeTexture(std::string_view bytes, TextureImage& out, std::string& error
     error = "larger than the image reader takes";
     return false;
   }
+  if (!isPng(bytes)) {
+    error = "not a PNG image";
+    return false;
+  }
+  if (!chunksInside(bytes)) {
+    error = "a damaged image: a chunk runs past the end of the file";
+    return false;
+  }
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
   int w = 0, h = 0, n = 0;
   if (!stbi_info_from_memory(data, length, &w, &h, &n)) {
-    error = "not an image the game can read";
+    error = "a damaged image: " + std::string(stbi_failure_reason() ? stbi_failure_reason() : "unreadable");
     return false;
   }
   if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) {

@@ -299,15 +299,30 @@ bool Font::bake(const std::filesystem::path& ttf, const std::filesystem::path& f
     glyphs.push_back(std::move(g));
     fromFallback.push_back(second);
   };
+  // A font that cannot spell the game's words, or an icon font with no
+  // symbol, is damaged or meant for something else (a damaged character
+  // map reads as a font of empty boxes).
+  for (const char c : std::string_view("?0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
+    if (!own.has(c)) {
+      error = ttf.string() + ": not a usable font (it has no letter '" + std::string(1, c) + "')";
+      return false;
+    }
   for (int c = 32; c < 127; ++c) want(c, false);
   for (int c = 160; c < 256; ++c) want(c, false);
+  bool anySymbol = false;
   for (const auto& [first, last] : kSymbolBlocks)
     for (int c = first; c <= last; ++c) {
+      const bool second = borrowed && borrowed->has(c);
+      anySymbol = anySymbol || second;
       if (own.has(c))
         want(c, false);
-      else if (borrowed && borrowed->has(c))
+      else if (second)
         want(c, true);
     }
+  if (borrowed && !anySymbol) {
+    error = fallback.string() + ": not a usable font (it has no symbol)";
+    return false;
+  }
   for (std::size_t i = 0; i < glyphs.size(); ++i)
     if (!(fromFallback[i] ? *borrowed : own).render(glyphs[i])) {
       error = (fromFallback[i] ? fallback : ttf).string() + ": not a usable font";
