@@ -78,10 +78,13 @@ for f in "$caches"/prowl/navmesh/*.navmesh; do
   done
 done
 
-# The fonts the game ships with (words and icons).
+# Small fonts of a few glyphs each (a shipped font of thousands takes
+# milliseconds to bake, which would hold the target to a few hundred runs a
+# second), and the shipped icon font, which has no letters of its own.
 mkdir -p "$seeds/fuzz_font"
-cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/fork-awesome/forkawesome-webfont.ttf \
-  "$seeds/fuzz_font/"
+./tools/fuzz-seed-font.py "$seeds/fuzz_font/simple.ttf"
+./tools/fuzz-seed-font.py "$seeds/fuzz_font/compound.ttf" --compound
+cp /usr/share/fonts/truetype/fork-awesome/forkawesome-webfont.ttf "$seeds/fuzz_font/"
 seed_from fuzz_wav content/sounds
 # Small images of each colour type and bit depth the decoder meets, made
 # here, since the shipped content has no texture file of its own.

@@ -40,9 +40,12 @@ struct ProjectSettings {
   // echo in its errors) files that are not its content.
   [[nodiscard]] std::string contentFile(const std::string& written, std::string& why) const;
   // The file a component's asset field (a look, clips, a controller, a
-  // sound, heights, a texture) names: contentFile's answer once the project
-  // has a content folder; in a scene built in code, with none, the path as
-  // written, since there is no content to stay inside.
+  // sound, heights, a texture) names, joined to contentRoot; empty, with
+  // `why`, when it is absolute or its ".." segments climb out. Links inside
+  // the content folder are its owner's and are followed (a project may link
+  // in its sounds or controllers); the asset reader reads only regular
+  // files and each kind's size cap. In a scene built in code, with no
+  // content folder, the path as written.
   [[nodiscard]] std::string assetFile(const std::string& written, std::string& why) const;
 };
 

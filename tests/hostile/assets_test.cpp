@@ -51,7 +51,8 @@ std::string readBytes(const fs::path& p) { return test::readWholeFile(p); }
 std::pair<std::size_t, std::size_t> tableOf(const std::string& font, const char* tag) {
   auto be = [&](std::size_t at, int n) {
     std::uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(font[at + static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n; ++i)
+      v = (v << 8) | static_cast<unsigned char>(font[at + static_cast<std::size_t>(i)]);
     return v;
   };
   const std::size_t tables = be(4, 2);
@@ -84,7 +85,8 @@ std::string png(std::uint32_t w, std::uint32_t h, std::size_t rowsWritten) {
   compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
             static_cast<uLong>(raw.size()), 9);
   packed.resize(packedSize);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) +
+         chunk("IEND", "");
 }
 
 // A WAV file's first 44 bytes: 16-bit mono at 22050 Hz, `dataBytes` of samples.
@@ -151,27 +153,42 @@ class HostileAssets : public ::testing::Test {
   // that a program waiting for one ends, and the row fails instead of
   // hanging the suite.
   BinaryResult run(const std::vector<std::string>& args, const std::vector<std::string>& vars = {}) {
-    std::atomic<bool> done{false}, unblocked{false};
-    std::thread watchdog([&] {
-      for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (done) return;
-      for (const std::string& f : fifos) {
-        const int fd = ::open(f.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-          unblocked = true;
-          ::close(fd);
-        }
-      }
-    });
+    const Watchdog watchdog(fifos);
     test::BinaryEnv env;
     env.timeoutSeconds = 60;
     env.set = vars;
-    BinaryResult r = test::runProwl(args, dir, env);
-    done = true;
-    watchdog.join();
-    EXPECT_FALSE(unblocked) << "the program waited for a writer on a FIFO";
-    return r;
+    return test::runProwl(args, dir, env);
   }
+
+  // While it lives, a reader blocked on one of the FIFOs is freed after a
+  // while by a writer, and the test fails instead of hanging the suite.
+  class Watchdog {
+   public:
+    explicit Watchdog(const std::vector<std::string>& fifos)
+        : thread_([this, fifos] {
+            for (int i = 0; i < 300 && !done_; ++i)
+              std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (done_) return;
+            for (const std::string& f : fifos) {
+              const int fd = ::open(f.c_str(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0) {
+                unblocked_ = true;
+                ::close(fd);
+              }
+            }
+          }) {}
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+    ~Watchdog() {
+      done_ = true;
+      thread_.join();
+      EXPECT_FALSE(unblocked_) << "something waited for a writer on a FIFO";
+    }
+
+   private:
+    std::atomic<bool> done_{false}, unblocked_{false};
+    std::thread thread_;
+  };
 
   fs::path dir;
   std::vector<std::string> fifos;
@@ -277,9 +294,9 @@ TEST_F(HostileAssets, PlayWithADamagedFontSaysSoAndPlaysOn) {
         std::ofstream(to, std::ios::binary) << font;
       };
     };
-    const std::string data =
-        row.damageWords ? dataFolder(damaged(kWordsFont, "head", '\0'), copyOf(kIconFont))
-                        : dataFolder(copyOf(kWordsFont), damaged(kIconFont, "head", '\0'));
+    const std::string data = row.damageWords
+                                 ? dataFolder(damaged(kWordsFont, "head", '\0'), copyOf(kIconFont))
+                                 : dataFolder(copyOf(kWordsFont), damaged(kIconFont, "head", '\0'));
     const BinaryResult r = run({"play", "--hidden", "--width", "320", "--height", "180", "--fixed-fps", "30",
                                 "--frames", "20", "--prefs", (dir / "prefs.sqlite").string()},
                                {"PROWL_DATA_DIR=" + data});
@@ -308,6 +325,7 @@ TEST_F(HostileAssets, AFontThatIsNoFileIsRefusedWithoutReadingIt) {
     SCOPED_TRACE(row.item);
     Font font;
     std::string error;
+    const Watchdog watchdog(fifos);
     EXPECT_FALSE(font.load(row.file, 48, error));
     EXPECT_EQ(error, row.file + ": cannot read the font: " + row.said);
     EXPECT_FALSE(font.loaded());
@@ -359,27 +377,25 @@ TEST_F(HostileAssets, ASoundOrHeightsFileThatIsNoFileIsSaidByValidateAndLeftOutB
     std::string validateSaid;  // after "scene.yaml:"
     std::string runSaid;
   } rows[] = {
-      {"5 a FIFO for a sound",
-       sound("pipe.wav"),
+      {"5 a FIFO for a sound", sound("pipe.wav"),
        "5:15: field \"clip\" of AudioSource: the sound clip \"pipe.wav\": not a regular file but a FIFO",
        "sound clip \"pipe.wav\" (" + (dir / "content" / "pipe.wav").string() +
            "): not a regular file but a FIFO; it stays silent"},
-      {"5 a FIFO for heights",
-       ground("pipe.heights"),
-       "6:22: field \"heightsFile\" of TerrainCollider: the heights file \"pipe.heights\": not a regular file "
+      {"5 a FIFO for heights", ground("pipe.heights"),
+       "6:22: field \"heightsFile\" of TerrainCollider: the heights file \"pipe.heights\": not a regular "
+       "file "
        "but a FIFO",
        "pipe.heights\": not a regular file but a FIFO (3 x 3 samples); using a flat terrain"},
-      {"10 a 6 GB sparse WAV",
-       sound("huge.wav"),
-       "5:15: field \"clip\" of AudioSource: the sound clip \"huge.wav\": larger than 64 MiB, the most a sound "
+      {"10 a 6 GB sparse WAV", sound("huge.wav"),
+       "5:15: field \"clip\" of AudioSource: the sound clip \"huge.wav\": larger than 64 MiB, the most a "
+       "sound "
        "clip may have",
        "huge.wav): larger than 64 MiB, the most a sound clip may have; it stays silent"},
-      {"10 a 1 GB sparse heights file",
-       ground("huge.heights"),
-       "6:22: field \"heightsFile\" of TerrainCollider: the heights file \"huge.heights\": larger than 32 MiB",
+      {"10 a 1 GB sparse heights file", ground("huge.heights"),
+       "6:22: field \"heightsFile\" of TerrainCollider: the heights file \"huge.heights\": larger than 32 "
+       "MiB",
        "huge.heights\": larger than 32 MiB, the most a heights file may have"},
-      {"5 a folder for a sound",
-       sound("folder.wav"),
+      {"5 a folder for a sound", sound("folder.wav"),
        "5:15: field \"clip\" of AudioSource: the sound clip \"folder.wav\": this is a folder, not a file",
        "folder.wav): this is a folder, not a file; it stays silent"},
   };
@@ -390,7 +406,8 @@ TEST_F(HostileAssets, ASoundOrHeightsFileThatIsNoFileIsSaidByValidateAndLeftOutB
     const BinaryResult v = run({"validate", "--project", p, scene});
     EXPECT_EQ(v.exit, 1) << v.err;
     EXPECT_NE(v.err.find(scene + ":" + row.validateSaid), std::string::npos) << v.err;
-    const BinaryResult r = run({"run", "--project", p, "--frames", "3", "--prefs", (dir / "p.sqlite").string()});
+    const BinaryResult r =
+        run({"run", "--project", p, "--frames", "3", "--prefs", (dir / "p.sqlite").string()});
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_NE((r.out + r.err).find(row.runSaid), std::string::npos) << r.out << r.err;
     EXPECT_NE((r.out + r.err).find("prowl run: 3 frames at"), std::string::npos) << r.out << r.err;
@@ -533,12 +550,12 @@ TEST_F(HostileAssets, AssetPathsStayInsideTheContentFolder) {
   const auto rig = [](const std::string& field, const std::string& path) {
     const std::string look = field == "look" ? path : "looks/Zebra.yaml";
     const std::string clips = field == "clips" ? path : "clips/Prey.yaml";
-    return "  - name: Body\n    components:\n      - type: Rig\n        look: " + look + "\n        clips: " + clips +
-           "\n";
+    return "  - name: Body\n    components:\n      - type: Rig\n        look: " + look +
+           "\n        clips: " + clips + "\n";
   };
   const auto machine = [](const std::string& path) {
-    return "  - name: Body\n    components:\n      - type: AnimationStateMachine\n        controller: " + path +
-           "\n";
+    return "  - name: Body\n    components:\n      - type: AnimationStateMachine\n        controller: " +
+           path + "\n";
   };
   const auto sound = [](const std::string& path) {
     return "  - name: Speaker\n    components:\n      - type: AudioSource\n        clip: " + path + "\n";
@@ -548,28 +565,22 @@ TEST_F(HostileAssets, AssetPathsStayInsideTheContentFolder) {
     std::string objects;
     std::string said;  // after "scene.yaml:"; empty: accepted
   } rows[] = {
-      {"9 Rig.look absolute",
-       rig("look", "/etc/passwd"),
+      {"9 Rig.look absolute", rig("look", "/etc/passwd"),
        "5:15: field \"look\" of Rig: the path \"/etc/passwd\" is an absolute path"},
-      {"9 Rig.look climbing",
-       rig("look", "../outside.yaml"),
+      {"9 Rig.look climbing", rig("look", "../outside.yaml"),
        "5:15: field \"look\" of Rig: the path \"../outside.yaml\" leads out of the content folder"},
-      {"9 Rig.clips absolute",
-       rig("clips", "/etc/passwd"),
+      {"9 Rig.clips absolute", rig("clips", "/etc/passwd"),
        "6:16: field \"clips\" of Rig: the path \"/etc/passwd\" is an absolute path"},
-      {"9 Rig.clips climbing to the root",
-       rig("clips", climb + "etc/passwd"),
+      {"9 Rig.clips climbing to the root", rig("clips", climb + "etc/passwd"),
        "6:16: field \"clips\" of Rig: the path \"" + climb + "etc/passwd\" leads out of the content folder"},
-      {"9 AnimationStateMachine.controller climbing",
-       machine("../outside.yaml"),
+      {"9 AnimationStateMachine.controller climbing", machine("../outside.yaml"),
        "5:21: field \"controller\" of AnimationStateMachine: the path \"../outside.yaml\" leads out of the "
        "content folder"},
-      {"9 AudioSource.clip absolute",
-       sound("/dev/zero"),
+      {"9 AudioSource.clip absolute", sound("/dev/zero"),
        "5:15: field \"clip\" of AudioSource: the path \"/dev/zero\" is an absolute path"},
-      {"9 AudioSource.clip climbing",
-       sound("sounds/../../x.wav"),
-       "5:15: field \"clip\" of AudioSource: the path \"sounds/../../x.wav\" leads out of the content folder"},
+      {"9 AudioSource.clip climbing", sound("sounds/../../x.wav"),
+       "5:15: field \"clip\" of AudioSource: the path \"sounds/../../x.wav\" leads out of the content "
+       "folder"},
       {"a climb that comes back in", rig("clips", "clips/../clips/Mine.yaml"), ""},
   };
   for (const auto& row : rows) {
