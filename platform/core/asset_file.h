@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace prowl {
 
@@ -25,14 +26,21 @@ enum class AssetKind { Font, Sound, Heights, Texture, Look, Clips, Controller };
 // checked against it before any pixel is unpacked.
 inline constexpr int kMaxTextureSide = 4096;
 
+// The first test a texture's bytes meet, on its header alone: a PNG
+// signature, and an image header of at most kMaxTextureSide on each side.
+// False with `error` ("not a PNG image", "declares 16384 x 16384 pixels,
+// more than 4096 on a side") otherwise.
+bool textureHeaderAcceptable(std::string_view head, std::string& error);
+
 // Reads `path` whole into `bytes`; false with a reason fit to follow
 // "file: " ("no such file", "not a regular file but a FIFO", "larger than
 // 16 MiB, the most a texture may have") on any fault.
 bool readAsset(const std::string& path, AssetKind kind, std::string& bytes, std::string& error);
 
-// What `validate` asks without reading: true when `path` is missing (a
-// missing asset is allowed for) or a regular file within the cap; false
-// with a reason otherwise.
+// What `validate` asks without reading the whole file: true when `path` is
+// missing (a missing asset is allowed for) or a regular file within the
+// cap (and, for a texture, with a header that passes); false with a reason
+// otherwise.
 bool assetFileAcceptable(const std::string& path, AssetKind kind, std::string& error);
 
 }  // namespace prowl

@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
-bool isPng(std::string_view bytes) { return bytes.substr(0, kPngSignature.size()) == kPngSignature; }
-
 // The image reader grows its buffer by what each chunk's length claims
 // before it looks at the bytes, so a length that runs past the end of the
 // file would have it ask for gigabytes; such a file is damaged anyway.
@@ -37,10 +35,7 @@ bool decodeTexture(std::string_view bytes, TextureImage& out, std::string& error
     error = "larger than the image reader takes";
     return false;
   }
-  if (!isPng(bytes)) {
-    error = "not a PNG image";
-    return false;
-  }
+  if (!textureHeaderAcceptable(bytes, error)) return false;
   if (!chunksInside(bytes)) {
     error = "a damaged image: a chunk runs past the end of the file";
     return false;

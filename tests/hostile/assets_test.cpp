@@ -362,6 +362,7 @@ TEST_F(HostileAssets, ASoundOrHeightsFileThatIsNoFileIsSaidByValidateAndLeftOutB
   sparse("content/huge.wav", wavHeader(0xFFFFFFF0u), std::uintmax_t{6} << 30);
   sparse("content/huge.heights", "0 ", std::uintmax_t{1} << 30);
   fs::create_directories(dir / "content" / "folder.wav");
+  write("content/claims.png", png(16384, 16384, 4));
   const auto sound = [](const std::string& file) {
     return "  - name: Speaker\n    components:\n      - type: AudioSource\n        clip: " + file +
            "\n        playOnStart: true\n";
@@ -398,6 +399,13 @@ TEST_F(HostileAssets, ASoundOrHeightsFileThatIsNoFileIsSaidByValidateAndLeftOutB
       {"5 a folder for a sound", sound("folder.wav"),
        "5:15: field \"clip\" of AudioSource: the sound clip \"folder.wav\": this is a folder, not a file",
        "folder.wav): this is a folder, not a file; it stays silent"},
+      // A run without a window draws no texture; the drawn side is below.
+      {"10 a small PNG declaring 16384 x 16384",
+       "  - name: Paint\n    components:\n      - type: Material\n        mainTexture: claims.png\n",
+       "5:22: field \"mainTexture\" of Material: the texture \"claims.png\": declares 16384 x 16384 pixels, "
+       "more "
+       "than 4096 on a side",
+       ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.item);
@@ -409,7 +417,9 @@ TEST_F(HostileAssets, ASoundOrHeightsFileThatIsNoFileIsSaidByValidateAndLeftOutB
     const BinaryResult r =
         run({"run", "--project", p, "--frames", "3", "--prefs", (dir / "p.sqlite").string()});
     EXPECT_EQ(r.exit, 0) << r.err;
-    EXPECT_NE((r.out + r.err).find(row.runSaid), std::string::npos) << r.out << r.err;
+    if (!row.runSaid.empty()) {
+      EXPECT_NE((r.out + r.err).find(row.runSaid), std::string::npos) << r.out << r.err;
+    }
     EXPECT_NE((r.out + r.err).find("prowl run: 3 frames at"), std::string::npos) << r.out << r.err;
   }
 }
@@ -502,6 +512,27 @@ TEST_F(HostileAssets, SizeCapsAreCheckedBeforeAnythingIsRead) {
     EXPECT_FALSE(read);
     EXPECT_EQ(error, row.said);
   }
+}
+
+// As a player meets it: the panel is drawn without the texture, at once.
+TEST_F(HostileAssets, ATextureDeclaringAHugeImageIsDrawnWithoutIt) {
+  if (const std::string problem = GlWindow::displayProblem(); !problem.empty())
+    GTEST_SKIP() << "nothing to draw on here: " << problem;
+  write("content/claims.png", png(16384, 16384, 4));
+  const std::string p = project(
+      "  - name: Sun\n    components:\n      - type: Light\n"
+      "  - name: View\n    position: [0, 1, -5]\n    components:\n      - type: Camera\n"
+      "  - name: Paint\n    components:\n      - type: Material\n        mainTexture: claims.png\n"
+      "  - name: Panel\n    position: [0, 1, 0]\n    components:\n      - type: BoxCollider\n"
+      "        size: [1.6, 1.6, 0.2]\n      - type: Surface\n        materials: [Paint]\n");
+  const BinaryResult r =
+      run({"play", "--project", p, "--hidden", "--width", "320", "--height", "180", "--fixed-fps", "30",
+           "--frames", "5", "--prefs", (dir / "prefs.sqlite").string()});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.err.find("texture \"claims.png\" (" + (dir / "content" / "claims.png").string() +
+                       "): declares 16384 x 16384 pixels, more than 4096 on a side; drawn without it"),
+            std::string::npos)
+      << r.err;
 }
 
 // A heights file is whitespace-separated finite numbers, exactly as many as
