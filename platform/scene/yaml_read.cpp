@@ -104,8 +104,8 @@ bool readText(const std::string& path, FileErrors& errors, std::string& text,
               std::optional<AssetKind> kind = std::nullopt) {
   if (const auto held = heldTexts().find(path); held != heldTexts().end()) {
     text = held->second.text;
-  } else if (std::string error;
-             kind ? !readAsset(path, *kind, text, error) : !readRegularFile(path, kMaxTextFileBytes, text, error)) {
+  } else if (std::string error; kind ? !readAsset(path, *kind, text, error)
+                                     : !readRegularFile(path, kMaxTextFileBytes, text, error)) {
     errors.addFile(error);
     return false;
   }
