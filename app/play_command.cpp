@@ -115,6 +115,7 @@ void printPlayHelp(std::ostream& out) {
          "  sleep, wake         Z                    right trigger\n"
          "  roar, hush          Q                    left stick press\n"
          "  pause               escape               start or back\n"
+         "  resume (paused)     Enter\n"
          "  screenshot          L\n"
          "\n"
          "Without a display (no DISPLAY or WAYLAND_DISPLAY, or one that gives no GL\n"

@@ -8,7 +8,7 @@
 #include "platform/anim/animation_controller.h"
 #include "platform/anim/body_look.h"
 #include "platform/anim/rig_clips.h"
-#include "platform/core/file_read.h"
+#include "platform/core/asset_file.h"
 #include "platform/core/log.h"
 #include "platform/render/gl/shape_rules.h"
 #include "platform/scene/scene_file.h"
@@ -72,7 +72,7 @@ bool isShapeRulesFile(const std::string& file) {
 std::vector<SceneError> checkLookFile(const std::string& file, bool shapeRules) {
   std::vector<SceneError> errors;
   std::string text, error;
-  if (!readRegularFile(file, kMaxTextFileBytes, text, error)) {
+  if (!readAsset(file, AssetKind::Look, text, error)) {
     errors.push_back({file, 0, 0, "", error});
     return errors;
   }

@@ -19,7 +19,8 @@ BUILD_DIR=${BUILD_DIR:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
 FUZZ_PARALLEL=${FUZZ_PARALLEL:-$JOBS}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_scene_file fuzz_anim_controller fuzz_state_machine fuzz_rig_files fuzz_run_script fuzz_prefs_open fuzz_navmesh_cache)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_scene_file fuzz_anim_controller fuzz_state_machine fuzz_rig_files fuzz_run_script fuzz_prefs_open
+  fuzz_navmesh_cache fuzz_font fuzz_wav fuzz_png fuzz_heights)
 
 # Warnings are gated by tools/test.sh with the project's own compiler.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -79,6 +80,42 @@ for f in "$caches"/prowl/navmesh/*.navmesh; do
     { printf "\\$(printf %o "$mode")"; cat "$f"; } >"$seeds/fuzz_navmesh_cache/$mode-$(basename "$f")"
   done
 done
+
+# Small fonts of a few glyphs each (a shipped font of thousands takes
+# milliseconds to bake, which would hold the target to a few hundred runs a
+# second), and the shipped icon font, which has no letters of its own.
+mkdir -p "$seeds/fuzz_font"
+./tools/fuzz-seed-font.py "$seeds/fuzz_font/simple.ttf"
+./tools/fuzz-seed-font.py "$seeds/fuzz_font/compound.ttf" --compound
+cp /usr/share/fonts/truetype/fork-awesome/forkawesome-webfont.ttf "$seeds/fuzz_font/"
+seed_from fuzz_wav content/sounds
+# Small images of each colour type and bit depth the decoder meets, made
+# here, since the shipped content has no texture file of its own.
+mkdir -p "$seeds/fuzz_png"
+python3 - "$seeds/fuzz_png" <<'PY'
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+def png(name, w, h, depth, colour, channels, palette=b""):
+    row = bytes((x * 37 + y * 11) % 256 for x in range((w * channels * depth + 7) // 8) for y in [0])
+    raw = b"".join(bytes([y % 5]) + row for y in range(h))
+    body = chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, colour, 0, 0, 0))
+    if palette:
+        body += chunk(b"PLTE", palette)
+    body += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    open(f"{sys.argv[1]}/{name}.png", "wb").write(b"\x89PNG\r\n\x1a\n" + body)
+png("rgba8", 16, 16, 8, 6, 4)
+png("rgb8", 12, 7, 8, 2, 3)
+png("grey1", 9, 9, 1, 0, 1)
+png("greyalpha16", 5, 3, 16, 4, 2)
+png("palette4", 8, 8, 4, 3, 1, bytes(range(48)))
+PY
+# Heights files behind the byte that picks the terrain's samples per edge:
+# the pond fixture's 5 x 5 (byte 3), and 33 x 33 made here (byte 31).
+mkdir -p "$seeds/fuzz_heights"
+{ printf "\\003"; cat tests/fixtures/physics/pond.heights; } >"$seeds/fuzz_heights/pond"
+python3 -c "print('\\n'.join(' '.join(f'{(x * y) % 17 - 8.25:g}' for x in range(33)) for y in range(33)))" |
+  { printf "\\037"; cat; } >"$seeds/fuzz_heights/hills"
 
 # Options of one target. A scene's cost grows with its length, and the
 # first 2 KiB of a level already reach its prefabs, objects, fields and

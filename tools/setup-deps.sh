@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libyaml-cpp-dev libyaml-dev libfyaml-dev libsqlite3-dev zlib1g-dev libbullet-dev librecast-dev libopenal-dev
-  libsdl2-dev libgl-dev libgl1-mesa-dri libglx-mesa0 libstb-dev fonts-dejavu-core fonts-fork-awesome
+  libsdl2-dev libgl-dev libgl1-mesa-dri libglx-mesa0 libstb-dev libfreetype-dev fonts-dejavu-core fonts-fork-awesome
   xvfb xauth python3
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-14 clang-tidy-14 libclang-rt-14-dev

@@ -45,6 +45,10 @@ add_library(prowl_stb STATIC "${CMAKE_SOURCE_DIR}/web/stb_parts.c")
 target_include_directories(prowl_stb SYSTEM PRIVATE "${STB_INCLUDE_DIR}")
 target_compile_options(prowl_stb PRIVATE -w)
 set(STB_LIBRARY prowl_stb)
+# Emscripten's FreeType port is downloaded when first linked, which this
+# build cannot do; the page reads only the two fonts shipped in its own data
+# file, so the font module keeps stb's reader there (platform/ui/font.cpp).
+set(PROWL_FONT_LIBRARY "")
 
 add_subdirectory(platform)
 add_subdirectory(game)

@@ -28,8 +28,10 @@ HudScreen hudScreen(Engine& engine) {
   HudScreen s;
   if (const PointerRouter* p = engine.system<PointerRouter>();
       p && p->screenWidth() > 0 && p->screenHeight() > 0) {
-    s.width = p->screenWidth();
-    s.height = p->screenHeight();
+    // In layout units, as the HUD is laid out: on a dense phone a pixel is
+    // less than one of them.
+    s.width = p->layoutWidth();
+    s.height = p->layoutHeight();
   }
   return s;
 }

@@ -576,7 +576,7 @@ std::shared_ptr<const AnimationController> loadControllerFile(const std::string&
   errors.clear();
   FileErrors fe(path, errors);
   YAML::Node root;
-  if (!yaml_read::loadFile(path, fe, root)) return nullptr;
+  if (!yaml_read::loadFile(path, fe, root, AssetKind::Controller)) return nullptr;
   auto c = finish(root, fe);
   sortErrors(errors);
   return c;

@@ -70,17 +70,22 @@ const AnimationController* AnimationStateMachine::controller() const {
 }
 
 std::string AnimationStateMachine::resolvedPath() const {
-  std::filesystem::path p(controllerFile_);
-  if (p.is_absolute()) return controllerFile_;
   Engine* e = object().engine();
-  return e ? e->project().resolve(controllerFile_) : controllerFile_;
+  if (!e) return controllerFile_;
+  std::string why;
+  std::string path = e->project().assetFile(controllerFile_, why);
+  if (path.empty() && reportOnce('p', controllerFile_))
+    Log::error("AnimationStateMachine on \"" + object().path() + "\": the controller \"" + controllerFile_ +
+               "\" " + why + "; it is not read");
+  return path;
 }
 
 bool AnimationStateMachine::ensureBound() const {
   if (bound_ && boundFile_ == controllerFile_) return controller_ != nullptr;
   if (!controller_ || controller_->file != controllerFile_) {
     controller_.reset();
-    if (!controllerFile_.empty()) controller_ = sharedController(resolvedPath());
+    if (!controllerFile_.empty())
+      if (const std::string path = resolvedPath(); !path.empty()) controller_ = sharedController(path);
   }
   bound_ = true;
   boundFile_ = controllerFile_;

@@ -88,6 +88,7 @@ class AnimationStateMachine : public Component {
 
   static void describe(ClassBuilder<AnimationStateMachine>& c) {
     c.field("controller", &AnimationStateMachine::controllerFile_)
+        .contentFile(AssetKind::Controller)
         .field("playbackSpeed", &AnimationStateMachine::playbackSpeed)
         .field("rootMotion", &AnimationStateMachine::rootMotion)
         .field("unscaledTime", &AnimationStateMachine::unscaledTime)

@@ -74,7 +74,7 @@ std::shared_ptr<const BodyLook> read(const std::string* text, const std::string&
   errors.clear();
   yaml_read::FileErrors fe(file, errors);
   YAML::Node root;
-  if (!rig_yaml::load(fe, text, file, root)) return nullptr;
+  if (!rig_yaml::load(fe, text, file, AssetKind::Look, root)) return nullptr;
   if (!root.IsMap()) {
     fe.add(root.Mark(), "",
            "expected a map of a body's proportions and colours, got " + yaml_read::describe(root));

@@ -44,11 +44,15 @@ void Rig::onCreate() {
   if (look_) compose(Pose{});
 }
 
-std::string Rig::resolve(const std::string& file) const {
-  std::filesystem::path p(file);
-  if (p.is_absolute()) return file;
+std::string Rig::resolve(const std::string& field, const std::string& file) const {
   Engine* e = object().engine();
-  return e ? e->project().resolve(file) : file;
+  if (!e) return file;
+  std::string why;
+  std::string path = e->project().assetFile(file, why);
+  if (path.empty())
+    Log::error("Rig on \"" + object().path() + "\": " + field + " \"" + file + "\" " + why +
+               "; it is not read");
+  return path;
 }
 
 bool Rig::ensureLoaded() const {
@@ -58,8 +62,10 @@ bool Rig::ensureLoaded() const {
     Log::error("Rig on \"" + object().path() + "\": it needs a look and a clips file");
     return false;
   }
-  look_ = sharedBodyLook(resolve(look));
-  clips_ = sharedRigClips(resolve(clips));
+  // A path refused counts as a file that is not there.
+  const std::string lookFile = resolve("look", look), clipsFile = resolve("clips", clips);
+  if (!lookFile.empty()) look_ = sharedBodyLook(lookFile);
+  if (!clipsFile.empty()) clips_ = sharedRigClips(clipsFile);
   if (look_) skeleton_ = skeletonOf(*look_);
   return look_ && clips_;
 }

@@ -69,7 +69,9 @@ class Rig : public Component {
 
   static void describe(ClassBuilder<Rig>& c) {
     c.field("look", &Rig::look)
+        .contentFile(AssetKind::Look)
         .field("clips", &Rig::clips)
+        .contentFile(AssetKind::Clips)
         .field("offset", &Rig::offset)
         .field("foreLeftReach", &Rig::foreLeftReach)
         .field("foreRightReach", &Rig::foreRightReach);
@@ -93,7 +95,8 @@ class Rig : public Component {
   };
 
   bool ensureLoaded() const;
-  [[nodiscard]] std::string resolve(const std::string& file) const;
+  // The file `file` (the field `field`) names; empty, logged, when refused.
+  [[nodiscard]] std::string resolve(const std::string& field, const std::string& file) const;
   void measureGround(double dt);
   [[nodiscard]] GaitMix gaitMix() const;
   // A state's clip, or the one its "instead" names while that parameter is up.

@@ -104,11 +104,25 @@ class Reader {
       fe_.add(valueMark(key, v), "base", "too many bases in a row (does a file name itself?)");
       return;
     }
-    const std::string path = (std::filesystem::path(fe_.file()).parent_path() / v.Scalar()).string();
+    // A base is content like the file that names it: beside it or below,
+    // never reached by an absolute path or a climb out of its folder.
+    const std::filesystem::path written(v.Scalar());
+    if (written.is_absolute() || written.has_root_name() || written.has_root_directory()) {
+      fe_.add(valueMark(key, v), "base",
+              "\"" + v.Scalar() + "\" is an absolute path; a base is named from the clip file's folder");
+      return;
+    }
+    for (const std::filesystem::path& part : written)
+      if (part == "..") {
+        fe_.add(valueMark(key, v), "base",
+                "\"" + v.Scalar() + "\" leads out of the clip file's folder; a base lies in it or below it");
+        return;
+      }
+    const std::string path = (std::filesystem::path(fe_.file()).parent_path() / written).string();
     std::vector<SceneError> baseErrors;
     yaml_read::FileErrors be(path, baseErrors);
     YAML::Node root;
-    if (rig_yaml::load(be, nullptr, path, root)) Reader(be, depth_ + 1).read(root, out);
+    if (rig_yaml::load(be, nullptr, path, AssetKind::Clips, root)) Reader(be, depth_ + 1).read(root, out);
     if (!baseErrors.empty())
       fe_.add(valueMark(key, v), "base", "the base file has faults; the first: " + baseErrors.front().text());
   }
@@ -276,7 +290,7 @@ std::shared_ptr<const RigClips> read(const std::string* text, const std::string&
   errors.clear();
   yaml_read::FileErrors fe(file, errors);
   YAML::Node root;
-  if (!rig_yaml::load(fe, text, file, root)) return nullptr;
+  if (!rig_yaml::load(fe, text, file, AssetKind::Clips, root)) return nullptr;
   auto clips = std::make_shared<RigClips>();
   clips->file = file;
   Reader(fe, 0).read(root, *clips);

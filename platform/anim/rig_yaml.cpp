@@ -77,8 +77,9 @@ void unknownKey(yaml_read::FileErrors& errors, const YAML::Node& key,
   errors.add(key.Mark(), key.Scalar(), std::string("not a key of ") + of + hint);
 }
 
-bool load(yaml_read::FileErrors& errors, const std::string* text, const std::string& path, YAML::Node& root) {
-  if (!text) return yaml_read::loadFile(path, errors, root);
+bool load(yaml_read::FileErrors& errors, const std::string* text, const std::string& path, AssetKind kind,
+          YAML::Node& root) {
+  if (!text) return yaml_read::loadFile(path, errors, root, kind);
   try {
     root = yaml_read::loadNodes(*text);
   } catch (const YAML::Exception& e) {

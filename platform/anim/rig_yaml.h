@@ -27,8 +27,10 @@ std::optional<int> choice(yaml_read::FileErrors& errors, const YAML::Node& key, 
 // Reports a key that is not one of `allowed`, with a likely spelling.
 void unknownKey(yaml_read::FileErrors& errors, const YAML::Node& key,
                 const std::vector<std::string_view>& allowed, const char* of);
-// Parses `text` (or reads `path` when text is null) into `root`; false with
-// the fault reported when it is not valid YAML or cannot be read.
-bool load(yaml_read::FileErrors& errors, const std::string* text, const std::string& path, YAML::Node& root);
+// Parses `text` (or reads `path`, a file of `kind`, when text is null) into
+// `root`; false with the fault reported when it is not valid YAML or cannot
+// be read.
+bool load(yaml_read::FileErrors& errors, const std::string* text, const std::string& path, AssetKind kind,
+          YAML::Node& root);
 
 }  // namespace prowl::rig_yaml

@@ -1,11 +1,12 @@
 #include "platform/audio/audio_clip.h"
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <span>
 #include <unordered_map>
 
+#include "platform/core/asset_file.h"
 #include "platform/core/log.h"
+#include "platform/core/project.h"
 
 namespace prowl {
 namespace {
@@ -18,7 +19,7 @@ struct NameHash {
 };
 
 struct ClipCache {
-  std::string root;
+  ProjectSettings project;  // only its content root
   std::unordered_map<std::string, std::shared_ptr<const AudioClip>, NameHash, std::equal_to<>> clips;
 };
 
@@ -32,15 +33,19 @@ std::uint32_t le32(const unsigned char* p) {
 }
 std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+constexpr int kLowestRate = 1000;
+constexpr int kHighestRate = 384000;
+
 }  // namespace
 
 bool readWav(const std::string& path, AudioClip& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open the file";
-    return false;
-  }
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  return readAsset(path, AssetKind::Sound, bytes, error) && parseWav(bytes, out, error);
+}
+
+bool parseWav(std::string_view bytes, AudioClip& out, std::string& error) {
+  const auto* base = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::span<const unsigned char> data(base, bytes.size());
   if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
       std::memcmp(data.data() + 8, "WAVE", 4) != 0) {
     error = "not a WAV file";
@@ -68,10 +73,21 @@ bool readWav(const std::string& path, AudioClip& out, std::string& error) {
     }
     pos += 8 + size + (size & 1);
   }
-  if (format != 1 || (bits != 16 && bits != 8) || channels < 1 || channels > 2 || rate <= 0 || !pcm) {
+  if (format != 1 || (bits != 16 && bits != 8) || channels < 1 || channels > 2 || !pcm) {
     error = "only 8- or 16-bit PCM WAV with one or two channels is supported";
     return false;
   }
+  // The mixer steps through a clip at its rate over the output's; a rate
+  // far outside what recorders write would make one output sample skip
+  // a whole clip, or stretch one sample over minutes.
+  if (rate < kLowestRate || rate > kHighestRate) {
+    error = "a sample rate of " + std::to_string(rate) + " Hz is outside " + std::to_string(kLowestRate) +
+            " to " + std::to_string(kHighestRate);
+    return false;
+  }
+  // A last frame with a channel missing is dropped, so every frame is whole.
+  const std::size_t frameBytes = static_cast<std::size_t>(channels) * static_cast<std::size_t>(bits / 8);
+  pcmBytes -= pcmBytes % frameBytes;
   out.sampleRate = rate;
   out.channels = channels;
   out.samples.clear();
@@ -94,18 +110,22 @@ std::shared_ptr<const AudioClip> AudioClips::get(std::string_view file) {
   std::string key(file);
   auto clip = std::make_shared<AudioClip>();
   clip->file = key;
-  std::filesystem::path path(key);
-  if (path.is_relative() && !c.root.empty()) path = std::filesystem::path(c.root) / path;
+  // A clip is content: a path out of the content folder plays nothing, as
+  // a missing one does, and its file is never opened.
+  std::string why;
+  const std::string path = c.project.assetFile(key, why);
   std::string error;
-  if (!readWav(path.string(), *clip, error)) {
-    Log::error("sound clip \"" + key + "\" (" + path.string() + "): " + error + "; it stays silent");
+  if (path.empty()) {
+    Log::error("sound clip \"" + key + "\" " + why + "; it stays silent");
+  } else if (!readWav(path, *clip, error)) {
+    Log::error("sound clip \"" + key + "\" (" + path + "): " + error + "; it stays silent");
     clip->samples.clear();
   }
   c.clips.emplace(key, clip);
   return clip;
 }
 
-void AudioClips::setContentRoot(std::string root) { cache().root = std::move(root); }
+void AudioClips::setContentRoot(std::string root) { cache().project.contentRoot = std::move(root); }
 void AudioClips::clear() { cache().clips.clear(); }
 
 }  // namespace prowl

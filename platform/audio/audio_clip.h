@@ -32,7 +32,10 @@ class AudioClips {
   static void clear();
 };
 
-// Reads a 16-bit or 8-bit PCM WAV file; false with `error` set when it cannot.
+// Reads a 16-bit or 8-bit PCM WAV file (within the sound clip's size cap);
+// false with `error` set when it cannot.
 bool readWav(const std::string& path, AudioClip& out, std::string& error);
+// The same for the bytes of one already read.
+bool parseWav(std::string_view bytes, AudioClip& out, std::string& error);
 
 }  // namespace prowl

@@ -77,6 +77,7 @@ void AudioSource::onFrame() {
 
 void AudioSource::describe(ClassBuilder<AudioSource>& c) {
   c.field("clip", &AudioSource::clip)
+      .contentFile(AssetKind::Sound)
       .field("volume", &AudioSource::volume)
       .field("pitch", &AudioSource::pitch)
       .field("loop", &AudioSource::loop)

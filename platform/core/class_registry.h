@@ -23,6 +23,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -30,6 +31,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/asset_file.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -93,6 +95,9 @@ struct FieldInfo {
   // Int fields holding an enumeration: the names a scene file writes, in
   // the order of their values 0, 1, ...; empty for plain numbers.
   std::vector<std::string> choices;
+  // String fields that name a file of the content: scene files may only
+  // point them inside the content folder.
+  std::optional<AssetKind> asset;
 };
 
 struct MethodInfo {
@@ -175,6 +180,13 @@ class ClassBuilder {
   ClassBuilder& atMost(int most, const char* why) {
     cls_.fields.back().most = most;
     cls_.fields.back().why = why;
+    return *this;
+  }
+
+  // Marks the string field just added as naming a file of `kind` in the
+  // content folder.
+  ClassBuilder& contentFile(AssetKind kind) {
+    cls_.fields.back().asset = kind;
     return *this;
   }
 

@@ -64,4 +64,20 @@ std::string ProjectSettings::contentFile(const std::string& written, std::string
   return (root / path).string();
 }
 
+std::string ProjectSettings::assetFile(const std::string& written, std::string& why) const {
+  if (contentRoot.empty()) return written;
+  const fs::path path(written);
+  if (path.is_absolute()) {
+    why = "is an absolute path; content paths are relative to the content folder";
+    return {};
+  }
+  std::error_code ec;
+  const fs::path rootAbsolute = fs::absolute(contentRoot, ec).lexically_normal();
+  if (ec || !inside((rootAbsolute / path).lexically_normal(), rootAbsolute)) {
+    why = "leads out of the content folder";
+    return {};
+  }
+  return (fs::path(contentRoot) / path).string();
+}
+
 }  // namespace prowl

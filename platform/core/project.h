@@ -39,6 +39,14 @@ struct ProjectSettings {
   // segments or through a link: a scene must not make the game read (and
   // echo in its errors) files that are not its content.
   [[nodiscard]] std::string contentFile(const std::string& written, std::string& why) const;
+  // The file a component's asset field (a look, clips, a controller, a
+  // sound, heights, a texture) names, joined to contentRoot; empty, with
+  // `why`, when it is absolute or its ".." segments climb out. Links inside
+  // the content folder are its owner's and are followed (a project may link
+  // in its sounds or controllers); the asset reader reads only regular
+  // files and each kind's size cap. In a scene built in code, with no
+  // content folder, the path as written.
+  [[nodiscard]] std::string assetFile(const std::string& written, std::string& why) const;
 };
 
 }  // namespace prowl

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/physics/bullet_body.h"
+#include "platform/physics/heights_file.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 
@@ -296,6 +296,7 @@ void TerrainCollider::describe(ClassBuilder<TerrainCollider>& c) {
       .atMost(kMostSamples, "the memory grows with its square")
       .field("heights", &TerrainCollider::heights)
       .field("heightsFile", &TerrainCollider::heightsFile)
+      .contentFile(AssetKind::Heights)
       .field("generator", &TerrainCollider::generator)
       .field("amplitude", &TerrainCollider::amplitude)
       .field("wavelength", &TerrainCollider::wavelength)
@@ -338,29 +339,19 @@ void TerrainCollider::resolveHeights() const {
   if (!heightsFile.empty()) {
     Engine* e = object().engine();
     std::string why;
-    const std::string path = e ? e->project().contentFile(heightsFile, why) : heightsFile;
+    const std::string path = e ? e->project().assetFile(heightsFile, why) : heightsFile;
     if (path.empty()) {
       Log::error(where(*this) + ": heightsFile \"" + heightsFile + "\" " + why + "; using a flat terrain");
       return;
     }
-    std::ifstream in(path);
-    if (!in) {
-      Log::error(where(*this) + ": cannot read heightsFile \"" + path + "\"; using a flat terrain");
-      return;
-    }
     std::vector<float> read;
-    read.reserve(want);
-    float h = 0;
-    while (in >> h) read.push_back(h);
-    if (!in.eof()) {
-      Log::error(where(*this) + ": heightsFile \"" + path + "\" has something other than a number after " +
-                 std::to_string(read.size()) + " heights; using a flat terrain");
+    std::string error;
+    if (!readHeightsFile(path, want, read, error)) {
+      Log::error(where(*this) + ": heightsFile \"" + path + "\": " + error + " (" + std::to_string(n) +
+                 " x " + std::to_string(n) + " samples); using a flat terrain");
       return;
     }
-    if (read.size() == want)
-      resolved_ = std::move(read);
-    else
-      wrongCount("heightsFile \"" + path + "\"", read.size());
+    resolved_ = std::move(read);
     return;
   }
   const float cell = size / static_cast<float>(n - 1);

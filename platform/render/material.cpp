@@ -90,6 +90,7 @@ void Material::describe(ClassBuilder<Material>& c) {
       .field("tint", &Material::tint)
       .field("emissionColor", &Material::emissionColor)
       .field("mainTexture", &Material::mainTexture)
+      .contentFile(AssetKind::Texture)
       .field("emissionMap", &Material::emissionMap)
       .field("zWrite", &Material::zWrite)
       .field("keywords", &Material::keywords);

@@ -145,6 +145,7 @@ std::vector<SceneError> validateSceneFile(const std::string& path, const Project
     for (const SceneEntry& e : *list)
       if (name.empty() && same(e.file)) name = e.name;
   SceneReader reader(project);
+  reader.checkAssetFiles();
   reader.read(path, FileKind::Either, name);
   return reader.errors();
 }

@@ -44,6 +44,11 @@ class SceneReader {
   // when not empty, must match the file's own "scene:" key if it has one.
   // False when anything is wrong.
   bool read(const std::string& path, FileKind kind, const std::string& sceneName);
+  // Also looks at the files that asset fields name (without reading them):
+  // one that is there must be a regular file within its kind's cap. For
+  // validate; a load leaves that to the loaders, where a refused file is a
+  // missing one.
+  void checkAssetFiles() { checkAssetFiles_ = true; }
   // Every fault, by file (in the order the files were opened), then position.
   [[nodiscard]] std::vector<SceneError> errors() const;
   [[nodiscard]] Plan& plan() { return plan_; }
@@ -67,6 +72,8 @@ class SceneReader {
   bool readBinding(yaml_read::Node node, Ctx ctx, const std::string& label, BindingDesc& out);
   std::optional<RefPath> readRef(yaml_read::Node key, yaml_read::Node value, Ctx ctx,
                                  const std::string& label);
+  void checkContentPath(const FieldInfo& field, const std::string& written, const YAML::Mark& at,
+                        yaml_read::FileErrors& errors, const std::string& label);
   const PrefabFile* usePrefab(std::string_view written, const YAML::Mark& at, Ctx ctx);
   yaml_read::FileErrors& openFile(const std::string& path);
 
@@ -84,6 +91,7 @@ class SceneReader {
   bool fits(const ComponentClass& cls, const RefType& type);
 
   const ProjectSettings& project_;
+  bool checkAssetFiles_ = false;
   std::vector<SceneError> errors_;
   std::deque<yaml_read::FileErrors> files_;
   std::map<std::string, std::unique_ptr<PrefabFile>> prefabs_;     // by resolved path

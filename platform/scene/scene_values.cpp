@@ -13,6 +13,22 @@
 
 namespace prowl::scene_read {
 
+void SceneReader::checkContentPath(const FieldInfo& field, const std::string& written, const YAML::Mark& at,
+                                   FileErrors& errors, const std::string& label) {
+  // As a prefab's path: content names content, so a scene cannot make the
+  // game read (and echo in its errors) a file of someone else's.
+  std::string why;
+  const std::string file = project_.assetFile(written, why);
+  if (file.empty()) {
+    errors.add(at, label, "the path \"" + written + "\" " + why);
+    return;
+  }
+  std::string error;
+  if (checkAssetFiles_ && !assetFileAcceptable(file, *field.asset, error))
+    errors.add(at, label,
+               std::string("the ") + assetKindName(*field.asset) + " \"" + written + "\": " + error);
+}
+
 bool SceneReader::readValue(const FieldInfo& field, Node key, Node value, Ctx ctx, ValueDesc& out) {
   FileErrors& errors = *ctx.errors;
   const std::size_t before = errors.count();
@@ -54,7 +70,10 @@ bool SceneReader::readValue(const FieldInfo& field, Node key, Node value, Ctx ct
       if (auto f = readFloat(value, at, errors, label)) out.literal = *f;
       break;
     case FieldKind::String:
-      if (auto t = readText(key, value, errors, label)) out.literal = std::move(*t);
+      if (auto t = readText(key, value, errors, label)) {
+        if (field.asset && !t->empty()) checkContentPath(field, *t, at, errors, label);
+        out.literal = std::move(*t);
+      }
       break;
     case FieldKind::Vec3:
       if (auto v = readVec3(key, value, errors, label)) out.literal = *v;

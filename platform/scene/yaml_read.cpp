@@ -100,10 +100,12 @@ std::map<std::string, Held, std::less<>>& heldTexts() {
 
 // The whole file in memory (the parser reads from a buffer);
 // false, with the fault reported, when it is missing or cannot be read.
-bool readText(const std::string& path, FileErrors& errors, std::string& text) {
+bool readText(const std::string& path, FileErrors& errors, std::string& text,
+              std::optional<AssetKind> kind = std::nullopt) {
   if (const auto held = heldTexts().find(path); held != heldTexts().end()) {
     text = held->second.text;
-  } else if (std::string error; !readRegularFile(path, kMaxTextFileBytes, text, error)) {
+  } else if (std::string error; kind ? !readAsset(path, *kind, text, error)
+                                     : !readRegularFile(path, kMaxTextFileBytes, text, error)) {
     errors.addFile(error);
     return false;
   }
@@ -143,9 +145,9 @@ bool loadFile(const std::string& path, FileErrors& errors, Tree& out) {
   return true;
 }
 
-bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out) {
+bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out, std::optional<AssetKind> kind) {
   std::string text;
-  if (!readText(path, errors, text)) return false;
+  if (!readText(path, errors, text, kind)) return false;
   try {
     out = loadNodes(text);
   } catch (const YAML::DeepRecursion& e) {

@@ -13,6 +13,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "platform/core/asset_file.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/yaml_tree.h"
 
@@ -44,7 +45,10 @@ void dropHeldTexts();
 // Reads and parses a file (or its held text); false (with the fault
 // reported) when it cannot be opened or is not valid YAML.
 bool loadFile(const std::string& path, FileErrors& errors, Tree& out);
-bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out);
+// With `kind`, the file is one of the assets (a look, a clip file, a
+// controller) and is held to that kind's size cap.
+bool loadFile(const std::string& path, FileErrors& errors, YAML::Node& out,
+              std::optional<AssetKind> kind = std::nullopt);
 // YAML::Load, after refusing what a Tree refuses: yaml-cpp shares an alias's
 // node as well, but a walk over its nodes visits every use, so a short file
 // of aliases naming aliases would take minutes and gigabytes to read. Throws

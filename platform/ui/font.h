@@ -1,5 +1,6 @@
-// Text for the user interface: one TrueType font baked into a coverage atlas
-// once at start, then laid out into glyph quads of the UI draw list.
+// Text for the user interface: one TrueType or OpenType font, read by
+// FreeType, baked into a coverage atlas once at start, then laid out into
+// glyph quads of the UI draw list.
 //
 // The atlas holds printable ASCII and Latin-1 at one pixel height; other
 // sizes scale those glyphs. An optional second font (an icon font) fills the
@@ -30,8 +31,13 @@ class Font {
   // Bakes the font at `pixelHeight`, with the symbols `fallback` has that
   // `ttf` lacks (none when `fallback` is empty); false with `error` naming
   // the file and what went wrong. A font that failed to load lays out nothing.
+  // A font that cannot be read (a folder, a FIFO, one over the font's size
+  // cap) or that the font reader refuses or cannot draw gives "not a usable
+  // font" or the reading fault, and the font stays unloaded.
   bool load(const std::filesystem::path& ttf, float pixelHeight, std::string& error,
             const std::filesystem::path& fallback = {});
+  // The same for a font already in memory, without a fallback.
+  bool loadFromMemory(std::string bytes, float pixelHeight, std::string& error);
   [[nodiscard]] bool loaded() const { return !atlas_.empty(); }
 
   [[nodiscard]] int atlasWidth() const { return atlasWidth_; }
@@ -62,6 +68,10 @@ class Font {
   static constexpr int kCount = 256 - kFirst;
   [[nodiscard]] const Glyph& glyph(std::uint32_t codepoint) const;
   [[nodiscard]] float lineWidth(std::string_view line, float scale) const;
+  // Renders and packs the glyphs of open faces into the atlas.
+  template <class FaceType>
+  bool bake(const std::filesystem::path& ttf, const std::filesystem::path& fallback, const FaceType& own,
+            const FaceType* borrowed, float pixelHeight, std::string& error);
 
   std::array<Glyph, kCount> glyphs_{};
   // Symbols beyond Latin-1, sorted by code point for a binary search.

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/anim/animation_controller.h"
+#include "platform/anim/animation_state_machine.h"
+#include "platform/core/log.h"
 
 #include "flow/flow_rig.h"
 
@@ -36,6 +41,13 @@ TEST(Menu, TakesInputOnlyWhileItsMachineIsInTheOpenState) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.panel);
     Game game("Panels");
+    std::vector<SceneError> faults;
+    game.get<AnimationStateMachine>("Canvas/Banner")
+        .setController(loadControllerFile(fixture("Blink.yaml"), faults));
+    ASSERT_TRUE(faults.empty());
+    // Until then the banner had no controller, and said so.
+    EXPECT_TRUE(Log::mentions("Canvas/Banner\": no controller file is set"));
+    Log::clear();
     // Frozen as in a pause: panels run on real time and open all the same.
     game.engine().clock().setScale(GameManager::kFrozenTimeScale);
     game.frames(2);

@@ -453,7 +453,7 @@ TEST(Font, IconsComeFromTheIconFontGlyphByGlyphBesideTheWordsOfTheTextFont) {
   Font broken;
   EXPECT_FALSE(broken.load(PROWL_FONT_FILE, 32, error, PROWL_TEST_FIXTURES "/ui/drawing.yaml"));
   EXPECT_NE(error.find("drawing.yaml"), std::string::npos) << error;
-  EXPECT_NE(error.find("not a TrueType font"), std::string::npos) << error;
+  EXPECT_NE(error.find("not a usable font"), std::string::npos) << error;
   EXPECT_FALSE(broken.loaded());
 }
 
@@ -472,9 +472,9 @@ TEST(Font, AMissingBrokenOrTruncatedFileOrABadSizeIsRefusedNamingTheFile) {
     const char* path;
     float size;
     const char* says;
-  } cases[] = {{"/no/such/font.ttf", 32, "cannot open"},
-               {PROWL_TEST_FIXTURES "/ui/drawing.yaml", 32, "not a TrueType font"},
-               {truncated.c_str(), 32, "not a TrueType font"},
+  } cases[] = {{"/no/such/font.ttf", 32, "cannot read the font: no such file"},
+               {PROWL_TEST_FIXTURES "/ui/drawing.yaml", 32, "not a usable font"},
+               {truncated.c_str(), 32, "not a usable font"},
                {PROWL_FONT_FILE, 0, "pixel height"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

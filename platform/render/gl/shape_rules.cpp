@@ -26,7 +26,7 @@ ShapeRules read(const std::string* text, const std::string& file, std::vector<Sc
   ShapeRules rules;
   yaml_read::FileErrors fe(file, errors);
   YAML::Node root;
-  if (!rig_yaml::load(fe, text, file, root)) return rules;
+  if (!rig_yaml::load(fe, text, file, AssetKind::Look, root)) return rules;
   if (!root.IsMap()) {
     fe.add(root.Mark(), "", "expected a map with \"tags\" and \"groups\", got " + yaml_read::describe(root));
     return rules;
