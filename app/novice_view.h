@@ -52,7 +52,8 @@ struct ScreenView {
   Pointer mapArrow;     // the minimap's rim arrow to the nearest target off the map
   Pointer targetArrow;  // the screen-edge arrow to the nearest target, with its distance
   Pointer waterArrow;   // the arrow to the nearest drinking place
-  // The in-reach cue: whether the HUD draws one, and whether it is lit now.
+  // The in-reach cue (the ring under the prey): whether the game has one,
+  // and whether it is drawn lit now.
   bool cueShown = false, cueLit = false;
   std::string objective;  // the objective card's text, e.g. "Stag 0/1"
   std::vector<Button> buttons;
