@@ -165,22 +165,22 @@ void NoviceEyes::readPointer(const SceneObject* arrow, const SceneObject* distan
   }
 }
 
-void NoviceEyes::readButton(const SceneObject& owner, const UiQuad& image, ScreenView& out) const {
-  // A button is known by the first word drawn on it.
-  out.buttons.emplace_back();
-  ScreenView::Button& b = out.buttons.back();
+void NoviceEyes::readButton(const SceneObject& owner, const UiQuad& image, ScreenView& out) {
+  // A button is known by the first word drawn on it. The list's entries
+  // are written over in place, so their words keep their room look to look.
+  if (buttonsRead_ == out.buttons.size()) out.buttons.emplace_back();
+  ScreenView::Button& b = out.buttons[buttonsRead_];
+  b.word.clear();
   if (const std::string* own = drawnText(&owner)) wordsOf(*own, b.word);
   for (const auto& ch : owner.children()) {
     if (!b.word.empty()) break;
     if (const std::string* text = drawnText(ch.get())) wordsOf(*text, b.word);
   }
-  if (b.word.empty()) {
-    out.buttons.pop_back();
-    return;
-  }
+  if (b.word.empty()) return;
   b.x = centreX(image.rect);
   b.y = centreY(image.rect);
   b.lit = image.texture != UiTexture::FontAtlas && accent(image.color);
+  ++buttonsRead_;
 }
 
 void NoviceEyes::look(Engine& engine, double time, ScreenView& out) {
@@ -193,7 +193,7 @@ void NoviceEyes::look(Engine& engine, double time, ScreenView& out) {
   out.playing = false;
   out.marks.clear();
   out.mapArrow = {};
-  out.buttons.clear();
+  buttonsRead_ = 0;
   out.health = out.water = out.hunger = 0;
   out.stickShown = false;
   out.cueShown = out.cueLit = false;
@@ -235,6 +235,7 @@ void NoviceEyes::look(Engine& engine, double time, ScreenView& out) {
     }
     first = end;
   }
+  out.buttons.erase(out.buttons.begin() + static_cast<std::ptrdiff_t>(buttonsRead_), out.buttons.end());
   out.playing = mapDrawn && out.stickShown && !out.cleared && !out.lost;
   // The ring under the prey is drawn in the world, not on the HUD: lit()
   // is true exactly while it is drawn gold.

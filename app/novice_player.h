@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -57,13 +58,14 @@ class NoviceEyes {
   void findWidgets(const Scene& scene);
   void readMinimap(std::size_t first, std::size_t end, ScreenView& out) const;
   void readPointer(const SceneObject* arrow, const SceneObject* distance, ScreenView::Pointer& out) const;
-  void readButton(const SceneObject& owner, const UiQuad& image, ScreenView& out) const;
+  void readButton(const SceneObject& owner, const UiQuad& image, ScreenView& out);
   [[nodiscard]] const std::string* drawnText(const SceneObject* o) const;
 
   const Font& font_;
   UiDrawList list_;
   const Scene* scene_ = nullptr;
   Widgets w_;
+  std::size_t buttonsRead_ = 0;  // this look's buttons so far
 };
 
 class NoviceHands {
