@@ -9,7 +9,7 @@ namespace prowl {
 namespace {
 
 // A line longer than this goes out in pieces rather than waiting in memory.
-constexpr std::size_t kMaxHeld = 64 * 1024;
+constexpr std::size_t kMaxHeld = std::size_t{64} * 1024;
 
 }  // namespace
 
