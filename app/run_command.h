@@ -14,19 +14,23 @@ struct RunOptions {
   std::optional<double> seconds;
   std::optional<std::uint64_t> frames;
   double fps = 60;
-  std::string prefs;                    // empty: the preference store's default file
-  std::string project;                  // empty: the content folder's project file
-  std::string input;                    // run script, none when empty
-  std::string dump;                     // dump file, none when empty
-  std::string adverts = "every 180";    // house-advert readiness: always, never, every N
-  std::string record;                   // where to write the run's inputs as a run script
-  bool hash = false;                    // print the end state's hash
-  bool bot = false;                     // a bot plays
-  bool campaign = false;                // the bot plays every mission from the splash on
-  double pace = 0;                      // seconds the bot holds each stick setting at least
-  std::optional<std::uint64_t> novice;  // the novice plays, with this seed
-  double reaction = 0.25;               // the novice's seconds from a look to its hands
-  double aimNoise = 10;                 // the novice's misreading of a bearing, degrees at most
+  std::string prefs;                  // empty: the preference store's default file
+  std::string project;                // empty: the content folder's project file
+  std::string input;                  // run script, none when empty
+  std::string dump;                   // dump file, none when empty
+  std::string adverts = "every 180";  // house-advert readiness: always, never, every N
+  std::string record;                 // where to write the run's inputs as a run script
+  bool hash = false;                  // print the end state's hash
+  bool bot = false;                   // a bot plays
+  bool campaign = false;              // the bot plays every mission from the splash on
+  double pace = 0;                    // seconds the bot holds each stick setting at least
+
+  // The novice plays, with this seed; its seconds from a look to its hands
+  // and its misreading of a bearing, in degrees at most.
+  std::optional<std::uint64_t> novice;
+  double reaction = 0.25;
+  double aimNoise = 10;
+
   bool quiet = false;
   bool help = false;
 };
