@@ -12,24 +12,26 @@
 // Its rules, first that applies wins:
 //  1. No HUD on the screen (a panel, a loading screen): hands off.
 //  2. Drinking: keep still; tap "Stop drinking" once the water bar is
-//     nearly full, or when health runs low and lower than water (late in a
-//     level drinking no longer holds health up: only a kill does).
+//     nearly full, or when health is under 30 % and lower than water (late
+//     in a level drinking no longer holds health up: only a kill does).
 //  3. "Drink" on the screen and the water bar not nearly full: stop and
 //     tap it, unless health is that low.
 //  4. Every goal on the objective card met: stand and wait for the level
 //     to end.
 //  5. Water below 40 % (until nearly full again): head for the nearest
 //     water mark on the minimap, else the water arrow, else wander.
-//  6. Otherwise hunt: head for the nearest target mark on the minimap, else
-//     the edge arrow, else the minimap's rim arrow, else wander. A danger
-//     mark close by is turned away from first.
-//  7. Strike when the in-reach cue lights; on a HUD without one, when the
-//     target mark sits about a body length and a half ahead on the map.
+//  6. Otherwise hunt: head for the nearest prey mark on the minimap, else
+//     the way the map's rim arrow points (how far, the edge arrow says),
+//     else the edge arrow, else wander. A crocodile's mark close by is
+//     turned away from first.
+//  7. Strike when the in-reach ring lights; in a game without one, when
+//     the prey's mark sits about a body length and a half ahead on the map.
 //     Swipe while running (a swipe keeps the run going), Attack otherwise.
-//  8. Steer by the bearing: full sideways stick for a mark kFullTurn
-//     degrees off, forward unless it lies well behind. Run (the Run
-//     button, until it shows lit) while the way ahead is roughly right;
-//     walk (Walk) while turning hard.
+//  8. Steer by the bearing: full sideways stick for a goal 30 degrees off,
+//     forward unless it lies well behind, and on the spot for one close by
+//     and off to the side. Run (tap Run until it shows lit) while the way
+//     ahead is roughly right; walk (tap the lit Run, or Walk) while turning
+//     hard.
 //  9. Wander: run straight, and every few seconds turn a random amount.
 #pragma once
 
