@@ -466,13 +466,13 @@ void Bot::play(Engine& engine, double runTime, SceneObject& player) {
   const Vec3 here = player.transform().position();
   Vec3 nearestCrocodile;
   float crocodileDistance = std::numeric_limits<float>::max();
-  for (SceneObject* c : scene.findAllWithTag(kWaterTag)) {
-    const Vec3 at = c->transform().position();
+  scene.forEachWithTag(kWaterTag, [&](SceneObject& c) {
+    const Vec3 at = c.transform().position();
     if (const float d = distance(at, here); d < crocodileDistance) {
       crocodileDistance = d;
       nearestCrocodile = at;
     }
-  }
+  });
   crocodileNear = crocodileDistance < kCrocodileTooClose;
   if (crocodileNear && water_ && mode_ != Mode::Hunt) {
     shunned_.insert(water_);
@@ -622,18 +622,21 @@ void LevelTally::observe(Engine& engine) {
   const std::string me = player->path();
   for (const char* bar : {"Health", "Water", "Hunger"})
     l.lowestBar = std::min(l.lowestBar, barFill(scene, me, bar));
-  groundSample(scene, l);
+  if (ground_) groundSample(scene, l);
 }
 
 void LevelTally::groundSample(const Scene& scene, Level& l) {
-  const std::vector<SceneObject*> grounds = scene.findAllWithTag("Terrain");
+  const std::vector<SceneObject*>& grounds = scene.taggedObjects("Terrain");
   auto groundAt = [&](Vec3 p) -> std::optional<float> {
-    for (SceneObject* g : grounds)
+    for (SceneObject* g : grounds) {
+      if (!g->activeInHierarchy()) continue;
       if (const TerrainCollider* t = g->find<TerrainCollider>())
         if (std::optional<float> h = t->heightAt(p)) return h;
+    }
     return std::nullopt;
   };
-  if (grounds.empty()) return;
+  if (std::none_of(grounds.begin(), grounds.end(), [](SceneObject* g) { return g->activeInHierarchy(); }))
+    return;
   bool off = false;
   auto offMap = [&](const SceneObject& o, Vec3 p) {
     off = true;
@@ -653,20 +656,20 @@ void LevelTally::groundSample(const Scene& scene, Level& l) {
     }
   }
   for (const char* tag : {"Animal", "waterAnimal"})
-    for (SceneObject* a : scene.findAllWithTag(tag)) {
-      const auto* c = a->find<AnimalController>();
+    scene.forEachWithTag(tag, [&](SceneObject& a) {
+      const auto* c = a.find<AnimalController>();
       // A dead animal's body is the death clip's to place.
-      if (!c || !c->enabled() || !a->activeInHierarchy()) continue;
-      const Vec3 p = a->transform().position();
+      if (!c || !c->enabled()) return;
+      const Vec3 p = a.transform().position();
       const std::optional<float> h = groundAt(p);
       if (!h) {
-        offMap(*a, p);
+        offMap(a, p);
       } else if (tag[0] == 'A') {
         // Crocodiles swim over the basin's floor, so only land animals count.
         l.animalLow = std::min(l.animalLow, p.y - *h);
         l.animalHigh = std::max(l.animalHigh, p.y - *h);
       }
-    }
+    });
   l.offMapFrames += off;
 }
 
@@ -709,6 +712,10 @@ void LevelTally::print(std::ostream& out) const {
       out << "not cleared";
     out << ", lowest bar " << number(l.lowestBar, 3);
     if (l.gameOvers) out << ", " << l.gameOvers << " game over" << (l.gameOvers == 1 ? "" : "s");
+    if (!ground_) {
+      out << "\n";
+      continue;
+    }
     out << ", paws " << number(l.playerLow, 3) << " to " << number(l.playerHigh, 3) << " m over the ground";
     out << ", leaning up to " << number(l.playerLean, 3) << " degrees";
     out << ", animals " << number(l.animalLow, 3) << " to " << number(l.animalHigh, 3) << " m";

@@ -15,6 +15,7 @@
 #include "app/option_reader.h"
 #include "app/state_hash.h"
 #include "platform/anim/animation_controller.h"
+#include "platform/anim/animation_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/file_writer.h"
 #include "platform/core/json.h"
@@ -265,6 +266,10 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   }
   runtimeOptions.adverts.readiness = *AdvertReadiness::parse(o.adverts);
   GameRuntime runtime(project, std::move(runtimeOptions));
+  // A headless run has nobody to hear the mix; voices still keep their time.
+  runtime.audio().setUnheard(true);
+  // Nor anything that draws the bodies.
+  runtime.animation().setPosing(false);
   Engine& engine = runtime.engine();
   if (o.campaign) {
     // A campaign starts from nothing unlocked. The file is emptied through
@@ -280,7 +285,8 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   std::unique_ptr<Bot> bot;
   if (o.bot) bot = std::make_unique<Bot>(o.campaign, o.pace);
   const bool tallied = bot || player;
-  LevelTally tally;
+  // Only a dump (or its hash) reads the ground figures.
+  LevelTally tally(!o.dump.empty() || o.hash);
   if (tallied) Report::add("bot", [&tally](JsonWriter& w, Engine&) { tally.write(w); });
   struct Unregister {
     bool on;
