@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "game/animals/animal_controller.h"
 #include "game/animals/level_objectives.h"
@@ -76,17 +77,34 @@ Button* buttonAt(const Scene& scene, const std::string& path) {
   return b && b->enabled() && b->acceptsClicks() ? b : nullptr;
 }
 
-bool panelOpen(const Scene& scene, const std::string& path) {
+bool panelOpen(const Scene& scene, std::string_view path) {
   SceneObject* o = scene.findPath(path);
   if (!o) return false;
   const Menu* m = o->find<Menu>();
   return m && m->isOpen();
 }
 
-float barFill(const Scene& scene, const std::string& playerPath, const char* bar) {
-  SceneObject* o = scene.findPath(playerPath + "/HUD/Bars/" + bar);
+// SceneObject::path() into a string kept by the caller.
+void pathInto(const SceneObject& o, std::string& out) {
+  if (const SceneObject* p = o.parent()) {
+    pathInto(*p, out);
+    out += '/';
+  }
+  out += o.name();
+}
+
+// `scratch` holds the bar's path, so a caller that keeps it allocates
+// nothing from frame to frame.
+float barFill(const Scene& scene, const std::string& playerPath, const char* bar, std::string& scratch) {
+  scratch.assign(playerPath).append("/HUD/Bars/").append(bar);
+  SceneObject* o = scene.findPath(scratch);
   const Image* i = o ? o->find<Image>() : nullptr;
   return i ? i->fillAmount() : 1.0f;
+}
+
+float barFill(const Scene& scene, const std::string& playerPath, const char* bar) {
+  std::string path;
+  return barFill(scene, playerPath, bar, path);
 }
 
 // The counter labels a level's animals write, as the player reads them; a
@@ -94,8 +112,8 @@ float barFill(const Scene& scene, const std::string& playerPath, const char* bar
 std::array<int, kKillKinds> readCounters(const Scene& scene) {
   std::array<int, kKillKinds> counts{};
   const AnimalController* any = nullptr;
-  for (SceneObject* o : scene.findAllWithTag(kLandTag))
-    if ((any = o->find<AnimalController>())) break;
+  for (SceneObject* o : scene.taggedObjects(kLandTag))
+    if (o->activeInHierarchy() && (any = o->find<AnimalController>())) break;
   if (!any) return counts;
   const std::array<std::pair<Kill, const Ref<TextLabel>*>, 14> labels = {{
       {Kill::Deer, &any->deerTextCounter},
@@ -393,8 +411,9 @@ SceneObject* Bot::pickPrey(Engine& engine, SceneObject& player) {
   if (valid(prey_)) return prey_;
   const Vec3 me = player.transform().position();
   std::vector<std::pair<float, SceneObject*>> candidates;
-  for (SceneObject* o : scene.findAllWithTag(kLandTag))
-    if (valid(o)) candidates.emplace_back(distance(me, o->transform().position()), o);
+  scene.forEachWithTag(kLandTag, [&](SceneObject& o) {
+    if (valid(&o)) candidates.emplace_back(distance(me, o.transform().position()), &o);
+  });
   if (candidates.empty()) return nullptr;
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -407,22 +426,21 @@ SceneObject* Bot::pickPrey(Engine& engine, SceneObject& player) {
 SceneObject* Bot::pickWater(Engine& engine, SceneObject& player) {
   const Scene& scene = engine.scene();
   const Vec3 me = player.transform().position();
-  const auto crocodiles = scene.findAllWithTag(kWaterTag);
   SceneObject* best = nullptr;
   float bestScore = std::numeric_limits<float>::max();
-  for (SceneObject* w : scene.findAllWithTag("Thirst")) {
-    if (shunned_.count(w)) continue;
-    const Vec3 at = w->transform().position();
+  scene.forEachWithTag("Thirst", [&](SceneObject& w) {
+    if (shunned_.count(&w)) return;
+    const Vec3 at = w.transform().position();
     float score = distance(me, at);
-    for (SceneObject* c : crocodiles) {
-      const float d = distance(c->transform().position(), at);
+    scene.forEachWithTag(kWaterTag, [&](SceneObject& c) {
+      const float d = distance(c.transform().position(), at);
       if (d < kCrocodileRange) score += 1000 + (kCrocodileRange - d) * 10;
-    }
+    });
     if (score < bestScore) {
       bestScore = score;
-      best = w;
+      best = &w;
     }
-  }
+  });
   return best;
 }
 
@@ -619,9 +637,10 @@ void LevelTally::observe(Engine& engine) {
   }
   SceneObject* player = scene.findWithTag("target");
   if (!player) return;
-  const std::string me = player->path();
+  me_.clear();
+  pathInto(*player, me_);
   for (const char* bar : {"Health", "Water", "Hunger"})
-    l.lowestBar = std::min(l.lowestBar, barFill(scene, me, bar));
+    l.lowestBar = std::min(l.lowestBar, barFill(scene, me_, bar, scratch_));
   if (ground_) groundSample(scene, l);
 }
 

@@ -123,6 +123,8 @@ class LevelTally {
   const Scene* scene_ = nullptr;
   bool ground_;
   bool over_ = false;
+  // Kept from frame to frame so a frame's lookups allocate nothing.
+  std::string me_, scratch_;
   std::vector<Level> levels_;
 };
 
