@@ -1,10 +1,14 @@
-# Installing: `cmake --install` puts the program in bin/, its content and
-# fonts (words and icons) in share/prowl/ (where it looks for them, relative
-# to itself), and a desktop entry and icon where desktops find them.
+# Installing: `cmake --install` puts the program in bin/, its content,
+# navigation meshes and fonts (words and icons) in share/prowl/ (where it
+# looks for them, relative to itself), and a desktop entry and icon where
+# desktops find them.
 # `cpack` (or the target "package") makes a .deb of that tree.
 include(GNUInstallDirs)
 install(TARGETS prowl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROWL_CONTENT_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/prowl/content)
+# The levels' navigation meshes, made by the build (app/CMakeLists.txt).
+install(DIRECTORY ${PROWL_BUILD_DATA_DIR}/navmesh/ DESTINATION ${CMAKE_INSTALL_DATADIR}/prowl/navmesh
+  FILES_MATCHING PATTERN "*.navmesh")
 install(FILES ${PROWL_FONT_FILE} ${PROWL_ICON_FONT_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/prowl/fonts)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/prowl.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/prowl.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "game/animals/animal_controller.h"
 #include "game/animals/level_objectives.h"
@@ -77,17 +78,34 @@ Button* buttonAt(const Scene& scene, const std::string& path) {
   return b && b->enabled() && b->acceptsClicks() ? b : nullptr;
 }
 
-bool panelOpen(const Scene& scene, const std::string& path) {
+bool panelOpen(const Scene& scene, std::string_view path) {
   SceneObject* o = scene.findPath(path);
   if (!o) return false;
   const Menu* m = o->find<Menu>();
   return m && m->isOpen();
 }
 
-float barFill(const Scene& scene, const std::string& playerPath, const char* bar) {
-  SceneObject* o = scene.findPath(playerPath + "/HUD/Bars/" + bar);
+// SceneObject::path() into a string kept by the caller.
+void pathInto(const SceneObject& o, std::string& out) {
+  if (const SceneObject* p = o.parent()) {
+    pathInto(*p, out);
+    out += '/';
+  }
+  out += o.name();
+}
+
+// `scratch` holds the bar's path, so a caller that keeps it allocates
+// nothing from frame to frame.
+float barFill(const Scene& scene, const std::string& playerPath, const char* bar, std::string& scratch) {
+  scratch.assign(playerPath).append("/HUD/Bars/").append(bar);
+  SceneObject* o = scene.findPath(scratch);
   const Image* i = o ? o->find<Image>() : nullptr;
   return i ? i->fillAmount() : 1.0f;
+}
+
+float barFill(const Scene& scene, const std::string& playerPath, const char* bar) {
+  std::string path;
+  return barFill(scene, playerPath, bar, path);
 }
 
 // The counter labels a level's animals write, as the player reads them; a
@@ -95,8 +113,8 @@ float barFill(const Scene& scene, const std::string& playerPath, const char* bar
 std::array<int, kKillKinds> readCounters(const Scene& scene) {
   std::array<int, kKillKinds> counts{};
   const AnimalController* any = nullptr;
-  for (SceneObject* o : scene.findAllWithTag(kLandTag))
-    if ((any = o->find<AnimalController>())) break;
+  for (SceneObject* o : scene.taggedObjects(kLandTag))
+    if (o->activeInHierarchy() && (any = o->find<AnimalController>())) break;
   if (!any) return counts;
   const std::array<std::pair<Kill, const Ref<TextLabel>*>, 14> labels = {{
       {Kill::Deer, &any->deerTextCounter},
@@ -393,8 +411,9 @@ SceneObject* Bot::pickPrey(Engine& engine, SceneObject& player) {
   if (valid(prey_)) return prey_;
   const Vec3 me = player.transform().position();
   std::vector<std::pair<float, SceneObject*>> candidates;
-  for (SceneObject* o : scene.findAllWithTag(kLandTag))
-    if (valid(o)) candidates.emplace_back(distance(me, o->transform().position()), o);
+  scene.forEachWithTag(kLandTag, [&](SceneObject& o) {
+    if (valid(&o)) candidates.emplace_back(distance(me, o.transform().position()), &o);
+  });
   if (candidates.empty()) return nullptr;
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -407,22 +426,21 @@ SceneObject* Bot::pickPrey(Engine& engine, SceneObject& player) {
 SceneObject* Bot::pickWater(Engine& engine, SceneObject& player) {
   const Scene& scene = engine.scene();
   const Vec3 me = player.transform().position();
-  const auto crocodiles = scene.findAllWithTag(kWaterTag);
   SceneObject* best = nullptr;
   float bestScore = std::numeric_limits<float>::max();
-  for (SceneObject* w : scene.findAllWithTag("Thirst")) {
-    if (shunned_.count(w)) continue;
-    const Vec3 at = w->transform().position();
+  scene.forEachWithTag("Thirst", [&](SceneObject& w) {
+    if (shunned_.count(&w)) return;
+    const Vec3 at = w.transform().position();
     float score = distance(me, at);
-    for (SceneObject* c : crocodiles) {
-      const float d = distance(c->transform().position(), at);
+    scene.forEachWithTag(kWaterTag, [&](SceneObject& c) {
+      const float d = distance(c.transform().position(), at);
       if (d < kCrocodileRange) score += 1000 + (kCrocodileRange - d) * 10;
-    }
+    });
     if (score < bestScore) {
       bestScore = score;
-      best = w;
+      best = &w;
     }
-  }
+  });
   return best;
 }
 
@@ -464,13 +482,13 @@ void Bot::play(Engine& engine, double runTime, SceneObject& player) {
   const Vec3 here = player.transform().position();
   Vec3 nearestCrocodile;
   float crocodileDistance = std::numeric_limits<float>::max();
-  for (SceneObject* c : scene.findAllWithTag(kWaterTag)) {
-    const Vec3 at = c->transform().position();
+  scene.forEachWithTag(kWaterTag, [&](SceneObject& c) {
+    const Vec3 at = c.transform().position();
     if (const float d = distance(at, here); d < crocodileDistance) {
       crocodileDistance = d;
       nearestCrocodile = at;
     }
-  }
+  });
   crocodileNear = crocodileDistance < kCrocodileTooClose;
   if (crocodileNear && water_ && mode_ != Mode::Hunt) {
     shunned_.insert(water_);
@@ -613,21 +631,25 @@ void LevelTally::observe(Engine& engine) {
   }
   SceneObject* player = scene.findWithTag("target");
   if (!player) return;
-  const std::string me = player->path();
+  me_.clear();
+  pathInto(*player, me_);
   for (const char* bar : {"Health", "Water", "Hunger"})
-    l.lowestBar = std::min(l.lowestBar, barFill(scene, me, bar));
-  groundSample(scene, l);
+    l.lowestBar = std::min(l.lowestBar, barFill(scene, me_, bar, scratch_));
+  if (ground_) groundSample(scene, l);
 }
 
 void LevelTally::groundSample(const Scene& scene, Level& l) {
-  const std::vector<SceneObject*> grounds = scene.findAllWithTag("Terrain");
+  const std::vector<SceneObject*>& grounds = scene.taggedObjects("Terrain");
   auto groundAt = [&](Vec3 p) -> std::optional<float> {
-    for (SceneObject* g : grounds)
+    for (SceneObject* g : grounds) {
+      if (!g->activeInHierarchy()) continue;
       if (const TerrainCollider* t = g->find<TerrainCollider>())
         if (std::optional<float> h = t->heightAt(p)) return h;
+    }
     return std::nullopt;
   };
-  if (grounds.empty()) return;
+  if (std::none_of(grounds.begin(), grounds.end(), [](SceneObject* g) { return g->activeInHierarchy(); }))
+    return;
   bool off = false;
   auto offMap = [&](const SceneObject& o, Vec3 p) {
     off = true;
@@ -647,20 +669,20 @@ void LevelTally::groundSample(const Scene& scene, Level& l) {
     }
   }
   for (const char* tag : {"Animal", "waterAnimal"})
-    for (SceneObject* a : scene.findAllWithTag(tag)) {
-      const auto* c = a->find<AnimalController>();
+    scene.forEachWithTag(tag, [&](SceneObject& a) {
+      const auto* c = a.find<AnimalController>();
       // A dead animal's body is the death clip's to place.
-      if (!c || !c->enabled() || !a->activeInHierarchy()) continue;
-      const Vec3 p = a->transform().position();
+      if (!c || !c->enabled()) return;
+      const Vec3 p = a.transform().position();
       const std::optional<float> h = groundAt(p);
       if (!h) {
-        offMap(*a, p);
+        offMap(a, p);
       } else if (tag[0] == 'A') {
         // Crocodiles swim over the basin's floor, so only land animals count.
         l.animalLow = std::min(l.animalLow, p.y - *h);
         l.animalHigh = std::max(l.animalHigh, p.y - *h);
       }
-    }
+    });
   l.offMapFrames += off;
 }
 
@@ -703,6 +725,10 @@ void LevelTally::print(std::ostream& out) const {
       out << "not cleared";
     out << ", lowest bar " << number(l.lowestBar, 3);
     if (l.gameOvers) out << ", " << l.gameOvers << " game over" << (l.gameOvers == 1 ? "" : "s");
+    if (!ground_) {
+      out << "\n";
+      continue;
+    }
     out << ", paws " << number(l.playerLow, 3) << " to " << number(l.playerHigh, 3) << " m over the ground";
     out << ", leaning up to " << number(l.playerLean, 3) << " degrees";
     out << ", animals " << number(l.animalLow, 3) << " to " << number(l.animalHigh, 3) << " m";

@@ -97,6 +97,9 @@ class Bot {
 // replay of a recorded run tallies the same.
 class LevelTally {
  public:
+  // The ground figures (heights over the terrain, leaning, off the map) are
+  // sampled every frame, so a run that writes no dump leaves them out.
+  explicit LevelTally(bool groundFigures = true) : ground_(groundFigures) {}
   void observe(Engine& engine);
   void write(JsonWriter& out) const;
   void print(std::ostream& out) const;
@@ -117,7 +120,10 @@ class LevelTally {
   };
   void groundSample(const Scene& scene, Level& l);
   const Scene* scene_ = nullptr;
+  bool ground_;
   bool over_ = false;
+  // Kept from frame to frame so a frame's lookups allocate nothing.
+  std::string me_, scratch_;
   std::vector<Level> levels_;
 };
 

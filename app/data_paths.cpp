@@ -31,4 +31,6 @@ std::string defaultProject() { return (dataFolder() / "content" / "project.yaml"
 
 std::string fontFile(const std::string& name) { return (dataFolder() / "fonts" / name).string(); }
 
+std::string shippedNavMeshFolder() { return (dataFolder() / "navmesh").string(); }
+
 }  // namespace prowl::app

@@ -1,5 +1,6 @@
 // Where the program finds what it ships with: the content folder (project,
-// scenes, prefabs, controllers, sounds) and the fonts.
+// scenes, prefabs, controllers, sounds), the fonts and the levels'
+// navigation meshes made at build time.
 //
 // They live in one data folder, `share/prowl/` beside the program's own
 // `bin/` (or `app/`) folder, so an installed copy and a build tree behave
@@ -21,5 +22,7 @@ const std::filesystem::path& dataFolder();
 std::string defaultProject();
 // dataFolder()/fonts/<name>
 std::string fontFile(const std::string& name);
+// dataFolder()/navmesh: written by the build, not linked to the sources.
+std::string shippedNavMeshFolder();
 
 }  // namespace prowl::app

@@ -61,6 +61,7 @@ GameRuntime::GameRuntime(ProjectSettings project, RuntimeOptions options)
   physics_->setMaterial("Player", PhysicsMaterial{});
   navigation_ = std::make_unique<NavigationSystem>(*engine_);
   if (!options.navMeshCache.empty()) navigation_->setCacheFolder(options.navMeshCache);
+  navigation_->setShippedFolder(std::move(options.shippedNavMeshes));
   animation_ = std::make_unique<AnimationSystem>();
   adverts_ = std::make_unique<AdvertService>(*engine_, std::move(options.adverts));
   render_ = std::make_unique<RenderWorld>(options.screenshotFolder);

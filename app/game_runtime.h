@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/data_paths.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/engine.h"
 #include "platform/scene/scene_file.h"
@@ -38,6 +39,9 @@ struct RuntimeOptions {
   AdvertSettings adverts = houseAdverts();
   // Where built navigation meshes are kept; empty for the default cache folder.
   std::string navMeshCache;
+  // The meshes made when the game was built, one a shipped level; a level
+  // with one builds none on its first run. Empty for none.
+  std::string shippedNavMeshes = shippedNavMeshFolder();
   // Loopback renders the mix into memory (headless runs, tests); a window run
   // plays it on the sound device, and runs silent when none opens.
   AudioMixer::Output audio = AudioMixer::Output::Loopback;

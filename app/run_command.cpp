@@ -18,6 +18,7 @@
 #include "app/state_hash.h"
 #include "game/animals/level_objectives.h"
 #include "platform/anim/animation_controller.h"
+#include "platform/anim/animation_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/file_writer.h"
 #include "platform/core/json.h"
@@ -314,6 +315,10 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
   }
   runtimeOptions.adverts.readiness = *AdvertReadiness::parse(o.adverts);
   GameRuntime runtime(project, std::move(runtimeOptions));
+  // A headless run has nobody to hear the mix; voices still keep their time.
+  runtime.audio().setUnheard(true);
+  // Nor anything that draws the bodies.
+  runtime.animation().setPosing(false);
   Engine& engine = runtime.engine();
   if (o.campaign) {
     // A campaign starts from nothing unlocked. The file is emptied through
@@ -340,7 +345,8 @@ int runGame(const RunOptions& o, std::ostream& out, std::ostream& err) {
     novice = std::make_unique<NovicePlayer>(*o.novice, o.reaction, o.aimNoise, runtime.pointers(), font);
   }
   const bool tallied = bot || player || novice;
-  LevelTally tally;
+  // Only a dump (or its hash) reads the ground figures.
+  LevelTally tally(!o.dump.empty() || o.hash);
   if (tallied) Report::add("bot", [&tally](JsonWriter& w, Engine&) { tally.write(w); });
   struct Unregister {
     bool on;

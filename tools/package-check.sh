@@ -27,6 +27,17 @@ installed=$(command -v prowl)
 (cd "$away" && env -u PROWL_DATA_DIR HOME="$away" XDG_DATA_HOME="$away/data" XDG_CACHE_HOME="$away/cache" \
   prowl run --scene 0 --seconds 5)
 (cd "$away" && prowl run --help | grep -q "default: /usr/share/prowl/content/project.yaml")
+# Every level's navigation mesh comes with the package: a level's first run on
+# an empty cache builds none (and so writes none).
+levels=$(grep -c '^ *- {name: Level[0-9]*,' content/project.yaml)
+shipped=$(find /usr/share/prowl/navmesh -name 'Level*.navmesh' | wc -l)
+[ "$shipped" -eq "$levels" ] || { echo "package-check: $shipped navigation meshes for $levels levels" >&2; exit 1; }
+(cd "$away" && env -u PROWL_DATA_DIR HOME="$away" XDG_DATA_HOME="$away/data" XDG_CACHE_HOME="$away/cache" \
+  prowl run --scene Level01 --frames 2 --quiet)
+if [ -n "$(find "$away/cache" -name '*.navmesh' 2>/dev/null)" ]; then
+  echo "package-check: Level01 built its navigation mesh on its first run" >&2
+  exit 1
+fi
 cleanup
 trap - EXIT
 if [ -e /usr/bin/prowl ] || [ -e /usr/share/prowl ]; then

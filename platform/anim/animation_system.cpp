@@ -85,7 +85,7 @@ void AnimationSystem::frame(double dt) {
   }
   for (std::size_t i = 0; i < rigs_.size(); ++i) {
     Rig* r = rigs_[i];
-    if (r->activeAndEnabled() && !r->object().pendingDestroy()) r->pose(dt);
+    if (r->activeAndEnabled() && !r->object().pendingDestroy()) r->pose(dt, posing_);
   }
 }
 

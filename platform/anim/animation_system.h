@@ -29,6 +29,12 @@ class AnimationSystem : public EngineSystem {
   void componentDestroyed(Component& c) override;
   void frame(double dt) override;
 
+  // Off, the rigs keep only what game code reads of them (the gait's phase
+  // and the ground speed) and leave their bones unposed: for a run that
+  // draws nothing. Set it before the first frame.
+  void setPosing(bool on) { posing_ = on; }
+  [[nodiscard]] bool posing() const { return posing_; }
+
   [[nodiscard]] std::size_t machineCount() const { return machines_.size(); }
   [[nodiscard]] std::size_t rigCount() const { return rigs_.size(); }
 
@@ -37,6 +43,7 @@ class AnimationSystem : public EngineSystem {
   void join(Rig& r);
   std::vector<AnimationStateMachine*> machines_;
   std::vector<Rig*> rigs_;
+  bool posing_ = true;
 };
 
 }  // namespace prowl

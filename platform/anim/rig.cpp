@@ -304,6 +304,15 @@ void Rig::compose(const Pose& pose) {
       f.position = p.position +
                    p.rotation.rotate(skeleton_.joint[b] - skeleton_.joint[static_cast<std::size_t>(parent)]);
     }
+  }
+  matricesStale_ = true;
+}
+
+const BoneMatrices& Rig::boneMatrices() const {
+  if (!matricesStale_) return matrices_;
+  matricesStale_ = false;
+  for (std::size_t b = 0; b < kBoneCount; ++b) {
+    const Frame& f = frames_[b];
     // The matrix moves a rest point: off the joint, turned, onto the posed joint.
     float* m = &matrices_[b * 16];
     const Vec3 cols[3] = {f.rotation.rotate(Vec3::right()), f.rotation.rotate(Vec3::up()),
@@ -320,11 +329,13 @@ void Rig::compose(const Pose& pose) {
     m[14] = t.z;
     m[15] = 1;
   }
+  return matrices_;
 }
 
-void Rig::pose(double dt) {
+void Rig::pose(double dt, bool shape) {
   if (!ensureLoaded()) return;
   measureGround(dt);
+  if (!shape) return;
   const GaitMix gait = gaitMix();
   Pose now;
   const RigClip* playingClip = nullptr;

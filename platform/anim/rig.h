@@ -47,8 +47,9 @@ class Rig : public Component {
   [[nodiscard]] const Skeleton& skeleton() const { return skeleton_; }
 
   // Per bone, the matrix taking a point of the body at rest to where the pose
-  // puts it (both in the body's frame).
-  [[nodiscard]] const BoneMatrices& boneMatrices() const { return matrices_; }
+  // puts it (both in the body's frame). Made from the last pose when first
+  // asked for after it, so a body nothing draws (a headless run) costs none.
+  [[nodiscard]] const BoneMatrices& boneMatrices() const;
   // Posed places in the object's frame.
   [[nodiscard]] Vec3 jointPosition(Bone bone) const;
   // 0 fore left, 1 fore right, 2 hind left, 3 hind right.
@@ -59,11 +60,13 @@ class Rig : public Component {
   // Cycles of the gait so far, and the smoothed ground speed (m/s, body units).
   [[nodiscard]] double gaitPhase() const { return phase_; }
   [[nodiscard]] float groundSpeed() const { return speed_; }
-  // How many times pose() has run.
+  // How many times the bones were posed.
   [[nodiscard]] std::uint64_t poseCount() const { return poses_; }
 
-  // Called by the AnimationSystem after the state machines advance.
-  void pose(double dt);
+  // Called by the AnimationSystem after the state machines advance. Without
+  // `shape` only the gait's phase and the ground speed move on; the bones
+  // keep their last pose.
+  void pose(double dt, bool shape = true);
 
   void onCreate() override;
 
@@ -116,7 +119,8 @@ class Rig : public Component {
   AnimationStateMachine* machine_ = nullptr;
   AnimationSystem* system_ = nullptr;
   std::array<Frame, kBoneCount> frames_{};
-  BoneMatrices matrices_{};
+  mutable BoneMatrices matrices_{};
+  mutable bool matricesStale_ = false;  // all zero until the first pose
   std::array<Vec3, 2> reachRest_{};
   bool havePosition_ = false;
   Vec3 lastPosition_;

@@ -239,6 +239,15 @@ void AudioMixer::frame(double) {
     cursor_ = sampleAt(clock.unscaledSinceStart() - clock.unscaledFrameDelta());
     started_ = true;
   }
+  if (unheard_ && !capture_ && output_ == Output::Loopback) {
+    // Nobody hears or keeps the mix: no voice is bound, and the clock alone
+    // moves on, so a capture begun later joins every voice where it is.
+    for (Slot& slot : slots_)
+      if (slot.owner) release(slot);
+    frameSamples_.clear();
+    cursor_ = std::max(cursor_, end);
+    return;
+  }
   for (Slot& slot : slots_) slot.seen = false;
   starts_.clear();
   placeListener();

@@ -49,6 +49,11 @@ class AudioMixer final : public EngineSystem {
   void setCapture(bool on) { capture_ = on; }
   void clearCapture() { captured_.clear(); }
   [[nodiscard]] const std::vector<std::int16_t>& captured() const { return captured_; }
+  // Loopback only: with nobody to hear it (a headless run) nothing is mixed
+  // while capture is off: no voice is bound to a source, lastFrameSamples()
+  // is empty and renderedFrames() stands. The sources' own voices keep their
+  // times, so a capture turned on later hears each one from where it is.
+  void setUnheard(bool on) { unheard_ = on; }
   // Sample frames rendered since the mixer opened.
   [[nodiscard]] std::uint64_t renderedFrames() const { return rendered_; }
   // AL sources bound to voices right now.
@@ -94,6 +99,7 @@ class AudioMixer final : public EngineSystem {
   std::vector<float> floatSamples_;
   std::vector<std::int16_t> captured_;
   bool capture_ = false;
+  bool unheard_ = false;
   bool started_ = false;
   std::uint64_t rendered_ = 0;
   std::int64_t cursor_ = 0;  // the next sample to render, counted from the clock's zero

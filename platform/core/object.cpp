@@ -75,6 +75,12 @@ void Transform::rotate(Vec3 eulerDeg) { setLocalRotation(rotation_ * Quat::euler
 
 SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
 
+void SceneObject::setTag(std::string tag) {
+  if (tag == tag_) return;
+  tag_ = std::move(tag);
+  scene_->tagsChanged();
+}
+
 SceneObject::~SceneObject() {
   // Components go before children so a component's destructor can still see them.
   components_.clear();

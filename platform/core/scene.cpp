@@ -1,6 +1,8 @@
 #include "platform/core/scene.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace prowl {
 
@@ -54,15 +56,36 @@ SceneObject* Scene::find(std::string_view name) const {
 }
 
 SceneObject* Scene::findWithTag(std::string_view tag) const {
-  return findActive(roots_, [tag](const SceneObject& o) { return o.tag() == tag; });
+  for (SceneObject* o : taggedObjects(tag))
+    if (o->activeInHierarchy()) return o;
+  return nullptr;
 }
 
 std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
-  forEach([&](SceneObject& o) {
-    if (o.activeInHierarchy() && o.tag() == tag) out.push_back(&o);
-  });
+  forEachWithTag(tag, [&](SceneObject& o) { out.push_back(&o); });
   return out;
+}
+
+const std::vector<SceneObject*>& Scene::taggedObjects(std::string_view tag) const {
+  auto it =
+      std::find_if(tagLists_.begin(), tagLists_.end(), [tag](const TagList& l) { return l.tag == tag; });
+  if (it == tagLists_.end()) {
+    tagLists_.push_back({std::string(tag), 0, 0, {}});
+    it = std::prev(tagLists_.end());
+    // Stamps start at 1, so a new list is always made the first time.
+    it->structure = ~std::uint64_t{0};
+  }
+  TagList& l = *it;
+  if (l.structure != structure_ || l.tagChanges != tagChanges_) {
+    l.objects.clear();
+    visit(roots_, [&l](SceneObject& o) {
+      if (o.tag() == l.tag) l.objects.push_back(&o);
+    });
+    l.structure = structure_;
+    l.tagChanges = tagChanges_;
+  }
+  return l.objects;
 }
 
 SceneObject* Scene::findPath(std::string_view path) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,17 @@ class Scene {
   // First active object with this tag; null when none.
   [[nodiscard]] SceneObject* findWithTag(std::string_view tag) const;
   [[nodiscard]] std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  // Every object with this tag, active or not, depth first; kept from call
+  // to call and made again only after the tree or a tag changed, so a pass
+  // that runs every frame neither walks the tree nor allocates. The list is
+  // good until the tree or a tag next changes.
+  [[nodiscard]] const std::vector<SceneObject*>& taggedObjects(std::string_view tag) const;
+  // Calls fn(SceneObject&) for each active object with this tag, depth first.
+  template <class Fn>
+  void forEachWithTag(std::string_view tag, Fn&& fn) const {
+    for (SceneObject* o : taggedObjects(tag))
+      if (o->activeInHierarchy()) fn(*o);
+  }
   // Object at "Root/Child/Grandchild", active or not; null when none.
   [[nodiscard]] SceneObject* findPath(std::string_view path) const;
 
@@ -46,6 +58,8 @@ class Scene {
   // so a view built from the tree knows when to build again.
   [[nodiscard]] std::uint64_t structureStamp() const { return structure_; }
   void structureChanged();
+  // Called by SceneObject::setTag.
+  void tagsChanged() { ++tagChanges_; }
 
   // Visits every object, depth first, parents before children.
   void forEach(const std::function<void(SceneObject&)>& fn) const;
@@ -60,6 +74,15 @@ class Scene {
   Engine* engine_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::uint64_t structure_ = 0;
+  std::uint64_t tagChanges_ = 0;
+  struct TagList {
+    std::string tag;
+    std::uint64_t structure = 0;
+    std::uint64_t tagChanges = 0;
+    std::vector<SceneObject*> objects;
+  };
+  // A deque, so making one tag's list never moves another's being walked.
+  mutable std::deque<TagList> tagLists_;
   // Components whose creation hook ran, in creation order: the order of every
   // per-frame and per-step pass.
   std::vector<Component*> live_;

@@ -8,6 +8,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -296,6 +297,29 @@ void NavigationSystem::clearMesh() {
   bySlot_.clear();
 }
 
+bool NavigationSystem::readShipped(const Scene& scene, std::uint64_t key, std::vector<unsigned char>& tile) {
+  const std::string& name = scene.name();
+  // The name becomes a file name: anything that could climb out of the
+  // folder or name a hidden file is no shipped scene's.
+  const bool plain =
+      !name.empty() && name.front() != '.' && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+      });
+  if (shippedFolder_.empty() || !plain) return false;
+  const std::string path = shippedFolder_ + "/" + name + ".navmesh";
+  const std::string why = readNavMeshCache(path, key, tile);
+  if (why.empty()) {
+    cacheFile_ = path;
+    return true;
+  }
+  // A scene with no shipped mesh, or edited since its mesh was made, is
+  // simply not a shipped one; anything else is a damaged install.
+  if (why != "missing" && why != "built from other geometry or settings")
+    Log::warn("shipped navigation mesh \"" + path + "\": " + why + "; not using it");
+  tile.clear();
+  return false;
+}
+
 void NavigationSystem::buildOrLoad(Scene& scene) {
   source_ = MeshSource::None;
   cacheFile_.clear();
@@ -307,7 +331,9 @@ void NavigationSystem::buildOrLoad(Scene& scene) {
   const std::uint64_t key = cacheKey(soup, settings_);
 
   std::vector<unsigned char> tile;
-  if (!cacheFolder_.empty()) {
+  if (readShipped(scene, key, tile)) {
+    source_ = MeshSource::Shipped;
+  } else if (!cacheFolder_.empty()) {
     cacheFile_ = cacheFolder_ + "/" + hex(key) + ".navmesh";
     std::string why = readNavMeshCache(cacheFile_, key, tile);
     if (why.empty()) {
@@ -331,12 +357,13 @@ void NavigationSystem::buildOrLoad(Scene& scene) {
     }
     return true;
   };
-  if (source_ == MeshSource::Cache) {
+  if (source_ == MeshSource::Cache || source_ == MeshSource::Shipped) {
     if (install(tile)) {
       ++loads_;
     } else {
-      Log::warn("navigation mesh cache \"" + cacheFile_ + "\": Detour refused its data; rebuilding it");
+      Log::warn("navigation mesh \"" + cacheFile_ + "\": Detour refused its data; rebuilding it");
       source_ = MeshSource::None;
+      cacheFile_ = cacheFolder_.empty() ? std::string() : cacheFolder_ + "/" + hex(key) + ".navmesh";
     }
   }
   if (source_ == MeshSource::None) {

@@ -11,6 +11,11 @@
 // rebuilt and written again, never handed to Detour. Geometry too wide for
 // one tile gets no mesh, with an error logged.
 //
+// Meshes made ahead of time can ship in a read-only folder of their own,
+// one file a scene named after it (`<scene>.navmesh`), looked at before the
+// cache. Such a file is used only when its key matches the geometry as it is
+// now, so a scene edited since falls through to the cache and the build.
+//
 // Agents move in the system's frame work (engine phase 5) by the scaled frame
 // delta, and each one's object is put where its agent stands, on the mesh
 // surface. An agent switched off (component or object) leaves the crowd and
@@ -109,7 +114,7 @@ class NavigationAgent final : public Component {
 
 class NavigationSystem final : public EngineSystem {
  public:
-  enum class MeshSource { None, Built, Cache };
+  enum class MeshSource { None, Built, Cache, Shipped };
 
   explicit NavigationSystem(Engine& engine, NavMeshSettings settings = {});
   ~NavigationSystem() override;
@@ -121,10 +126,14 @@ class NavigationSystem final : public EngineSystem {
   // An empty folder turns caching off.
   void setCacheFolder(std::string folder) { cacheFolder_ = std::move(folder); }
   [[nodiscard]] const std::string& cacheFolder() const { return cacheFolder_; }
+  // The folder of meshes made ahead of time; empty (the default) for none.
+  void setShippedFolder(std::string folder) { shippedFolder_ = std::move(folder); }
+  [[nodiscard]] const std::string& shippedFolder() const { return shippedFolder_; }
   [[nodiscard]] const NavMeshSettings& settings() const { return settings_; }
 
-  // Where the running scene's mesh came from, the file it was cached in, and
-  // how many meshes this system built and loaded so far.
+  // Where the running scene's mesh came from, the file it was cached in (or
+  // shipped as), and how many meshes this system built and loaded so far
+  // (shipped ones count as loads).
   [[nodiscard]] MeshSource meshSource() const { return source_; }
   [[nodiscard]] const std::string& cacheFile() const { return cacheFile_; }
   [[nodiscard]] int buildCount() const { return builds_; }
@@ -157,6 +166,7 @@ class NavigationSystem final : public EngineSystem {
 
  private:
   void buildOrLoad(Scene& scene);
+  [[nodiscard]] bool readShipped(const Scene& scene, std::uint64_t key, std::vector<unsigned char>& tile);
   void clearMesh();
   void collectTerrains(SceneObject& o);
   [[nodiscard]] Vec3 onGround(Vec3 meshPoint) const;
@@ -165,6 +175,7 @@ class NavigationSystem final : public EngineSystem {
   NavMeshSettings settings_;
   std::string cacheFolder_;
   std::string cacheFile_;
+  std::string shippedFolder_;
   MeshSource source_ = MeshSource::None;
   int builds_ = 0;
   int loads_ = 0;

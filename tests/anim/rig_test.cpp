@@ -47,6 +47,7 @@ class Running {
       for (const SceneError& e : errors) ADD_FAILURE() << e.text();
   }
   Engine& engine() { return runtime_->engine(); }
+  app::GameRuntime& runtime() { return *runtime_; }
   void run(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5); ++i) engine().frame(kDt);
   }
@@ -147,6 +148,30 @@ TEST(Rig, TheCycleFollowsTheGroundCoveredNotTheClock) {
     r.engine().frame(kDt);
   }
   EXPECT_NEAR(rig.gaitPhase() - before, 1.0 / stride, 0.01) << "one metre is one metre's share of strides";
+}
+
+// A run that draws nothing leaves the bones alone, but what game code reads
+// of a rig (its footfalls follow the gait) moves on exactly as when posed.
+TEST(Rig, WithoutPosingTheGaitMovesOnAndTheBonesStayPut) {
+  Running posed("walkers"), unposed("walkers");
+  unposed.runtime().animation().setPosing(false);
+  const Rig& a = test::componentAt<Rig>(posed.engine(), "Walker");
+  const Rig& b = test::componentAt<Rig>(unposed.engine(), "Walker");
+  const std::uint64_t posesBefore = b.poseCount();
+  const BoneMatrices bonesBefore = b.boneMatrices();
+  for (int i = 0; i < 50; ++i) {
+    const Vec3 at{0.03f * static_cast<float>(i + 1), 0, 0};
+    test::objectAt(posed.engine(), "Walker").transform().setPosition(at);
+    test::objectAt(unposed.engine(), "Walker").transform().setPosition(at);
+    posed.engine().frame(kDt);
+    unposed.engine().frame(kDt);
+  }
+  EXPECT_GT(a.gaitPhase(), 0.5);
+  EXPECT_EQ(b.gaitPhase(), a.gaitPhase());
+  EXPECT_EQ(b.groundSpeed(), a.groundSpeed());
+  EXPECT_EQ(b.poseCount(), posesBefore);
+  EXPECT_EQ(b.boneMatrices(), bonesBefore);
+  EXPECT_NE(a.boneMatrices(), bonesBefore) << "the walking body was posed anew";
 }
 
 TEST(Rig, TheForeLegsFollowThePawsThroughAnAttack) {

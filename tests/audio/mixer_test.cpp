@@ -140,6 +140,32 @@ TEST(AudioMixer, AFrameLongerThanASecondRendersItsLastSecondWithTheVoicesMovedOn
   }
 }
 
+// A headless run has nobody to hear the mix: nothing is rendered or bound
+// until a capture asks for the sound, which then plays on from where the
+// voice is by now.
+TEST(AudioMixer, UnheardItMixesNothingUntilACaptureAsks) {
+  MixRig rig;
+  ASSERT_TRUE(rig.mixer.ok());
+  rig.mixer.setUnheard(true);
+  rig.source->loop = true;
+  rig.source->play();
+  const std::uint64_t before = rig.mixer.renderedFrames();
+  for (int i = 0; i < 30; ++i) {
+    rig.engine.frame(1.0 / 60);
+    EXPECT_TRUE(rig.mixer.lastFrameSamples().empty());
+    EXPECT_EQ(rig.mixer.playingVoices(), 0);
+  }
+  EXPECT_EQ(rig.mixer.renderedFrames(), before);
+  const auto& heard = rig.record(0.25);
+  EXPECT_GE(heard.size(), static_cast<std::size_t>(0.24 * kRate) * AudioMixer::kChannels);
+  EXPECT_GT(energy(heard), 0) << "the looping voice is heard once a capture asks";
+  EXPECT_EQ(rig.mixer.playingVoices(), 1);
+  rig.mixer.setCapture(false);
+  rig.engine.frame(1.0 / 60);
+  EXPECT_TRUE(rig.mixer.lastFrameSamples().empty());
+  EXPECT_EQ(rig.mixer.playingVoices(), 0);
+}
+
 TEST(AudioMixer, LoudnessFollowsOneShotsAndMasterVolume) {
   // Identical one-shots at the listener add in phase: two give four times the
   // energy of one; the master volume scales amplitude.

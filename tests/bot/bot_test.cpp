@@ -179,6 +179,30 @@ TEST_F(Bot, ClearsLevel34WithoutTouchingTheCappedSheep) {
   EXPECT_EQ(label(j, "Counters/Sheep"), "0");
 }
 
+// The ground figures are sampled every frame for the dump alone: a run
+// without one leaves them out of its summary and plays the same.
+TEST_F(Bot, GroundFiguresAreSampledOnlyForADump) {
+  std::string with, without;
+  ASSERT_EQ(run({"run", "--project", projectFile, "--scene", "Level01", "--bot", "--quiet", "--prefs",
+                 path("with.sqlite"), "--dump", path("with.json")},
+                with),
+            0)
+      << with;
+  ASSERT_EQ(run({"run", "--project", projectFile, "--scene", "Level01", "--bot", "--quiet", "--prefs",
+                 path("without.sqlite")},
+                without),
+            0)
+      << without;
+  EXPECT_NE(with.find(" m over the ground"), std::string::npos) << with;
+  EXPECT_EQ(without.find(" m over the ground"), std::string::npos) << without;
+  const auto cleared = [](const std::string& out) {
+    const std::size_t at = out.find("Level01: cleared in ");
+    return at == std::string::npos ? std::string() : out.substr(at, out.find(',', at) - at);
+  };
+  EXPECT_FALSE(cleared(with).empty()) << with;
+  EXPECT_EQ(cleared(without), cleared(with));
+}
+
 // A recorded bot run, played back by another process with the same store and
 // for the same frames, ends in exactly the same dump.
 TEST_F(Bot, RecordedRunReplaysToTheSameDump) {

@@ -70,6 +70,56 @@ TEST(SceneTree, FindsByNameTagChildAndPath) {
   EXPECT_EQ(enemies, (std::vector<std::string>{"Other", "Last"}));
 }
 
+// The tag lists are kept between calls: each change to the tree or a tag
+// must show in the next query, in depth-first order, active objects only.
+TEST(SceneTree, TagQueriesFollowEveryChangeToTheTree) {
+  Scene s("Herd");
+  SceneObject& herd = s.create("Herd");
+  SceneObject& a = s.create("A", &herd);
+  a.setTag("Animal");
+  SceneObject& b = s.create("B");
+  b.setTag("Animal");
+  auto animals = [&s] {
+    std::vector<std::string> out;
+    for (SceneObject* o : s.findAllWithTag("Animal")) out.push_back(o->path());
+    std::vector<std::string> visited;
+    s.forEachWithTag("Animal", [&](SceneObject& o) { visited.push_back(o.path()); });
+    EXPECT_EQ(visited, out);
+    const SceneObject* first = s.findWithTag("Animal");
+    EXPECT_EQ(first ? first->path() : std::string(), out.empty() ? std::string() : out.front());
+    return out;
+  };
+  using Paths = std::vector<std::string>;
+  ASSERT_EQ(animals(), (Paths{"Herd/A", "B"}));
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Paths expected;
+  };
+  SceneObject* c = nullptr;
+  const Step steps[] = {
+      {"a new object tagged after it was made",
+       [&] {
+         c = &s.create("C", &herd);
+         c->setTag("Animal");
+       },
+       {"Herd/A", "Herd/C", "B"}},
+      {"a tag taken away", [&] { a.setTag("Untagged"); }, {"Herd/C", "B"}},
+      {"a tag given back", [&] { a.setTag("Animal"); }, {"Herd/A", "Herd/C", "B"}},
+      {"a parent switched off", [&] { herd.setActive(false); }, {"B"}},
+      {"and on again", [&] { herd.setActive(true); }, {"Herd/A", "Herd/C", "B"}},
+      {"an object moved under another", [&] { b.setParent(&herd); }, {"Herd/A", "Herd/C", "Herd/B"}},
+      {"a root moved to the end", [&] { a.setParent(nullptr); }, {"Herd/C", "Herd/B", "A"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(animals(), step.expected);
+  }
+  EXPECT_EQ(s.findAllWithTag("Nothing").size(), 0u);
+  EXPECT_EQ(s.findWithTag("Nothing"), nullptr);
+}
+
 struct PoseCase {
   const char* name;
   Vec3 parentPosition;

@@ -307,12 +307,20 @@ void expectScenery(Level& level, int mission) {
 
 class LevelTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(LevelTest, LoadsBuildsItsNavMeshAndRunsWithoutAnError) {
+TEST_P(LevelTest, LoadsItsShippedNavMeshAndRunsWithoutAnError) {
   const std::string name = levelName(GetParam());
   Level level(name);
   ASSERT_TRUE(level.started);
   ASSERT_EQ(level.scene().name(), name);
-  EXPECT_EQ(level.rt.navigation().meshSource(), NavigationSystem::MeshSource::Built);
+  // The first run on an empty cache builds nothing and writes nothing: the
+  // mesh made with the game is the one in use.
+  const NavigationSystem& nav = level.rt.navigation();
+  EXPECT_EQ(nav.meshSource(), NavigationSystem::MeshSource::Shipped);
+  EXPECT_EQ(nav.buildCount(), 0);
+  EXPECT_GT(nav.polygonCount(), 0);
+  EXPECT_EQ(std::filesystem::path(nav.cacheFile()).filename().string(), name + ".navmesh");
+  EXPECT_FALSE(std::filesystem::exists(level.cache) && !std::filesystem::is_empty(level.cache))
+      << "the cache folder got a file on a shipped level's first run";
   // Never silence: the level's bed is in the mix before anyone calls (the
   // first idle calls come two seconds in).
   level.rt.audio().setCapture(true);

@@ -131,5 +131,81 @@ const Damage kDamage[] = {
 INSTANTIATE_TEST_SUITE_P(Nav, DamagedCache, ::testing::ValuesIn(kDamage),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A shipped folder holding the yard's mesh as `Yard.navmesh`, made by a rig
+// of its own (so the test rig's cache starts empty).
+struct ShippedYard {
+  ShippedYard() {
+    NavRig maker;
+    activateYard(maker);
+    std::filesystem::create_directories(folder.path);
+    std::filesystem::copy_file(maker.nav.cacheFile(), file());
+  }
+  [[nodiscard]] std::string file() const { return folder.path + "/Yard.navmesh"; }
+  CacheFolder folder;
+};
+
+TEST(ShippedNavMesh, IsUsedWithoutABuildOrACacheFile) {
+  ShippedYard shipped;
+  NavRig rig;
+  rig.nav.setShippedFolder(shipped.folder.path);
+  Log::clear();
+  activateYard(rig);
+  EXPECT_EQ(rig.nav.meshSource(), Source::Shipped);
+  EXPECT_EQ(rig.nav.buildCount(), 0);
+  EXPECT_EQ(rig.nav.cacheLoadCount(), 1);
+  EXPECT_EQ(rig.nav.cacheFile(), shipped.file());
+  EXPECT_FALSE(std::filesystem::exists(rig.cache.path)) << "nothing is written to the cache";
+  EXPECT_EQ(rig::countLines(LogLevel::Warning, ""), 0u);
+  EXPECT_TRUE(rig.nav.nearestPoint({5, 0, 5}));
+}
+
+TEST(ShippedNavMesh, AnEditedSceneBuildsItsOwnAndCachesIt) {
+  ShippedYard shipped;
+  NavRig rig;
+  rig.nav.setShippedFolder(shipped.folder.path);
+  Log::clear();
+  activateYard(rig, 12);  // a longer wall than the shipped mesh was made for
+  EXPECT_EQ(rig.nav.meshSource(), Source::Built);
+  EXPECT_EQ(rig.nav.buildCount(), 1);
+  EXPECT_EQ(rig::countLines(LogLevel::Warning, ""), 0u) << "an edited level is no fault";
+  const std::string cached = rig.nav.cacheFile();
+  EXPECT_EQ(std::filesystem::path(cached).parent_path(), rig.cache.path);
+
+  activateYard(rig, 12);
+  EXPECT_EQ(rig.nav.meshSource(), Source::Cache);
+  activateYard(rig);  // back as shipped
+  EXPECT_EQ(rig.nav.meshSource(), Source::Shipped);
+  EXPECT_EQ(rig.nav.buildCount(), 1);
+}
+
+TEST(ShippedNavMesh, ADamagedOneIsWarnedOfAndLeftAsItIs) {
+  ShippedYard shipped;
+  std::vector<char> bytes = readAll(shipped.file());
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x40);
+  writeAll(shipped.file(), bytes);
+  NavRig rig;
+  rig.nav.setShippedFolder(shipped.folder.path);
+  Log::clear();
+  activateYard(rig);
+  EXPECT_EQ(rig.nav.meshSource(), Source::Built);
+  EXPECT_EQ(rig::countLines(LogLevel::Warning, "shipped navigation mesh"), 1u);
+  EXPECT_EQ(rig::countLines(LogLevel::Warning, "checksum mismatch"), 1u);
+  EXPECT_EQ(readAll(shipped.file()), bytes) << "the shipped folder is only read";
+  EXPECT_TRUE(rig.nav.nearestPoint({5, 0, 5}));
+}
+
+TEST(ShippedNavMesh, ASceneNameThatIsNoPlainFileNameIsNotLookedUp) {
+  ShippedYard shipped;
+  // "../<folder>/Yard" would reach the shipped file through the parent folder.
+  const std::string climbing =
+      "../" + std::filesystem::path(shipped.folder.path).filename().string() + "/Yard";
+  NavRig rig;
+  rig.nav.setShippedFolder(shipped.folder.path);
+  rig.draft = std::make_unique<Scene>(climbing);
+  rig.yard(8);  // the shipped yard's geometry
+  rig.go();
+  EXPECT_EQ(rig.nav.meshSource(), Source::Built);
+}
+
 }  // namespace
 }  // namespace prowl::nav_test
