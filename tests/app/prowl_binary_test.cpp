@@ -255,5 +255,49 @@ TEST_F(ProwlBinary, HelpDocumentsEveryOption) {
       << help.out;
 }
 
+TEST_F(ProwlBinary, VersionIsTheProjectsAndTheChangeLogsNewest) {
+  const std::string expected = std::string("prowl ") + PROWL_PROJECT_VERSION + "\n";
+  for (const char* word : {"--version", "version"}) {
+    SCOPED_TRACE(word);
+    const Result r = run({word});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+  }
+  // The change log's first entry is the version being made, so a release
+  // never ships with its changes untold.
+  const std::string log = readWholeFile(PROWL_SOURCE_DIR "/CHANGELOG.md");
+  const std::size_t entry = log.find("\n## ");
+  ASSERT_NE(entry, std::string::npos) << "no entry in CHANGELOG.md";
+  EXPECT_EQ(log.substr(entry + 4, log.find(' ', entry + 4) - entry - 4), PROWL_PROJECT_VERSION);
+  // What the package says of itself to software centres and to man.
+  const std::string release = std::string("<release version=\"") + PROWL_PROJECT_VERSION + "\"";
+  EXPECT_NE(readWholeFile(PROWL_SOURCE_DIR "/packaging/org.prowl_game.Prowl.metainfo.xml").find(release),
+            std::string::npos)
+      << release;
+  const std::string manual = readWholeFile(PROWL_SOURCE_DIR "/packaging/prowl.6");
+  EXPECT_NE(manual.find(std::string("\"prowl ") + PROWL_PROJECT_VERSION + "\""), std::string::npos);
+}
+
+TEST_F(ProwlBinary, HelpForACommandIsThatCommandsHelp) {
+  const Result general = run({"--help"});
+  ASSERT_EQ(general.exit, 0);
+  for (const char* command : {"run", "play", "validate", "soak"}) {
+    SCOPED_TRACE(command);
+    const Result asked = run({"help", command});
+    const Result own = run({command, "--help"});
+    EXPECT_EQ(asked.exit, 0) << asked.err;
+    EXPECT_EQ(asked.out, own.out);
+    EXPECT_NE(asked.out, general.out);
+    EXPECT_NE(asked.out.find(std::string("usage: prowl ") + command), std::string::npos) << asked.out;
+  }
+  EXPECT_EQ(run({"help"}).out, general.out);
+  EXPECT_NE(run({"help", "version"}).out.find("usage: prowl version"), std::string::npos);
+  const Result unknown = run({"help", "hunt"});
+  EXPECT_EQ(unknown.exit, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err, "prowl help: no command \"hunt\" (try: prowl --help)\n");
+}
+
 }  // namespace
 }  // namespace prowl
