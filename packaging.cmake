@@ -94,8 +94,7 @@ set(CPACK_PACKAGE_NAME prowl)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${PROWL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hunt as a predator through forty missions in 3D")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "hunt as a predator through forty missions in 3D
-You are a predator: steer with the keys, a game controller or the on-screen
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "You are a predator: steer with the keys, a game controller or the on-screen
 stick, hunt deer, zebras, pigs, giraffes and more through forty missions,
 drink where the crocodiles lurk, and keep your health, water and hunger
 above zero.")
@@ -104,8 +103,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# Stripped, with the debug symbols in a package of their own (prowl-dbgsym).
-set(CPACK_STRIP_FILES ON)
+# Stripped, with the debug symbols in a package of their own (prowl-dbgsym,
+# a .ddeb): the packager splits and strips them itself, so the files must
+# reach it unstripped.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # The libraries it links come from dpkg-shlibdeps; the GL driver and the
 # sound back end are loaded at run time, so they are named here, and the

@@ -9,9 +9,12 @@ cd "$(dirname "$0")/.."
 DEB_BUILD_DIR=${DEB_BUILD_DIR:-build-deb}
 "./tools/setup-deps.sh" play >&2
 command -v dpkg-buildflags >/dev/null || { echo "deb: dpkg-buildflags (package dpkg-dev) is missing" >&2; exit 1; }
-CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-  LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  cmake -S . -B "$DEB_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
+export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
+# Given on every configure, not through the environment, which CMake reads
+# only into a new build folder.
+cmake -S . -B "$DEB_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
+  "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" \
   -DCMAKE_INSTALL_PREFIX=/usr -DPROWL_WERROR=ON >/dev/null
 cmake --build "$DEB_BUILD_DIR" --target prowl >&2
 rm -rf "$DEB_BUILD_DIR/package"

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Builds the .deb (tools/deb.sh), installs it with apt-get, plays the splash
-# for 5 s from the installed copy in a folder with no source tree (and a home
-# of its own), then removes the package again. Needs root or sudo.
+# Builds the .deb (tools/deb.sh), has lintian check it, installs it with
+# apt-get, plays the splash for 5 s from the installed copy in a folder with
+# no source tree (and a home of its own), then removes the package again.
+# Needs root or sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 deb=$(./tools/deb.sh | tail -n 1)
 echo "package-check: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
+# Debian's own checks of a package, its metainfo and its desktop entry.
+findings=$(lintian --fail-on error,warning "$deb" 2>&1) ||
+  { echo "$findings" >&2; echo "package-check: lintian objects to the package" >&2; exit 1; }
+appstreamcli validate --no-net packaging/org.prowl_game.Prowl.metainfo.xml >/dev/null
+desktop-file-validate packaging/prowl.desktop
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)

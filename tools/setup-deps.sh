@@ -15,6 +15,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libfyaml-dev
   clang-format clang-14 clang-tidy-14 libclang-rt-14-dev
   glslang-tools
+  lintian appstream desktop-file-utils
 )
 
 case ${1:-test} in

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -297,6 +300,30 @@ TEST_F(ProwlBinary, HelpForACommandIsThatCommandsHelp) {
   EXPECT_EQ(unknown.exit, 2);
   EXPECT_EQ(unknown.out, "");
   EXPECT_EQ(unknown.err, "prowl help: no command \"hunt\" (try: prowl --help)\n");
+}
+
+TEST_F(ProwlBinary, BashCompletionOffersEveryOptionEachCommandTakes) {
+  const std::string completion = readWholeFile(PROWL_SOURCE_DIR "/packaging/prowl.bash");
+  for (const char* command : {"play", "run", "soak", "validate"}) {
+    SCOPED_TRACE(command);
+    // The options its help lists, one a line, two spaces in ("-h, --help" too).
+    std::set<std::string> told;
+    std::istringstream help(run({command, "--help"}).out);
+    for (std::string line; std::getline(help, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, std::regex("^  (?:-h, )?(--[a-z-]+)"))) told.insert(m[1]);
+    }
+    ASSERT_GT(told.size(), 1u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        completion, m,
+        std::regex(std::string("\n *") + command + "\\)(?:(?!;;)[\\s\\S])*?options=\"([^\"]*)\"")))
+        << "no options line for " << command;
+    std::set<std::string> offered;
+    std::istringstream words(m[1].str());
+    for (std::string w; words >> w;) offered.insert(w);
+    EXPECT_EQ(offered, told);
+  }
 }
 
 }  // namespace
