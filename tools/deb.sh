@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 DEB_BUILD_DIR=${DEB_BUILD_DIR:-build-deb}
-"./tools/setup-deps.sh" play >&2
+"./tools/setup-deps.sh" package >&2
 command -v dpkg-buildflags >/dev/null || { echo "deb: dpkg-buildflags (package dpkg-dev) is missing" >&2; exit 1; }
 export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
 # Given on every configure, not through the environment, which CMake reads

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Prowl needs: `setup-deps.sh play` those that
 # building and playing it need, `setup-deps.sh test` (the default) those and
-# the test and lint tools too. Safe to run again: it does nothing when all
-# are installed.
+# the test and lint tools too, `setup-deps.sh package` those that build and
+# check a .deb. Safe to run again: it does nothing when all are installed.
 set -euo pipefail
 
 PLAY_PACKAGES=(
@@ -15,14 +15,16 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libfyaml-dev
   clang-format clang-14 clang-tidy-14 libclang-rt-14-dev
   glslang-tools
-  lintian appstream desktop-file-utils
 )
+# What checks a .deb (tools/package-check.sh): heavy, and no test needs it.
+PACKAGE_PACKAGES=(lintian appstream desktop-file-utils)
 
 case ${1:-test} in
   play) PACKAGES=("${PLAY_PACKAGES[@]}") ;;
   test) PACKAGES=("${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  package) PACKAGES=("${PLAY_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
   *)
-    echo "usage: setup-deps.sh [play|test]" >&2
+    echo "usage: setup-deps.sh [play|test|package]" >&2
     exit 2
     ;;
 esac
