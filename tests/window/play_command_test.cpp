@@ -190,6 +190,7 @@ TEST_F(PlayBinary, TheScreenshotKeyWritesIntoThePicturesFolderAndSaysWhere) {
            "--frames", "45", "--input", script.string(), "--prefs", (dir_ / "prefs.sqlite").string()},
           false, "XDG_PICTURES_DIR=" + pictures.string());
   ASSERT_EQ(r.exit, 0) << r.err;
+  ASSERT_TRUE(fs::is_directory(pictures / "Prowl")) << r.err;
   std::vector<fs::path> shots;
   for (const auto& e : fs::directory_iterator(pictures / "Prowl")) shots.push_back(e.path());
   ASSERT_EQ(shots.size(), 1u);
