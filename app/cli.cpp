@@ -53,7 +53,9 @@ void printHelp(std::ostream& out) {
          "  validate  check scene, prefab and project files and print every fault\n"
          "  soak      the bot plays the campaign several laps in one game and reports\n"
          "            whether memory or the fixed-step time grew from lap to lap\n"
-         "  help      show this help (also: -h, --help)\n"
+         "  version   print the version (also: --version)\n"
+         "  help      show this help (also: -h, --help); 'prowl help COMMAND' shows\n"
+         "            that command's help\n"
          "\n"
          "'prowl COMMAND --help' tells more about a command.\n"
          "\n"
@@ -79,9 +81,25 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (command == "help" || command == "-h" || command == "--help") {
-    printHelp(out);
+  if (command == "version" || command == "--version") {
+    out << "prowl " << PROWL_VERSION << "\n";
     return 0;
+  }
+  if (command == "help" || command == "-h" || command == "--help") {
+    // `prowl help run` is `prowl run --help`, so the two can never differ.
+    if (rest.empty() || rest[0] == "help" || rest[0] == "-h" || rest[0] == "--help") {
+      printHelp(out);
+      return 0;
+    }
+    if (rest[0] == "version" || rest[0] == "--version") {
+      out << "usage: prowl version\n\nPrints the version of the program.\n";
+      return 0;
+    }
+    if (rest[0] != "run" && rest[0] != "play" && rest[0] != "validate" && rest[0] != "soak") {
+      err << "prowl help: no command \"" << rest[0] << "\" (try: prowl --help)\n";
+      return 2;
+    }
+    return dispatch({rest[0], "--help"}, out, err);
   }
   if (command == "run") {
     RunOptions options;

@@ -14,6 +14,7 @@
 #include "app/data_paths.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/engine.h"
+#include "platform/render/screen_capture.h"
 #include "platform/scene/scene_file.h"
 #include "platform/services/advert_service.h"
 
@@ -46,7 +47,7 @@ struct RuntimeOptions {
   // plays it on the sound device, and runs silent when none opens.
   AudioMixer::Output audio = AudioMixer::Output::Loopback;
   // Relative screenshot names land here.
-  std::filesystem::path screenshotFolder = "screenshots";
+  std::filesystem::path screenshotFolder = defaultScreenshotFolder();
 };
 
 class GameRuntime {

@@ -138,7 +138,9 @@ void printPlayHelp(std::ostream& out) {
          "  --hidden            draw without showing the window\n"
          "  --frames N          end after N frames\n"
          "  --quality NAME|N    start with this quality preset\n"
-         "  --screenshot-dir D  where screenshots go (default: screenshots)\n"
+         "  --screenshot-dir D  where screenshots go (default: "
+      << defaultScreenshotFolder().string()
+      << ")\n"
          "  --stats             print the peak memory and frame times at the end\n"
          "  --quiet             do not echo log lines to stderr\n"
          "  --input FILE        play a run script (as 'prowl run --input' does) besides\n"
@@ -233,6 +235,7 @@ bool parsePlayOptions(const std::vector<std::string>& args, PlayOptions& out, st
     error = "--bot and --input cannot be used together: one player at a time";
     return false;
   }
+  if (out.screenshotDir.empty()) out.screenshotDir = defaultScreenshotFolder().string();
   return true;
 }
 

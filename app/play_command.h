@@ -43,7 +43,7 @@ struct PlayOptions {
   bool hidden = false;                  // draw without showing the window (tests, measurements)
   std::optional<std::uint64_t> frames;  // stop after this many frames
   std::string quality;                  // a preset name or index; empty keeps the project's
-  std::string screenshotDir = "screenshots";
+  std::string screenshotDir;            // empty: defaultScreenshotFolder()
   bool stats = false;
   bool quiet = false;
   std::string input;               // a run script to play; its captures are written to screenshotDir

@@ -5,7 +5,7 @@
 # its own. Any arguments go to `prowl` as they are (try: ./tools/play.sh --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-"./tools/build.sh" --target prowl
+PROWL_DEPS=play "./tools/build.sh" --target prowl
 if [ $# -eq 0 ]; then
   set -- play
 fi

@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Prowl
-# needs. Safe to run again: it does nothing when all are installed.
+# Installs the Debian packages Prowl needs: `setup-deps.sh play` those that
+# building and playing it need, `setup-deps.sh test` (the default) those and
+# the test and lint tools too, `setup-deps.sh package` those that build and
+# check a .deb. Safe to run again: it does nothing when all are installed.
 set -euo pipefail
 
-PACKAGES=(
+PLAY_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libyaml-cpp-dev libyaml-dev libfyaml-dev libsqlite3-dev zlib1g-dev libbullet-dev librecast-dev libopenal-dev
+  libyaml-cpp-dev libyaml-dev libsqlite3-dev zlib1g-dev libbullet-dev librecast-dev libopenal-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri libglx-mesa0 libstb-dev libfreetype-dev fonts-dejavu-core fonts-fork-awesome
+)
+TEST_PACKAGES=(
   xvfb xauth python3
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libfyaml-dev
   clang-format clang-14 clang-tidy-14 libclang-rt-14-dev
   glslang-tools
 )
+# What checks a .deb (tools/package-check.sh): heavy, and no test needs it.
+PACKAGE_PACKAGES=(lintian appstream desktop-file-utils)
+
+case ${1:-test} in
+  play) PACKAGES=("${PLAY_PACKAGES[@]}") ;;
+  test) PACKAGES=("${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  package) PACKAGES=("${PLAY_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
+  *)
+    echo "usage: setup-deps.sh [play|test|package]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -264,7 +264,9 @@ NavigationSystem::~NavigationSystem() {
 }
 
 std::string NavigationSystem::defaultCacheFolder() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+  // A relative XDG_CACHE_HOME is no folder at all by the XDG rules (it would
+  // hang on wherever the program was started), so it counts as unset.
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
     return std::string(xdg) + "/prowl/navmesh";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::string(home) + "/.cache/prowl/navmesh";

@@ -121,7 +121,8 @@ class NavigationSystem final : public EngineSystem {
   NavigationSystem(const NavigationSystem&) = delete;
   NavigationSystem& operator=(const NavigationSystem&) = delete;
 
-  // $XDG_CACHE_HOME/prowl/navmesh, else ~/.cache/prowl/navmesh.
+  // $XDG_CACHE_HOME/prowl/navmesh when XDG_CACHE_HOME is an absolute path,
+  // else ~/.cache/prowl/navmesh.
   [[nodiscard]] static std::string defaultCacheFolder();
   // An empty folder turns caching off.
   void setCacheFolder(std::string folder) { cacheFolder_ = std::move(folder); }

@@ -1,13 +1,72 @@
 #include "platform/render/screen_capture.h"
 
+#include <pwd.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
 namespace prowl {
+
+namespace {
+
+std::filesystem::path homeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+      *found->pw_dir)
+    return found->pw_dir;
+  return {};
+}
+
+// An XDG variable counts only when it holds an absolute path.
+std::filesystem::path absoluteEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || value[0] != '/') return {};
+  return value;
+}
+
+// The pictures folder as user-dirs.dirs names it: a line
+// XDG_PICTURES_DIR="$HOME/Pictures" or ="/absolute/path"; anything else is
+// not a folder.
+std::filesystem::path picturesFromUserDirs(const std::filesystem::path& home) {
+  std::filesystem::path config = absoluteEnv("XDG_CONFIG_HOME");
+  if (config.empty()) config = home / ".config";
+  std::ifstream in(config / "user-dirs.dirs");
+  const std::string key = "XDG_PICTURES_DIR=\"";
+  std::string line;
+  std::filesystem::path found;
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+    const std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/'))
+      found = home / value.substr(value.size() > 5 ? 6 : 5);
+    else if (!value.empty() && value[0] == '/')
+      found = value;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::filesystem::path defaultScreenshotFolder() {
+  namespace fs = std::filesystem;
+  const fs::path home = homeFolder();
+  fs::path pictures = absoluteEnv("XDG_PICTURES_DIR");
+  if (pictures.empty() && !home.empty()) pictures = picturesFromUserDirs(home);
+  if (!pictures.empty() && (pictures / "").lexically_normal() != (home / "").lexically_normal())
+    return pictures / "Prowl";
+  if (fs::path data = absoluteEnv("XDG_DATA_HOME"); !data.empty()) return data / "prowl" / "screenshots";
+  if (!home.empty()) return home / ".local" / "share" / "prowl" / "screenshots";
+  return "screenshots";
+}
 
 std::string screenshotTimestamp(const std::tm& local) {
   int hour12 = local.tm_hour % 12;

@@ -22,6 +22,15 @@ std::string screenshotTimestamp(const std::tm& local);
 // screenshot folder (a path separator or "..").
 std::optional<std::string> screenshotFileName(std::string_view prefix, const std::tm& local);
 
+// Where a player's screenshots go unless told otherwise: "Prowl" in the
+// desktop's pictures folder ($XDG_PICTURES_DIR, else the one named in
+// user-dirs.dirs under $XDG_CONFIG_HOME or ~/.config), else "screenshots" in
+// the data folder ($XDG_DATA_HOME/prowl, else ~/.local/share/prowl). A
+// relative XDG folder, or a pictures folder that is the home itself (the
+// desktop's way of saying there is none), is not used. Never the folder the
+// program was started in, unless there is no home at all.
+std::filesystem::path defaultScreenshotFolder();
+
 // Whether a bare file name stays inside its folder.
 bool safeFileName(std::string_view name);
 

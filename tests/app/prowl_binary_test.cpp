@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -253,6 +256,74 @@ TEST_F(ProwlBinary, HelpDocumentsEveryOption) {
   EXPECT_NE(help.out.find((dir / "data" / "prowl" / "prefs.sqlite").string()), std::string::npos)
       << "the default preference file is shown\n"
       << help.out;
+}
+
+TEST_F(ProwlBinary, VersionIsTheProjectsAndTheChangeLogsNewest) {
+  const std::string expected = std::string("prowl ") + PROWL_PROJECT_VERSION + "\n";
+  for (const char* word : {"--version", "version"}) {
+    SCOPED_TRACE(word);
+    const Result r = run({word});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+  }
+  // The change log's first entry is the version being made, so a release
+  // never ships with its changes untold.
+  const std::string log = readWholeFile(PROWL_SOURCE_DIR "/CHANGELOG.md");
+  const std::size_t entry = log.find("\n## ");
+  ASSERT_NE(entry, std::string::npos) << "no entry in CHANGELOG.md";
+  EXPECT_EQ(log.substr(entry + 4, log.find(' ', entry + 4) - entry - 4), PROWL_PROJECT_VERSION);
+  // What the package says of itself to software centres and to man.
+  const std::string release = std::string("<release version=\"") + PROWL_PROJECT_VERSION + "\"";
+  EXPECT_NE(readWholeFile(PROWL_SOURCE_DIR "/packaging/org.prowl_game.Prowl.metainfo.xml").find(release),
+            std::string::npos)
+      << release;
+  const std::string manual = readWholeFile(PROWL_SOURCE_DIR "/packaging/prowl.6");
+  EXPECT_NE(manual.find(std::string("\"prowl ") + PROWL_PROJECT_VERSION + "\""), std::string::npos);
+}
+
+TEST_F(ProwlBinary, HelpForACommandIsThatCommandsHelp) {
+  const Result general = run({"--help"});
+  ASSERT_EQ(general.exit, 0);
+  for (const char* command : {"run", "play", "validate", "soak"}) {
+    SCOPED_TRACE(command);
+    const Result asked = run({"help", command});
+    const Result own = run({command, "--help"});
+    EXPECT_EQ(asked.exit, 0) << asked.err;
+    EXPECT_EQ(asked.out, own.out);
+    EXPECT_NE(asked.out, general.out);
+    EXPECT_NE(asked.out.find(std::string("usage: prowl ") + command), std::string::npos) << asked.out;
+  }
+  EXPECT_EQ(run({"help"}).out, general.out);
+  EXPECT_NE(run({"help", "version"}).out.find("usage: prowl version"), std::string::npos);
+  const Result unknown = run({"help", "hunt"});
+  EXPECT_EQ(unknown.exit, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err, "prowl help: no command \"hunt\" (try: prowl --help)\n");
+}
+
+TEST_F(ProwlBinary, BashCompletionOffersEveryOptionEachCommandTakes) {
+  const std::string completion = readWholeFile(PROWL_SOURCE_DIR "/packaging/prowl.bash");
+  for (const char* command : {"play", "run", "soak", "validate"}) {
+    SCOPED_TRACE(command);
+    // The options its help lists, one a line, two spaces in ("-h, --help" too).
+    std::set<std::string> told;
+    std::istringstream help(run({command, "--help"}).out);
+    for (std::string line; std::getline(help, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, std::regex("^  (?:-h, )?(--[a-z-]+)"))) told.insert(m[1]);
+    }
+    ASSERT_GT(told.size(), 1u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        completion, m,
+        std::regex(std::string("\n *") + command + "\\)(?:(?!;;)[\\s\\S])*?options=\"([^\"]*)\"")))
+        << "no options line for " << command;
+    std::set<std::string> offered;
+    std::istringstream words(m[1].str());
+    for (std::string w; words >> w;) offered.insert(w);
+    EXPECT_EQ(offered, told);
+  }
 }
 
 }  // namespace

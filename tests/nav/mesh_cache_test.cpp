@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nav/nav_rig.h"
+#include "support/environment_variable.h"
 
 namespace prowl::nav_test {
 namespace {
@@ -127,6 +128,27 @@ const Damage kDamage[] = {
      },
      "bytes of data, its header says"},
 };
+
+TEST(NavMeshCacheFolder, FollowsCacheHomeOnlyWhenAbsolute) {
+  struct Case {
+    const char* xdg;  // nullptr: unset
+    const char* expected;
+  };
+  // A relative folder would hang on whatever folder the game was started in.
+  const Case cases[] = {
+      {"/srv/cache", "/srv/cache/prowl/navmesh"},
+      {nullptr, "/home/hunter/.cache/prowl/navmesh"},
+      {"", "/home/hunter/.cache/prowl/navmesh"},
+      {"relative/cache", "/home/hunter/.cache/prowl/navmesh"},
+      {"./cache", "/home/hunter/.cache/prowl/navmesh"},
+  };
+  const test::EnvironmentVariable home("HOME", "/home/hunter");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
+    const test::EnvironmentVariable xdg("XDG_CACHE_HOME", c.xdg);
+    EXPECT_EQ(NavigationSystem::defaultCacheFolder(), c.expected);
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Nav, DamagedCache, ::testing::ValuesIn(kDamage),
                          [](const auto& row) { return std::string(row.param.name); });

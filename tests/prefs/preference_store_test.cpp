@@ -1,4 +1,5 @@
 #include "platform/prefs/preference_store.h"
+#include "support/environment_variable.h"
 #include "support/sqlite_check.h"
 
 #include <gtest/gtest.h>
@@ -522,28 +523,7 @@ TEST_F(PreferenceStoreTest, RunningCopiesWritingAtOnceKeepEachOthersKeys) {
   }
 }
 
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvironmentVariable() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  EnvironmentVariable(const EnvironmentVariable&) = delete;
-  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::EnvironmentVariable;
 
 TEST(PreferenceStorePath, FollowsDataHomeOnlyWhenAbsolute) {
   struct Case {

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <optional>
+
+#include "support/environment_variable.h"
 
 namespace prowl {
 namespace {
@@ -59,6 +64,47 @@ TEST(ScreenshotName, AnExistingFileGetsTheNextFreeNumber) {
   std::filesystem::remove(folder / "25.07.02.07.09-1.png");
   EXPECT_EQ(freeScreenshotPath(folder, name), folder / "25.07.02.07.09-1.png");
   std::filesystem::remove_all(folder);
+}
+
+TEST(ScreenshotFolder, IsThePicturesFolderElseTheDataFolderNeverTheCurrentOne) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "prowl-shots-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path config = pattern;
+  struct Case {
+    const char* pictures;  // XDG_PICTURES_DIR; nullptr: unset
+    const char* userDirs;  // user-dirs.dirs; nullptr: none
+    const char* data;      // XDG_DATA_HOME; nullptr: unset
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/srv/pictures", nullptr, "/srv/data", "/srv/pictures/Prowl"},
+      {nullptr, "# made by hand\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr, "/home/hunter/Bilder/Prowl"},
+      {nullptr, "XDG_PICTURES_DIR=\"/media/photos\"\n", nullptr, "/media/photos/Prowl"},
+      {"/srv/pictures", "XDG_PICTURES_DIR=\"/media/photos\"\n", nullptr, "/srv/pictures/Prowl"},
+      // The home itself is the desktop's way of saying there is none.
+      {nullptr, "XDG_PICTURES_DIR=\"$HOME/\"\n", nullptr, "/home/hunter/.local/share/prowl/screenshots"},
+      {nullptr, "XDG_PICTURES_DIR=\"$HOME\"\n", "/srv/data", "/srv/data/prowl/screenshots"},
+      {"/home/hunter", nullptr, nullptr, "/home/hunter/.local/share/prowl/screenshots"},
+      {nullptr, "# XDG_PICTURES_DIR=\"/media/photos\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n", nullptr,
+       "/home/hunter/.local/share/prowl/screenshots"},
+      {nullptr, "XDG_PICTURES_DIR=\"Pictures\"\n", nullptr, "/home/hunter/.local/share/prowl/screenshots"},
+      // A relative XDG folder is no folder.
+      {"pictures", nullptr, "/srv/data", "/srv/data/prowl/screenshots"},
+      {nullptr, nullptr, "data", "/home/hunter/.local/share/prowl/screenshots"},
+  };
+  const test::EnvironmentVariable home("HOME", "/home/hunter");
+  const test::EnvironmentVariable configHome("XDG_CONFIG_HOME", config.c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pictures ? c.pictures : "(unset)") + " | " +
+                 (c.userDirs ? c.userDirs : "(none)") + " | " + (c.data ? c.data : "(unset)"));
+    fs::remove(config / "user-dirs.dirs");
+    if (c.userDirs) std::ofstream(config / "user-dirs.dirs") << c.userDirs;
+    const test::EnvironmentVariable pictures("XDG_PICTURES_DIR", c.pictures);
+    const test::EnvironmentVariable data("XDG_DATA_HOME", c.data);
+    EXPECT_EQ(defaultScreenshotFolder(), fs::path(c.expected));
+  }
+  fs::remove_all(config);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ BinaryResult runProwl(const std::vector<std::string>& args, const std::filesyste
 
   std::vector<std::string> unset = env.unset;
   unset.emplace_back("XDG_DATA_HOME");
+  unset.emplace_back("XDG_PICTURES_DIR");
   std::vector<std::string> vars;
   for (char** e = environ; *e; ++e) {
     const std::string_view v(*e);
@@ -41,6 +42,11 @@ BinaryResult runProwl(const std::vector<std::string>& args, const std::filesyste
     if (!drop) vars.emplace_back(v);
   }
   vars.push_back("XDG_DATA_HOME=" + (scratch / "data").string());
+  // Nor write a picture into the user's own pictures folder.
+  bool picturesSet = false;
+  for (const std::string& v : env.set) picturesSet = picturesSet || v.starts_with("XDG_PICTURES_DIR=");
+  for (const std::string& name : env.unset) picturesSet = picturesSet || name == "XDG_PICTURES_DIR";
+  if (!picturesSet) vars.push_back("XDG_PICTURES_DIR=" + (scratch / "pictures").string());
   vars.insert(vars.end(), env.set.begin(), env.set.end());
   std::vector<char*> envp;
   for (std::string& v : vars) envp.push_back(v.data());

@@ -25,7 +25,8 @@ struct BinaryEnv {
 
 // Runs `prowl args...` with standard input from /dev/null and both outputs
 // caught in files under `scratch`. Its data folder (XDG_DATA_HOME) is
-// scratch/data, so no run can touch a real preference store.
+// scratch/data, so no run can touch a real preference store, and its
+// pictures folder (XDG_PICTURES_DIR) scratch/pictures unless `env` names one.
 BinaryResult runProwl(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                       const BinaryEnv& env = {});
 

@@ -176,5 +176,31 @@ TEST_F(PlayBinary, AScriptsCapturesAreTheFramesDrawnAtTheirTimes) {
   EXPECT_EQ(files, 2);
 }
 
+TEST_F(PlayBinary, TheScreenshotKeyWritesIntoThePicturesFolderAndSaysWhere) {
+  if (const std::string problem = GlWindow::displayProblem(); !problem.empty())
+    GTEST_SKIP() << "nothing to draw on here: " << problem;
+  const fs::path script = dir_ / "keys.txt";
+  std::FILE* f = std::fopen(script.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("1.0 key tap L\n", f);
+  std::fclose(f);
+  const fs::path pictures = dir_ / "pictures";
+  const Result r =
+      run({"play", "--hidden", "--scene", "Level01", "--width", "160", "--height", "90", "--fixed-fps", "30",
+           "--frames", "45", "--input", script.string(), "--prefs", (dir_ / "prefs.sqlite").string()},
+          false, "XDG_PICTURES_DIR=" + pictures.string());
+  ASSERT_EQ(r.exit, 0) << r.err;
+  ASSERT_TRUE(fs::is_directory(pictures / "Prowl")) << r.err;
+  std::vector<fs::path> shots;
+  for (const auto& e : fs::directory_iterator(pictures / "Prowl")) shots.push_back(e.path());
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(shots[0].filename().string().starts_with("prowl_")) << shots[0];
+  EXPECT_EQ(shots[0].extension(), ".png");
+  EXPECT_NE(r.err.find("screen capture: " + shots[0].string() + "\n"), std::string::npos) << r.err;
+  EXPECT_GT(readStoredPng(shots[0]).width, 160) << "drawn at its super size";
+  // Nothing lands in the folder the game was started in.
+  EXPECT_FALSE(fs::exists(dir_ / "screenshots"));
+}
+
 }  // namespace
 }  // namespace prowl::window_test
