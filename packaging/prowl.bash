@@ -20,8 +20,8 @@ _prowl() {
   local options
   case ${words[1]} in
     help) [ "$cword" -eq 2 ] && mapfile -t COMPREPLY < <(compgen -W "play run validate soak version" -- "$cur"); return ;;
-    play) options="--scene --prefs --project --width --height --fullscreen --hidden --frames --quality --screenshot-dir --stats --quiet --input --bot --fixed-fps --adverts --help" ;;
-    run) options="--scene --seconds --frames --fps --prefs --project --input --dump --adverts --bot --campaign --pace --record --hash --quiet --help" ;;
+    play) options="--scene --prefs --project --width --height --fullscreen --hidden --frames --quality --screenshot-dir --stats --quiet --input --bot --fixed-fps --pixel-ratio --adverts --help" ;;
+    run) options="--scene --seconds --frames --fps --prefs --project --input --dump --adverts --bot --campaign --pace --record --hash --novice --reaction --aim-noise --quiet --help" ;;
     soak) options="--laps --levels --fps --memory-tolerance --step-tolerance --project --verbose --help" ;;
     validate)
       if [[ $cur != -* ]]; then
