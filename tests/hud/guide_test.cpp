@@ -619,6 +619,28 @@ TEST(FirstHuntCoach, EveryHintAndEveryCallFitsItsCardOnOneLine) {
   }
 }
 
+// The coach teaches the hunt that wins, as the card shows it: the prey
+// notices the predator however it comes, so chase it as it bolts and strike
+// on the gold ring; nothing tells the player to creep.
+TEST(FirstHuntCoach, TeachesTheChaseAndTheGoldRingNotCreeping) {
+  Game game("Level01");
+  game.settle();
+  const FirstHuntCoach& coach = game.get<FirstHuntCoach>(kCoach);
+  const struct {
+    const std::string& hint;
+    std::vector<const char*> words;
+  } cases[] = {
+      {coach.runHint, {"bolt", "Run", "alongside"}},
+      {coach.strikeHint, {"Attack", "ring", "gold"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hint);
+    for (const char* w : c.words) EXPECT_NE(c.hint.find(w), std::string::npos) << w;
+  }
+  for (const std::string* h : {&coach.followHint, &coach.runHint, &coach.strikeHint, &coach.drinkHint})
+    EXPECT_EQ(h->find("Creep"), std::string::npos) << *h;
+}
+
 TEST(FirstHuntCoach, OnlyTheFirstMissionIsCoached) {
   Game game("Level02");
   game.frames(3 * 64);
