@@ -80,8 +80,9 @@ void ReachCue::onFrame() {
     size = std::max(c->radius, c->axis == 1 ? 0 : c->height / 2);
   r.transform().setPosition(p.position() + Vec3{0, kOverGround, 0});
   r.transform().setRotation(Quat::euler(0, std::atan2(p.forward().x, p.forward().z) * kRadToDeg, 0));
-  // It starts at its fullest, so the first lit frame is already plain.
-  const float swell = 1 + pulse * std::cos(litFor_ * pulseRate * 2 * kPi);
+  // It starts at its fullest, so the first lit frame is already plain, and
+  // never grows past the prey's own ring size onto what lies beside it.
+  const float swell = 1 - pulse * (1 - std::cos(litFor_ * pulseRate * 2 * kPi)) / 2;
   const float s = (size + margin) * swell;
   r.transform().setLocalScale({s, 1, s});
 }

@@ -41,8 +41,8 @@ class ReachCue : public Component {
   float lead = 0.06f;
   // How much wider than the prey's body the ring lies.
   float margin = 0.35f;
-  // The lit ring swells and shrinks by this share of its size, this many
-  // times a second, so it catches the eye at the edge of the view.
+  // The lit ring shrinks by up to this share of its size and swells back,
+  // this many times a second, so it catches the eye at the edge of the view.
   float pulse = 0.15f;
   float pulseRate = 3;
 
