@@ -151,6 +151,53 @@ TEST(StrikePlacement, APreyRunningAcrossThePathIsMetWhereItRuns) {
   EXPECT_GE(felled * 10, cases * 9) << felled << " of " << cases << " felled:\n" << table;
 }
 
+struct Beside {
+  const char* button;
+  float side;   // the stag's middle to the predator's right (+) or left (-)
+  float ahead;  // and ahead of the predator's pivot
+};
+
+// Running alongside a bolting stag, the predator keeping pace: its middle
+// lies wider than the aim cone, but its chest reaches into it, and both the
+// lunge and the swipe bend there and land, the ring gold before the press.
+TEST(StrikePlacement, AStagRunningBesideThePredatorIsStruckWhereItsBodyReachesInFront) {
+  for (const Beside& c : {Beside{"Attack", -1.5f, 1.5f}, Beside{"Attack", 1.5f, 1.5f},
+                          Beside{"PawAttack", -1.5f, 1.5f}, Beside{"PawAttack", 1.5f, 1.5f}}) {
+    SCOPED_TRACE(std::string(c.button) + " " + std::to_string(c.side));
+    Hunt h("Strike");
+    auto& agent = h.get<NavigationAgent>("Stag");
+    h.at("Stag").transform().setRotation(Quat::identity());
+    const Vec3 start = h.where("Stag");
+    // Alerted from behind, it bolts north; the predator keeps pace beside it.
+    h.placePlayer({start.x, start.y + 0.4f, start.z - 10});
+    h.frames(1);
+    agent.setDestination({start.x, start.y, start.z + 60});
+    for (int i = 0; i < 60; ++i) {
+      h.frames(1);
+      const Vec3 s = h.where("Stag");
+      h.placePlayer({s.x, s.y + 0.4f, s.z - 10});
+    }
+    const auto keepPace = [&] {
+      const Vec3 s = h.where("Stag");
+      h.placePlayer({s.x - c.side, s.y + 0.4f, s.z - c.ahead});
+    };
+    keepPace();
+    h.frames(1);
+    keepPace();
+    EXPECT_GT(std::fabs(std::atan2(c.side, c.ahead)) * kRadToDeg, kAimCone)
+        << "its middle is wider than the cone";
+    EXPECT_TRUE(h.get<ReachCue>("Player").lit()) << "the ring is gold";
+    h.click(std::string("Player/HUD/Buttons/") + c.button);
+    bool felled = false;
+    for (int i = 0; i < 40 && !felled; ++i) {
+      h.frames(1);
+      felled = h.animal("Stag").deathBool;
+      if (!felled) keepPace();
+    }
+    EXPECT_TRUE(felled);
+  }
+}
+
 struct Aim {
   float off;   // the stag's bearing off the heading
   float bend;  // how far the paws' frame turns toward it
