@@ -42,8 +42,8 @@ class FirstHuntCoach : public Component {
   float thirstyBelow = 0.5f;
   float doneHold = 0.8f;  // seconds a finished hint stays before the next may show
   std::string followHint = "\uF140  Go for the stag: follow the gold arrow or the \u25C6 on the map";
-  std::string runHint = "\uF050  Press Run to close in fast";
-  std::string strikeHint = "\uF1B0  Strike when the in-reach cue shows: press Attack";
+  std::string runHint = "\uF050  It will bolt: press Run, steer at it, run alongside";
+  std::string strikeHint = "\uF1B0  Press Attack when the ring under it turns gold";
   std::string drinkHint = "\uF043  Thirsty: follow the blue arrow, then press Drink";
 
   // Stores every hint as done and hides the card for good.

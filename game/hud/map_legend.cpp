@@ -18,6 +18,16 @@ int preyCount(const LevelObjective& level) {
   return n;
 }
 
+// The set of species a level hunts, one bit each, with a bit of its own
+// above them so that even a level without prey stores something.
+int preySet(const LevelObjective* level) {
+  int set = 1 << static_cast<int>(kKillKinds);
+  if (level)
+    for (const Goal& g : level->goals)
+      if (g.kill != Kill::None && g.atLeast > 0) set |= 1 << static_cast<int>(g.kill);
+  return set;
+}
+
 void copyMark(const MinimapMarker& from, Image* to) {
   if (!to) return;
   to->color = from.color;
@@ -27,7 +37,9 @@ void copyMark(const MinimapMarker& from, Image* to) {
 }  // namespace
 
 void MapLegend::begin() {
-  if (engine().prefs().get(key) != 0) {
+  const LevelObjective* level = findLevelObjective(object().scene().name());
+  preySet_ = preySet(level);
+  if (engine().prefs().get(key) == preySet_) {
     stage_ = Stage::Done;
     if (card) card->setActive(false);
     return;
@@ -50,9 +62,8 @@ void MapLegend::begin() {
   });
   if (dangerRow) dangerRow->setActive(danger);
   if (Image* you = youMark.tryGet(); you && map) you->color = map->centreColor;
-  if (TextLabel* word = preyWord.tryGet())
-    if (const LevelObjective* level = findLevelObjective(object().scene().name()))
-      word->text = preyCount(*level) <= 2 ? preyInWords(*level) + ": your prey" : "Your prey";
+  if (TextLabel* word = preyWord.tryGet(); word && level)
+    word->text = preyCount(*level) <= 2 ? preyInWords(*level) + ": your prey" : "Your prey";
   stage_ = Stage::Showing;
   left_ = seconds;
   if (card) card->setActive(true);
@@ -73,7 +84,7 @@ void MapLegend::onFrame() {
   if (left_ > 0) return;
   stage_ = Stage::Done;
   if (card) card->setActive(false);
-  engine().prefs().set(key, 1);
+  engine().prefs().set(key, preySet_);
 }
 
 }  // namespace prowl

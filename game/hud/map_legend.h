@@ -1,9 +1,10 @@
-// The minimap's legend, once per preference store: the first time a level
-// starts, a card beside the map shows each kind of mark as the map draws it
-// (same shape, same colour) with a word: the mission's prey, water, the
-// crocodiles when the level has any, and the player's own arrow. It stays
-// for `seconds` of shown HUD, then goes, and the stored key `key` (ours,
-// none of the designed ones) keeps it from coming again.
+// The minimap's legend: the first time a level starts, a card beside the
+// map shows each kind of mark as the map draws it (same shape, same colour)
+// with a word: the mission's prey by name, water, the crocodiles when the
+// level has any, and the player's own arrow. It stays for `seconds` of
+// shown HUD, then goes. The stored key `key` (ours, none of the designed
+// ones) keeps the set of prey it last named, so it comes again only for a
+// mission that hunts other animals than the one before.
 //
 // It copies each mark from the map's markers on its first frame, so the
 // legend always matches what the objective card and the drink prompt set.
@@ -52,6 +53,7 @@ class MapLegend : public Component {
   enum class Stage { Waiting, Showing, Done };
   Stage stage_ = Stage::Waiting;
   float left_ = 0;
+  int preySet_ = 0;
 };
 
 }  // namespace prowl

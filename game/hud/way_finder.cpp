@@ -4,16 +4,97 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/hud/first_hunt_coach.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
+#include "platform/ui/minimap_view.h"
 
 namespace prowl {
+namespace {
+
+bool drawn(const SceneObject& o) { return (o.find<Image>() || o.find<MinimapView>()) && o.find<UiRect>(); }
+
+}  // namespace
+
+void WayFinder::collect(SceneObject& o) {
+  // The button grid's own rectangle is empty: its buttons are the cards.
+  if (drawn(o)) {
+    cards_.emplace_back(&o);
+    return;
+  }
+  for (const auto& ch : o.children())
+    if (drawn(*ch)) cards_.emplace_back(ch.get());
+}
+
+void WayFinder::keepOut(const SceneObject& arrow, float& x, float& y, float cx, float cy) const {
+  const HudScreen& scr = sight_.screen();
+  const float h = arrowPixels / 2;
+  // The box of the arrow and its distance, moved by (dx, dy).
+  struct Box {
+    float left, bottom, right, top;
+  };
+  const auto box = [&](float dx, float dy) {
+    return Box{std::min(x - h, x + cx - 50) + dx, std::min(y - h, y + cy - 14) + dy,
+               std::max(x + h, x + cx + 50) + dx, std::max(y + h, y + cy + 14) + dy};
+  };
+  // Whether the box lies under a card that shows, and which.
+  const auto under = [&](const Box& b, ScreenRect& hit) {
+    for (const Ref<SceneObject>& ref : cards_) {
+      const SceneObject* card = ref.tryGet();
+      // The other arrow is a card to this one, but no arrow to itself.
+      if (card == &arrow || (card && card->parent() == &arrow)) continue;
+      const UiRect* rect = card && card->activeInHierarchy() ? card->find<UiRect>() : nullptr;
+      if (!rect) continue;
+      hit = rect->screenRect(scr.width, scr.height);
+      if (b.left < hit.right && hit.left < b.right && b.bottom < hit.top && hit.bottom < b.top) return true;
+    }
+    return false;
+  };
+  // Out of one card at a time, the shortest way that stays on the screen,
+  // one that lands under no other card first: cards stacked beside each
+  // other (the call under the map's legend) are left on their free side.
+  for (int round = 0; round < 4; ++round) {
+    const Box b = box(0, 0);
+    ScreenRect c;
+    if (!under(b, c)) return;
+    const float ways[4][2] = {{c.left - clearGap - b.right, 0},
+                              {c.right + clearGap - b.left, 0},
+                              {0, c.bottom - clearGap - b.top},
+                              {0, c.top + clearGap - b.bottom}};
+    float best = 1e9f, dx = 0, dy = 0;
+    for (const auto& w : ways) {
+      const Box m = box(w[0], w[1]);
+      if (m.left < 0 || m.bottom < 0 || m.right > scr.width || m.top > scr.height) continue;
+      // A way into another card counts as longer than any free way.
+      ScreenRect other;
+      const float d = std::fabs(w[0]) + std::fabs(w[1]) + (under(m, other) ? scr.width + scr.height : 0);
+      if (d < best) {
+        best = d;
+        dx = w[0];
+        dy = w[1];
+      }
+    }
+    x += dx;
+    y += dy;
+  }
+}
 
 void WayFinder::onFrame() {
   if (!sight_.looked()) {
     // On the first frame, when every component of the level has started.
     sight_.look(object().scene());
     player_ = object().scene().findWithTag("target");
+    for (const Ref<SceneObject>& k : keepClear)
+      if (SceneObject* o = k.tryGet()) collect(*o);
+    object().scene().forEach([&](SceneObject& o) {
+      if (const auto* coach = o.find<FirstHuntCoach>(); coach && coach->card)
+        cards_.emplace_back(coach->card.tryGet());
+    });
+    // The prey arrow is placed first, so the water arrow keeps clear of it.
+    if (SceneObject* a = preyArrow.tryGet()) {
+      cards_.emplace_back(a);
+      if (SceneObject* d = a->child("Distance")) cards_.emplace_back(d);
+    }
   }
   const SceneObject* player = player_.tryGet();
   const bool seeing = player && sight_.aim(engine());
@@ -74,6 +155,10 @@ void WayFinder::place(SceneObject* arrow, bool show, float x, float y, float ux,
   if (arrow->activeSelf() != show) arrow->setActive(show);
   if (!show) return;
   const float h = arrowPixels / 2;
+  // The distance sits inward of the arrow, clear of it whichever way it points.
+  const float gap = h + labelGap + std::fabs(ux) * 50 + std::fabs(uy) * 14;
+  const float cx = -ux * gap, cy = -uy * gap;
+  keepOut(*arrow, x, y, cx, cy);
   if (UiRect* r = arrow->find<UiRect>()) {
     // Pinned to the screen's bottom-left corner, so offsets are screen pixels.
     r->anchorMin = r->anchorMax = Vec3{0, 0, 0};
@@ -86,9 +171,6 @@ void WayFinder::place(SceneObject* arrow, bool show, float x, float y, float ux,
     if (Image* img = face->find<Image>()) img->turn = turn;
   if (SceneObject* d = arrow->child("Distance")) {
     if (UiRect* r = d->find<UiRect>()) {
-      // Inward of the arrow, clear of it whichever way it points.
-      const float gap = h + labelGap + std::fabs(ux) * 50 + std::fabs(uy) * 14;
-      const float cx = -ux * gap, cy = -uy * gap;
       r->anchorMin = r->anchorMax = Vec3{0.5f, 0.5f, 0};
       r->offsetMin = Vec3{cx - 50, cy - 14, 0};
       r->offsetMax = Vec3{cx + 50, cy + 14, 0};

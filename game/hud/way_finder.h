@@ -14,9 +14,16 @@
 // TextLabel "Distance" reading the ground distance in whole metres followed
 // by " m" ("42 m"), set on the arrow's inward side. A child "Face" (the
 // arrow's bright inner image over its dark outline) turns with it.
+//
+// An arrow and its distance never sit under another HUD card: the parts in
+// `keepClear` (a drawn part, or each drawn child of a group such as the
+// button grid), the first hunt's hint card and, for the water arrow, the
+// prey arrow, while they show, push the arrow the shortest way out of them,
+// still pointing the same way.
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "game/hud/hud_sight.h"
 #include "platform/core/class_registry.h"
@@ -42,6 +49,8 @@ class WayFinder : public Component {
   float arrowPixels = 56;
   float labelGap = 4;  // pixels between the arrow and its distance, towards the screen's middle
   float hover = 80;    // pixels above a drinking place in view
+  std::vector<Ref<SceneObject>> keepClear;
+  float clearGap = 6;  // pixels between an arrow's box and a card it keeps clear of
 
   void onFrame() override;
 
@@ -56,7 +65,9 @@ class WayFinder : public Component {
         .field("bottomMargin", &WayFinder::bottomMargin)
         .field("arrowPixels", &WayFinder::arrowPixels)
         .field("labelGap", &WayFinder::labelGap)
-        .field("hover", &WayFinder::hover);
+        .field("hover", &WayFinder::hover)
+        .field("keepClear", &WayFinder::keepClear)
+        .field("clearGap", &WayFinder::clearGap);
   }
 
  private:
@@ -66,8 +77,15 @@ class WayFinder : public Component {
   // The point on the margins' rectangle along the way to `p` from the middle.
   void edgePoint(const ScreenPoint& p, float& x, float& y, float& ux, float& uy) const;
 
+  // Taken once; which cards show is looked at each frame.
+  void collect(SceneObject& o);
+  // Moves (x, y) so the box of the arrow there and of its distance, centred
+  // (cx, cy) from it, lies under no card that shows.
+  void keepOut(const SceneObject& arrow, float& x, float& y, float cx, float cy) const;
+
   HudSight sight_;
   Ref<SceneObject> player_{"player"};
+  std::vector<Ref<SceneObject>> cards_;
 };
 
 }  // namespace prowl

@@ -37,6 +37,40 @@ Vec3 nearestAxisPoint(const SceneObject& animal, Vec3 from, float& radius) {
   return a + ab * s;
 }
 
+// The bearing in degrees off `heading` (radians) at which a strike meets the animal:
+// its middle's while that lies within the aim cone, else
+// that of the part of its body axis nearest the middle that does, so a long
+// body running beside the predator is struck where it reaches into the cone.
+// False when no part of it does.
+bool bearingIntoCone(const SceneObject& animal, Vec3 from, float heading, float& bearing) {
+  const Transform& t = animal.transform();
+  const auto offOf = [&](Vec3 p) {
+    const Vec3 d = p - from;
+    return std::remainder((std::atan2(d.x, d.z) - heading) * kRadToDeg, 360.0f);
+  };
+  if (const float off = offOf(t.position()); std::fabs(off) <= kAimCone) {
+    bearing = off;
+    return true;
+  }
+  const CapsuleCollider* c = animal.find<CapsuleCollider>();
+  if (!c) return false;
+  Vec3 axis;
+  (c->axis == 0 ? axis.x : c->axis == 1 ? axis.y : axis.z) = 1;
+  const float half = std::max(0.0f, c->height / 2 - c->radius);
+  const Vec3 mid = t.toWorld(c->center), end = t.toWorld(c->center + axis * half) - mid;
+  // Out from the middle towards either end, a few steps each way.
+  constexpr int kSteps = 4;
+  for (int i = 0; i <= kSteps; ++i)
+    for (const float side : {1.0f, -1.0f}) {
+      const float off = offOf(mid + end * (side * static_cast<float>(i) / kSteps));
+      if (std::fabs(off) <= kAimCone) {
+        bearing = off;
+        return true;
+      }
+    }
+  return false;
+}
+
 float gapTo(const SceneObject& animal, Vec3 from, Vec3 shift) {
   float radius = 0;
   const Vec3 p = nearestAxisPoint(animal, from - shift, radius) + shift;
@@ -68,10 +102,9 @@ std::optional<StrikeTarget> strikeTarget(const SceneObject& predator, const Prey
     const Vec3 d = o->transform().position() - at;
     const float centre = flat(d);
     if (centre > within) continue;
-    float bearing = (std::atan2(d.x, d.z) - heading) * kRadToDeg;
-    bearing = std::remainder(bearing, 360.0f);
-    if (std::fabs(bearing) > kAimCone) continue;
     if (best && centre >= best->centre) continue;
+    float bearing = 0;
+    if (!bearingIntoCone(*o, at, heading, bearing)) continue;
     StrikeTarget t;
     t.prey = o;
     t.bearing = bearing;

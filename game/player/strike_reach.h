@@ -7,7 +7,7 @@
 // The reach is read off the clips themselves: how far a strike state's
 // paw tracks carry a paw from the body's pivot at most, plus the paw's own
 // radius and what the state's own root motion adds by then, and when. A prey is meant when it is a live land
-// animal whose middle lies within `kAimCone` degrees of the heading; the nearest wins.
+// animal some part of whose body lies within `kAimCone` degrees of the heading; the nearest wins.
 #pragma once
 
 #include <optional>
@@ -43,8 +43,11 @@ StrikeReach strikeReachOf(const SceneObject& predator, const char* state);
 
 struct StrikeTarget {
   SceneObject* prey = nullptr;
-  float bearing = 0;  // degrees off the heading, clockwise seen from above
-  float centre = 0;   // pivot to the prey's middle, on the ground plane
+  // Degrees off the heading, clockwise seen from above, of its middle, or
+  // while that lies wider than the aim cone, of the part of its body nearest
+  // the middle that lies within it.
+  float bearing = 0;
+  float centre = 0;  // pivot to the prey's middle, on the ground plane
   // Pivot to the nearest point of the prey's body, now and where its
   // running carries it by the lunge's peak.
   float gap = 0;

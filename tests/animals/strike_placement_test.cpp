@@ -94,6 +94,110 @@ TEST(StrikePlacement, NineInTenStrikesFellPreyInFrontOfTheMuzzle) {
   EXPECT_EQ(litMisses, 0) << "a gold ring promised a blow that missed:\n" << table;
 }
 
+struct Crossing {
+  float ahead;   // muzzle to the stag's middle
+  float off;     // degrees off the heading, clockwise
+  float toward;  // the stag's run, +90 to the predator's right, -90 to its left
+};
+
+// An alerted stag running across the predator's path, as a bolting animal
+// does; Attack pressed the moment the ring turns gold.
+bool crossingStruck(const Crossing& c) {
+  Hunt h("Strike");
+  const auto& body = h.get<CapsuleCollider>("Player");
+  const float muzzle = body.center.z + body.height / 2;
+  auto& agent = h.get<NavigationAgent>("Stag");
+  const Vec3 start = h.where("Stag");
+  const Vec3 run = Quat::euler(0, c.toward, 0).rotate({0, 0, 1});
+  const Vec3 line = Quat::euler(0, c.off, 0).rotate({0, 0, 1});
+  // Alerted from behind its run, then up to speed.
+  h.placePlayer(Vec3{start.x, start.y + 0.4f, start.z} - run * 10);
+  h.frames(1);
+  agent.setDestination(start + run * 55);
+  for (int i = 0; i < 60; ++i) {
+    h.frames(1);
+    h.placePlayer(h.where("Stag") + Vec3{0, 0.4f, 0} - run * 10);
+  }
+  const Vec3 s = h.where("Stag");
+  h.placePlayer(Vec3{s.x, s.y + 0.4f, s.z} - line * (muzzle + c.ahead));
+  for (int i = 0; i < 10 && !h.get<ReachCue>("Player").lit(); ++i) h.frames(1);
+  EXPECT_GT(agent.velocity().length(), 1.5f) << "the stag is on the run";
+  h.click("Player/HUD/Buttons/Attack");
+  for (int i = 0; i < 30; ++i) {
+    h.frames(1);
+    if (h.animal("Stag").deathBool) return true;
+  }
+  return false;
+}
+
+// A stag bolting across the predator's path, from either side, up to 3
+// units ahead and 30 degrees off the heading: the lunge still lands, since
+// the ring reckons with where its running carries it and the paws sweep
+// its whole flank.
+TEST(StrikePlacement, APreyRunningAcrossThePathIsMetWhereItRuns) {
+  int cases = 0, felled = 0;
+  std::string table;
+  for (const float toward : {90.0f, -90.0f})
+    for (const float ahead : {1.5f, 2.0f, 2.5f, 3.0f})
+      for (const float off : {-30.0f, -15.0f, 0.0f, 15.0f, 30.0f}) {
+        const bool hit = crossingStruck({ahead, off, toward});
+        ++cases;
+        felled += hit;
+        char row[96];
+        std::snprintf(row, sizeof row, "running %s, %.1f ahead %+.0f deg: %s\n",
+                      toward > 0 ? "right" : "left", ahead, off, hit ? "felled" : "missed");
+        table += row;
+      }
+  EXPECT_GE(felled * 10, cases * 9) << felled << " of " << cases << " felled:\n" << table;
+}
+
+struct Beside {
+  const char* button;
+  float side;   // the stag's middle to the predator's right (+) or left (-)
+  float ahead;  // and ahead of the predator's pivot
+};
+
+// Running alongside a bolting stag, the predator keeping pace: its middle
+// lies wider than the aim cone, but its chest reaches into it, and both the
+// lunge and the swipe bend there and land, the ring gold before the press.
+TEST(StrikePlacement, AStagRunningBesideThePredatorIsStruckWhereItsBodyReachesInFront) {
+  for (const Beside& c : {Beside{"Attack", -1.5f, 1.5f}, Beside{"Attack", 1.5f, 1.5f},
+                          Beside{"PawAttack", -1.5f, 1.5f}, Beside{"PawAttack", 1.5f, 1.5f}}) {
+    SCOPED_TRACE(std::string(c.button) + " " + std::to_string(c.side));
+    Hunt h("Strike");
+    auto& agent = h.get<NavigationAgent>("Stag");
+    h.at("Stag").transform().setRotation(Quat::identity());
+    const Vec3 start = h.where("Stag");
+    // Alerted from behind, it bolts north; the predator keeps pace beside it.
+    h.placePlayer({start.x, start.y + 0.4f, start.z - 10});
+    h.frames(1);
+    agent.setDestination({start.x, start.y, start.z + 60});
+    for (int i = 0; i < 60; ++i) {
+      h.frames(1);
+      const Vec3 s = h.where("Stag");
+      h.placePlayer({s.x, s.y + 0.4f, s.z - 10});
+    }
+    const auto keepPace = [&] {
+      const Vec3 s = h.where("Stag");
+      h.placePlayer({s.x - c.side, s.y + 0.4f, s.z - c.ahead});
+    };
+    keepPace();
+    h.frames(1);
+    keepPace();
+    EXPECT_GT(std::fabs(std::atan2(c.side, c.ahead)) * kRadToDeg, kAimCone)
+        << "its middle is wider than the cone";
+    EXPECT_TRUE(h.get<ReachCue>("Player").lit()) << "the ring is gold";
+    h.click(std::string("Player/HUD/Buttons/") + c.button);
+    bool felled = false;
+    for (int i = 0; i < 40 && !felled; ++i) {
+      h.frames(1);
+      felled = h.animal("Stag").deathBool;
+      if (!felled) keepPace();
+    }
+    EXPECT_TRUE(felled);
+  }
+}
+
 struct Aim {
   float off;   // the stag's bearing off the heading
   float bend;  // how far the paws' frame turns toward it

@@ -3,6 +3,7 @@
 // the information cards and the small buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -354,6 +355,40 @@ TEST(MainMenu, LinksWithoutAnAddressShowAsNotTakingPresses) {
     EXPECT_FALSE(game.on<Button>(std::string("Canvas/MainPanel/") + link).click());
     EXPECT_FALSE(Log::mentions("opening")) << "nothing is opened";
   }
+}
+
+}  // namespace
+}  // namespace prowl::frontend_test
+
+namespace prowl::frontend_test {
+namespace {
+
+// The "How to hunt" card teaches the hunt that wins: prey notices the
+// predator at 20 m however it comes, so run at it as it bolts and strike
+// when the ring turns gold, about 3 m out; each line fits the card.
+TEST(MainMenu, TheHowToHuntCardTeachesTheRunTheRingAndTheReach) {
+  FrontEnd game("Menu");
+  game.run(kFade);
+  game.click("Canvas/MainPanel/HowToHunt");
+  game.run(1.2);
+  const std::string path = "Canvas/Panel1/Text";
+  const auto& label = game.on<TextLabel>(path);
+  for (const char* words : {"20 m", "Run at it", "gold ring", "3 m"}) {
+    SCOPED_TRACE(words);
+    EXPECT_NE(label.text.find(words), std::string::npos) << label.text;
+  }
+  EXPECT_EQ(label.text.find("Creep close"), std::string::npos) << "creeping does not keep prey unaware";
+  test::DrawnUi ui;
+  ui.build(game.engine());
+  const ScreenRect r = test::DrawnUi::rectOf(game.engine(), path);
+  std::size_t from = 0;
+  while (from <= label.text.size()) {
+    const std::size_t end = std::min(label.text.find('\n', from), label.text.size());
+    const std::string line = label.text.substr(from, end - from);
+    EXPECT_LE(ui.font().measure(line, label.size), r.width()) << line;
+    from = end + 1;
+  }
+  EXPECT_GT(ui.glyphsIn(r), 150) << "the card's words are drawn";
 }
 
 }  // namespace

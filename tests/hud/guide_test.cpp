@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flow/flow_rig.h"
@@ -202,6 +203,53 @@ TEST(WayFinder, ThePreyArrowPointsOffTheScreenToTheNearestPreyWithItsDistance) {
   EXPECT_FALSE(inLabels(game, "Player/HUD/TargetArrow/Distance"));
 }
 
+// With water low, the call under the map and the coach's hint card both
+// show; whichever way the player faces and wherever the prey is, neither
+// arrow nor its distance sits under a card or the other arrow, and the
+// distances stay readable as drawn.
+TEST(WayFinder, NoArrowOrItsDistanceSitsUnderAnotherCard) {
+  Game game("Level01");
+  game.settle();
+  game.get<Image>("Player/HUD/Bars/Water").setFillAmount(0.3f);
+  game.frames(4);
+  ASSERT_TRUE(game.at("Player/HUD/VitalCall").activeSelf());
+  ASSERT_TRUE(game.at(kHint).activeSelf());
+  std::vector<std::string> cards = {"Player/HUD/VitalCall", kHint, "Player/HUD/Minimap",
+                                    "Player/HUD/MapLegend", "Canvas/GamePlay/GameplayPanel/Objective"};
+  for (const auto& b : game.at("Player/HUD/Buttons").children()) cards.push_back(b->path());
+  const auto overlap = [](const ScreenRect& a, const ScreenRect& b) {
+    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+  };
+  HudFrame frame;
+  int checked = 0;
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    player(game).transform().setRotation(Quat::euler(0, i * 30.0f, 0));
+    const float b = static_cast<float>(i * 47 % 360) * kDegToRad;
+    placePrey(game, 24 * std::sin(b), 24 * std::cos(b));
+    game.frames(3);
+    frame.draw(game.engine(), "arrows-clear-" + std::to_string(i));
+    for (const char* arrow : {"Player/HUD/TargetArrow", "Player/HUD/WaterArrow"}) {
+      if (!game.at(arrow).activeInHierarchy()) continue;
+      const std::string distance = std::string(arrow) + "/Distance";
+      const ScreenRect a = DrawnUi::rectOf(game.engine(), arrow),
+                       d = DrawnUi::rectOf(game.engine(), distance);
+      std::vector<std::string> over = cards;
+      if (std::string_view(arrow) == "Player/HUD/WaterArrow")
+        over.insert(over.end(), {"Player/HUD/TargetArrow", "Player/HUD/TargetArrow/Distance"});
+      for (const std::string& c : over) {
+        if (!game.at(c).activeInHierarchy()) continue;
+        const ScreenRect r = DrawnUi::rectOf(game.engine(), c);
+        EXPECT_FALSE(overlap(a, r)) << arrow << " under " << c;
+        EXPECT_FALSE(overlap(d, r)) << distance << " under " << c;
+      }
+      EXPECT_GE(frame.ui().readableGlyphsIn(d), 3) << distance << " reads";
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 12) << "the arrows were there to look at";
+}
+
 TEST(WayFinder, ASpeciesWhoseGoalIsMetIsNoLongerTheWayToGo) {
   Game game("Level05");  // a zebra and a stag
   game.settle();
@@ -379,11 +427,50 @@ TEST(MapLegend, ShowsEachMarkAsTheMapDrawsItOnceForAStore) {
   EXPECT_TRUE(legend.activeSelf()) << "still there after a long pause";
   game.frames(13 * 64);
   EXPECT_FALSE(legend.activeSelf()) << "it goes after a while";
-  EXPECT_EQ(game.prefs().get("MapLegendShown"), 1);
+  EXPECT_NE(game.prefs().get("MapLegendShown"), 0);
   std::vector<SceneError> errors;
   ASSERT_TRUE(game.runtime().start("Level01", errors));
   game.frames(2);
-  EXPECT_FALSE(game.at("Player/HUD/MapLegend").activeSelf()) << "once per store";
+  EXPECT_FALSE(game.at("Player/HUD/MapLegend").activeSelf()) << "once for the same prey";
+  ASSERT_TRUE(game.runtime().start("Level02", errors));
+  game.frames(2);
+  EXPECT_FALSE(game.at("Player/HUD/MapLegend").activeSelf()) << "two stags are still stags";
+}
+
+// A mission that hunts other animals than the one before shows the legend
+// again, naming each species the gold mark stands for.
+TEST(MapLegend, ComesBackNamingEachSpeciesWhenTheMissionsPreyChange) {
+  Game game("Level01");
+  game.frames(2);
+  game.prefs().set("MapLegendShown", 0);
+  std::vector<SceneError> errors;
+  const struct {
+    const char* level;
+    bool shown;
+    const char* word;
+  } runs[] = {
+      {"Level03", true, "Zebra: your prey"},       {"Level04", false, nullptr},
+      {"Level05", true, "Zebra, stag: your prey"}, {"Level05", false, nullptr},
+      {"Level01", true, "Stag: your prey"},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.level);
+    ASSERT_TRUE(game.runtime().start(r.level, errors));
+    game.frames(2);
+    const SceneObject& legend = game.at("Player/HUD/MapLegend");
+    ASSERT_EQ(legend.activeSelf(), r.shown);
+    if (r.shown) {
+      const std::string wordPath = "Player/HUD/MapLegend/Prey/Word";
+      EXPECT_EQ(game.get<TextLabel>(wordPath.c_str()).text, r.word);
+      HudFrame frame;
+      frame.draw(game.engine(), std::string("map-legend-") + r.level);
+      EXPECT_GT(frame.ui().readableGlyphsIn(DrawnUi::rectOf(game.engine(), wordPath)), 10)
+          << "the words are drawn";
+      // Read to the end, as a player leaves it.
+      game.frames(13 * 64);
+      EXPECT_FALSE(legend.activeSelf());
+    }
+  }
 }
 
 // The panels, time and flags a hint must leave alone.
@@ -530,6 +617,28 @@ TEST(FirstHuntCoach, EveryHintAndEveryCallFitsItsCardOnOneLine) {
     const TextLabel& label = game.get<TextLabel>(c.label);
     EXPECT_LE(ui.font().measure(c.text, label.size), DrawnUi::rectOf(game.engine(), c.label).width());
   }
+}
+
+// The coach teaches the hunt that wins, as the card shows it: the prey
+// notices the predator however it comes, so chase it as it bolts and strike
+// on the gold ring; nothing tells the player to creep.
+TEST(FirstHuntCoach, TeachesTheChaseAndTheGoldRingNotCreeping) {
+  Game game("Level01");
+  game.settle();
+  const FirstHuntCoach& coach = game.get<FirstHuntCoach>(kCoach);
+  const struct {
+    const std::string& hint;
+    std::vector<const char*> words;
+  } cases[] = {
+      {coach.runHint, {"bolt", "Run", "alongside"}},
+      {coach.strikeHint, {"Attack", "ring", "gold"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hint);
+    for (const char* w : c.words) EXPECT_NE(c.hint.find(w), std::string::npos) << w;
+  }
+  for (const std::string* h : {&coach.followHint, &coach.runHint, &coach.strikeHint, &coach.drinkHint})
+    EXPECT_EQ(h->find("Creep"), std::string::npos) << *h;
 }
 
 TEST(FirstHuntCoach, OnlyTheFirstMissionIsCoached) {

@@ -360,6 +360,21 @@ TEST_F(WindowFrames, LevelShowsTheThreeBarsAndTheStickThenPausesOnEscape) {
   EXPECT_GT(resume.r + resume.g + resume.b, 3 * before * 0.4 + 0.1) << "the resume button is not drawn";
   for (const char* b : {"Resume", "Replay", "MainMenu", "MoreApps"})
     labelled(std::string("Canvas/PausePanel/") + b);
+  // Resume names its key, so a player who paused with escape finds the way
+  // back: its white letters span what the font lays out for the words.
+  const std::string resumeLabel = "Canvas/PausePanel/Resume/Label";
+  const TextLabel& words = test::componentAt<TextLabel>(engine(), resumeLabel);
+  EXPECT_EQ(words.text, "Resume (Enter)");
+  const ScreenRect r = rectOf(resumeLabel.c_str());
+  int left = kWidth, right = -1;
+  for (int y = static_cast<int>(r.bottom); y < static_cast<int>(r.top); ++y)
+    for (int x = static_cast<int>(r.left); x < static_cast<int>(r.right); ++x)
+      if (const Rgb p = pixel(x, y); p.r > 0.8f && p.g > 0.8f && p.b > 0.8f) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  EXPECT_NEAR(static_cast<float>(right - left + 1), font_.measure("Resume (Enter)", words.size), 6)
+      << "the resume label's letters span " << left << ".." << right;
 }
 
 TEST_F(WindowFrames, TheMinimapTurnsWithThePlayerSoTheStagsAheadMoveLeftWhenItTurnsRight) {
@@ -397,7 +412,7 @@ TEST_F(WindowFrames, TheMinimapTurnsWithThePlayerSoTheStagsAheadMoveLeftWhenItTu
 // The predator placed behind a stag of mission 1 (held still by switching
 // its agent off), `ahead` units from the muzzle to the stag's middle, with
 // the view settled behind it; then the gold of the ring round the stag's
-// feet is counted in the world's part of the screen.
+// feet, and any pale dashes, are counted in the world's part of the screen.
 int ringGold(const std::function<Rgb(int, int)>& at) {
   int n = 0;
   // Right of the minimap and vitals, left of the buttons, under the objective.
@@ -407,15 +422,36 @@ int ringGold(const std::function<Rgb(int, int)>& at) {
   return n;
 }
 
-TEST_F(WindowFrames, TheRingUnderThePreyTurnsGoldOnlyWhileAStrikeWouldLand) {
+// Whitish pixels on the ground (below the horizon, where grass, the
+// predator and the stag are all warmer or greener than a pale dash).
+int palePixels(const std::function<Rgb(int, int)>& at) {
+  int n = 0;
+  for (int y = 120; y < 420; ++y)
+    for (int x = 300; x < 900; ++x)
+      if (const Rgb p = at(x, y); p.b > 0.45f && p.r > 0.55f && p.g > 0.55f && std::fabs(p.r - p.g) < 0.15f &&
+                                  std::fabs(p.g - p.b) < 0.3f)
+        ++n;
+  return n;
+}
+
+TEST_F(WindowFrames, TheRingUnderThePreyShowsGoldOnlyWhileAStrikeWouldLandAndNothingOutOfReach) {
   start("Level01");
   frames(2);
   SceneObject& stag = test::objectAt(engine(), "Animals/Herd01/Stag");
   stag.find<NavigationAgent>()->setEnabled(false);
   const auto& cue = test::componentAt<ReachCue>(engine(), "Player");
   const auto at = [&](int x, int y) { return pixel(x, y); };
-  int gold[2] = {0, 0};
+  const ScreenRect word = rectOf("Player/HUD/StrikeNow");
+  const auto wordInk = [&] {
+    int n = 0;
+    for (int y = static_cast<int>(word.bottom); y < static_cast<int>(word.top); ++y)
+      for (int x = static_cast<int>(word.left); x < static_cast<int>(word.right); ++x)
+        if (const Rgb p = pixel(x, y); p.r > 0.9f && p.g > 0.65f && p.g < 0.9f && p.b < 0.3f) ++n;
+    return n;
+  };
+  int gold[2] = {0, 0}, pale[2] = {0, 0}, ink[2] = {0, 0};
   bool lit[2] = {false, false};
+  int fewest = 1 << 30, most = 0;
   const float aheads[2] = {2.0f, 5.5f};
   for (int i = 0; i < 2; ++i) {
     const Vec3 s = stag.transform().position();
@@ -423,15 +459,30 @@ TEST_F(WindowFrames, TheRingUnderThePreyTurnsGoldOnlyWhileAStrikeWouldLand) {
     me.setPosition({s.x, s.y + 0.3f, s.z - 0.8f - aheads[i]});
     me.setRotation(Quat::identity());
     frames(60);
-    shoot(i == 0 ? "reach_cue_lit" : "reach_cue_pale");
+    shoot(i == 0 ? "reach_cue_lit" : "reach_cue_out_of_reach");
     gold[i] = ringGold(at);
+    pale[i] = palePixels(at);
+    ink[i] = wordInk();
     lit[i] = cue.lit();
     EXPECT_EQ(cue.prey(), &stag);
+    // The lit ring swells and shrinks: its gold changes over a third of a
+    // second, where a still ring's would not.
+    for (int f = 0; i == 0 && f < 10; ++f) {
+      frames(1);
+      shoot("reach_cue_pulse");
+      const int g = ringGold(at);
+      fewest = std::min(fewest, g);
+      most = std::max(most, g);
+    }
   }
   EXPECT_TRUE(lit[0]) << "two units past the muzzle a lunge lands";
   EXPECT_GT(gold[0], 150) << "a gold ring round the stag's feet";
+  EXPECT_GT(ink[0], 60) << "and the word Strike! beside the predator";
+  EXPECT_GT(most, fewest * 1.15) << "the lit ring pulses (gold " << fewest << ".." << most << ")";
   EXPECT_FALSE(lit[1]) << "five and a half units is out of reach";
-  EXPECT_LT(gold[1], 20) << "the ring is pale while the stag is out of reach";
+  EXPECT_LT(gold[1], 20) << "no gold while the stag is out of reach";
+  EXPECT_LT(pale[1], 30) << "nor a pale ring that reads as a cue";
+  EXPECT_LT(ink[1], 10) << "nor the word";
 }
 
 // A swing at nothing says "Missed" beside the predator, on its dark card,
