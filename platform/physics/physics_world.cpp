@@ -80,6 +80,20 @@ bool isDescendant(const SceneObject* o, const SceneObject* ancestor) {
   return false;
 }
 
+bool isStillGround(const Body& b) {
+  return b.motion == Motion::Static && !b.trigger && b.shape && b.shape->concave;
+}
+
+// A solid kinematic collider whose body asked not to hear about the ground.
+bool skipsGround(const Body& b) { return b.motion == Motion::Kinematic && !b.trigger && !b.groundContacts; }
+
+// Whether a body's pairs depend on the ground rule above, so that a change
+// to its trigger switch must pair it afresh.
+bool groundRuleApplies(const Body& b) {
+  return (b.motion == Motion::Static && b.shape && b.shape->concave) ||
+         (b.motion == Motion::Kinematic && !b.groundContacts);
+}
+
 // Decides which broadphase pairs Bullet may consider at all. The default
 // filter would drop kinematic-kinematic and kinematic-static pairs, which
 // the game needs reported.
@@ -93,6 +107,7 @@ struct PairFilter final : btOverlapFilterCallback {
     if (!a || !b) return false;
     if (a->motion == Motion::Static && b->motion == Motion::Static) return false;
     if (!(layerMask[a->layer] & (1u << b->layer))) return false;
+    if ((skipsGround(*a) && isStillGround(*b)) || (skipsGround(*b) && isStillGround(*a))) return false;
     return !isDescendant(a->object, b->object) && !isDescendant(b->object, a->object);
   }
 };
@@ -325,6 +340,7 @@ struct PhysicsWorld::Impl {
     b.bt->setRestitution(m.restitution);
     b.bt->setUserPointer(&b);
     b.trigger = c.trigger;
+    b.groundContacts = !rb || rb->groundContacts;
     setTriggerFlag(b);
     const btTransform pose = objectPose(b) * b.offset;
     b.bt->setWorldTransform(pose);
@@ -403,6 +419,8 @@ struct PhysicsWorld::Impl {
       endPairs(b.id, true);
       b.trigger = c.trigger;
       setTriggerFlag(b);
+      // Bullet keeps a pair its filter once refused refused: pair afresh.
+      if (groundRuleApplies(b)) removeFromWorld(b);
       if (auto* rb = btRigidBody::upcast(b.bt.get())) rb->activate();
       b.wakeSteps = std::max(b.wakeSteps, 1);
     }
@@ -450,6 +468,7 @@ struct PhysicsWorld::Impl {
         }
         rb.velocitySet_ = false;
         rb.force_ = {};
+        if (rb.groundContacts != b.groundContacts) regroundObject(*b.object, rb.groundContacts);
       }
       const std::uint64_t v = transformOf(b).version();
       if (v == b.version) continue;
@@ -488,6 +507,17 @@ struct PhysicsWorld::Impl {
         if (b->wakeSteps > 0 && b->motion == Motion::Static) a->bt->activate();
       }
     }
+  }
+
+  // The body's colliders pair afresh under its new ground rule.
+  void regroundObject(SceneObject& o, bool groundContacts) {
+    for (const auto& comp : o.components())
+      if (auto* col = dynamic_cast<Collider*>(comp.get()); col && col->body_ && col->body_->inWorld) {
+        Body& b = *col->body_;
+        b.groundContacts = groundContacts;
+        removeFromWorld(b);
+        addToWorld(b);
+      }
   }
 
   void writeBack() {
