@@ -159,7 +159,9 @@ class NavigationSystem final : public EngineSystem {
   void buildOrLoad(Scene& scene);
   void clearMesh();
   void collectTerrains(SceneObject& o);
-  [[nodiscard]] Vec3 onGround(Vec3 meshPoint) const;
+  [[nodiscard]] float groundBand() const;
+  void flattenOverTerrain();
+  [[nodiscard]] Vec3 onGround(Vec3 meshPoint, unsigned int poly) const;
 
   Engine& engine_;
   NavMeshSettings settings_;
