@@ -977,6 +977,17 @@ std::optional<PhysicsHit> PhysicsWorld::capsuleCast(Vec3 centre, float radius, f
                                                     float maxDistance, const QueryFilter& filter) const {
   Vec3 d = direction.normalized();
   if (d == Vec3{} || !(maxDistance > 0) || !(radius > 0) || !(height >= 2 * radius)) return std::nullopt;
+  // A walker's step in the open, with nothing the filter lets through in
+  // the box it sweeps, needs no sweep at all.
+  const Vec3 end = centre + d * maxDistance;
+  const float padX = radius + 0.05f, padY = height / 2 + 0.05f;
+  const btVector3 lo(std::min(centre.x, end.x) - padX, std::min(centre.y, end.y) - padY,
+                     std::min(centre.z, end.z) - padX);
+  const btVector3 hi(std::max(centre.x, end.x) + padX, std::max(centre.y, end.y) + padY,
+                     std::max(centre.z, end.z) + padX);
+  Reachable reach(filter);
+  impl_->broadphase.aabbTest(lo, hi, reach);
+  if (reach.count == 0) return std::nullopt;
   // Bullet's capsule height is the straight part between the two caps.
   const btCapsuleShape capsule(radius, height - 2 * radius);
   return sweep(impl_->world, capsule, centre, d, maxDistance, filter);
