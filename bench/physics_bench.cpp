@@ -5,7 +5,7 @@
 // agents with kinematic capsules), 4 water agents (an extra trigger sphere
 // each), six trigger volumes, and a kinematic predator that sphere-casts down
 // to the ground every step. BM_LevelStepMovers is the same level with 200
-// animals walking through the volumes. "us_per_step" is wall time for one engine frame
+// animals walking through the volumes; BM_GroundProbe times the probe alone. "us_per_step" is wall time for one engine frame
 // holding exactly one fixed step (or the bare equivalent); "allocs_per_step"
 // counts heap allocations in the timed loop.
 #include <benchmark/benchmark.h>
@@ -413,6 +413,31 @@ void BM_LevelStepBare(benchmark::State& state) {
   Log::clear();
 }
 BENCHMARK(BM_LevelStepBare)->Unit(benchmark::kMicrosecond);
+
+// The walker's ground probe onto open hills: the sphere cast (answered from
+// the heightfield's own triangles) against the same sphere swept through the
+// world (a capsule as tall as it is wide), at the predator's circle.
+void BM_GroundProbe(benchmark::State& state) {
+  Fixture f;
+  EngineLevel level(f.layout, f.folder);
+  level.engine.frame(kStep);
+  const bool swept = state.range(0) == 1;
+  int step = 0, hits = 0;
+  const std::size_t allocsBefore = allocationCount();
+  for (auto _ : state) {
+    const Vec3 p = predatorAt(++step % 628);
+    const Vec3 from{p.x, level.terrain->heightAt(p).value_or(0) + 0.3f, p.z};
+    const Vec3 down{0.1f, -1, 0};
+    const auto hit = swept ? level.physics.capsuleCast(from, 0.1f, 0.2f, down, 5)
+                           : level.physics.sphereCast(from, down, 0.1f, 5);
+    hits += hit.has_value();
+  }
+  state.counters["hits"] = hits;
+  state.counters["allocs_per_probe"] =
+      static_cast<double>(allocationCount() - allocsBefore) / static_cast<double>(state.iterations());
+  Log::clear();
+}
+BENCHMARK(BM_GroundProbe)->ArgName("swept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The navigation system's frame work alone, per agent.
 void BM_NavigationPerAgent(benchmark::State& state) {
