@@ -5,9 +5,10 @@
 // agents with kinematic capsules), 4 water agents (an extra trigger sphere
 // each), six trigger volumes, and a kinematic predator that sphere-casts down
 // to the ground every step. BM_LevelStepMovers is the same level with 200
-// animals walking through the volumes; BM_GroundProbe times the probe alone. "us_per_step" is wall time for one engine frame
-// holding exactly one fixed step (or the bare equivalent); "allocs_per_step"
-// counts heap allocations in the timed loop.
+// animals walking through the volumes; BM_GroundProbe times the probe alone.
+// "us_per_step" is wall time for one engine frame holding exactly one fixed
+// step (or the bare equivalent); "allocs_per_step" counts heap allocations in
+// the timed loop.
 #include <benchmark/benchmark.h>
 
 #include <DetourCrowd.h>

@@ -550,8 +550,16 @@ void NavigationSystem::join(NavigationAgent& a) {
     Log::error(who + " is nowhere near the navigation mesh; it stays where it is");
     return;
   }
-  const float here[3] = {at.x, at.y, at.z}, there[3] = {snapped->x, snapped->y, snapped->z};
-  if (horizontalDistance(here, there) > 0.05f || std::fabs(at.y - snapped->y) > settings_.agentMaxClimb)
+  // Judged by where the feet will stand: over a terrain that is the ground,
+  // not the polygon's fan.
+  const float there[3] = {snapped->x, snapped->y, snapped->z};
+  dtPolyRef under = 0;
+  float onMesh[3];
+  const float reach[3] = {0.1f, 0.1f, 0.1f};
+  query_->findNearestPoly(there, reach, crowd_->getFilter(0), &under, onMesh);
+  const Vec3 feet = onGround(*snapped, under);
+  const float here[3] = {at.x, at.y, at.z};
+  if (horizontalDistance(here, there) > 0.05f || std::fabs(at.y - feet.y) > settings_.agentMaxClimb)
     Log::warn(who + " is not on the navigation mesh; placed on its nearest point");
   const dtCrowdAgentParams p = paramsOf(a);
   const int slot = crowd_->addAgent(there, &p);

@@ -137,6 +137,8 @@ TEST(Agents, FeetKeepToTheHillsAndStandOnARock) {
   NavigationAgent& b = rig.agent("Stag", {rockAt.x, rockAt.y + 1, rockAt.z});
   rig.go();
   ASSERT_TRUE(rig.nav.hasMesh());
+  EXPECT_EQ(rig::countLines(LogLevel::Warning, "is not on the navigation mesh"), 0u)
+      << "both stood where their feet belong";
   ASSERT_TRUE(a.setDestination({20, *hills.heightAt({20, 0, 20}), 20}));
   const Vec3 goal = a.destination();  // where the mesh has it
   float worst = 0;
