@@ -4,9 +4,11 @@
 // The world: a 256 m heightfield with 2 m cells, 40 animals (navigation
 // agents with kinematic capsules), 4 water agents (an extra trigger sphere
 // each), six trigger volumes, and a kinematic predator that sphere-casts down
-// to the ground every step. "us_per_step" is wall time for one engine frame
-// holding exactly one fixed step (or the bare equivalent); "allocs_per_step"
-// counts heap allocations in the timed loop.
+// to the ground every step. BM_LevelStepMovers is the same level with 200
+// animals walking through the volumes; BM_GroundProbe times the probe alone.
+// "us_per_step" is wall time for one engine frame holding exactly one fixed
+// step (or the bare equivalent); "allocs_per_step" counts heap allocations in
+// the timed loop.
 #include <benchmark/benchmark.h>
 
 #include <DetourCrowd.h>
@@ -35,6 +37,7 @@ namespace prowl::bench {
 namespace {
 
 constexpr int kAnimals = 40;
+constexpr int kManyAnimals = 200;
 constexpr int kWater = 4;
 constexpr int kAgents = kAnimals + kWater;
 constexpr float kStep = 0.02f;
@@ -57,13 +60,13 @@ struct Layout {
       {"Point1", "Untagged", {20, 0, 0}, {12, 6, 12}},  {"Point2", "Untagged", {-20, 0, 10}, {12, 6, 12}},
       {"Point3", "Untagged", {0, 0, -25}, {12, 6, 12}}, {"Pond1", "Water", {30, 0, 30}, {10, 6, 10}},
       {"Pond2", "Water", {-30, 0, -30}, {10, 6, 10}},   {"Dry", "Thirst", {0, 0, 40}, {16, 6, 16}}};
-  Layout() {
+  explicit Layout(int agents = kAgents) {
     std::uint32_t s = 12345;
     auto next = [&] {
       s = s * 1664525u + 1013904223u;
       return static_cast<float>(s >> 8) / static_cast<float>(1u << 24);
     };
-    for (int i = 0; i < kAgents; ++i) starts.push_back({-50 + 100 * next(), 0, -50 + 100 * next()});
+    for (int i = 0; i < agents; ++i) starts.push_back({-50 + 100 * next(), 0, -50 + 100 * next()});
     for (int i = 0; i < 16; ++i) waypoints.push_back({-60 + 120 * next(), 0, -60 + 120 * next()});
   }
   [[nodiscard]] Vec3 waypoint(int agent, int n) const {
@@ -136,7 +139,7 @@ struct EngineLevel {
   Predator* predator = nullptr;
   std::vector<EventSink*> sinks;
 
-  EngineLevel(const Layout& layout, const std::string& cacheFolder) {
+  EngineLevel(const Layout& layout, const std::string& cacheFolder, int animals = kAnimals) {
     registerPhysicsClasses();
     registerNavigationClasses();
     ClassRegistry::add<Wanderer>("BenchWanderer");
@@ -165,17 +168,20 @@ struct EngineLevel {
       box.trigger = true;
       sinks.push_back(&o.add<EventSink>());
     }
-    for (int i = 0; i < kAgents; ++i) {
-      SceneObject& o = scene->create((i < kAnimals ? "Animal" : "Water") + std::to_string(i));
+    for (int i = 0; i < animals + kWater; ++i) {
+      SceneObject& o = scene->create((i < animals ? "Animal" : "Water") + std::to_string(i));
       Vec3 p = layout.starts[static_cast<std::size_t>(i)];
       p.y = terrain->heightAt(p).value_or(0);
       o.transform().setPosition(p);
-      o.add<RigidBody>().kinematic = true;
+      auto& rigid = o.add<RigidBody>();
+      rigid.kinematic = true;
+      // As the game's land animals: their ground contacts are read by nothing.
+      rigid.groundContacts = i >= animals;
       auto& capsule = o.add<CapsuleCollider>();
       capsule.radius = kCapsuleRadius;
       capsule.height = kCapsuleHeight;
       capsule.center = {0, kCapsuleHeight / 2, 0};
-      if (i >= kAnimals) {
+      if (i >= animals) {
         auto& water = o.add<SphereCollider>();
         water.radius = 2;
         water.trigger = true;
@@ -386,6 +392,18 @@ void BM_LevelStepEngine(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelStepEngine)->Unit(benchmark::kMicrosecond);
 
+void BM_LevelStepMovers(benchmark::State& state) {
+  Fixture f;
+  const Layout layout(kManyAnimals + kWater);
+  EngineLevel level(layout, f.folder, kManyAnimals);
+  measure(state, [&] { level.engine.frame(kStep); });
+  int calls = 0;
+  for (EventSink* s : level.sinks) calls += s->calls;
+  state.counters["event_calls"] = calls;
+  Log::clear();
+}
+BENCHMARK(BM_LevelStepMovers)->Unit(benchmark::kMicrosecond);
+
 void BM_LevelStepBare(benchmark::State& state) {
   Fixture f;
   EngineLevel level(f.layout, f.folder);  // builds the terrain heights and the cached mesh
@@ -396,6 +414,31 @@ void BM_LevelStepBare(benchmark::State& state) {
   Log::clear();
 }
 BENCHMARK(BM_LevelStepBare)->Unit(benchmark::kMicrosecond);
+
+// The walker's ground probe onto open hills: the sphere cast (answered from
+// the heightfield's own triangles) against the same sphere swept through the
+// world (a capsule as tall as it is wide), at the predator's circle.
+void BM_GroundProbe(benchmark::State& state) {
+  Fixture f;
+  EngineLevel level(f.layout, f.folder);
+  level.engine.frame(kStep);
+  const bool swept = state.range(0) == 1;
+  int step = 0, hits = 0;
+  const std::size_t allocsBefore = allocationCount();
+  for (auto _ : state) {
+    const Vec3 p = predatorAt(++step % 628);
+    const Vec3 from{p.x, level.terrain->heightAt(p).value_or(0) + 0.3f, p.z};
+    const Vec3 down{0.1f, -1, 0};
+    const auto hit = swept ? level.physics.capsuleCast(from, 0.1f, 0.2f, down, 5)
+                           : level.physics.sphereCast(from, down, 0.1f, 5);
+    hits += hit.has_value();
+  }
+  state.counters["hits"] = hits;
+  state.counters["allocs_per_probe"] =
+      static_cast<double>(allocationCount() - allocsBefore) / static_cast<double>(state.iterations());
+  Log::clear();
+}
+BENCHMARK(BM_GroundProbe)->ArgName("swept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The navigation system's frame work alone, per agent.
 void BM_NavigationPerAgent(benchmark::State& state) {

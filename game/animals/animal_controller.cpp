@@ -10,6 +10,7 @@
 #include "game/player/strike_feedback.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/ui/image.h"
 #include "platform/ui/minimap.h"
 
@@ -109,6 +110,10 @@ void AnimalController::onCreate() {
   animalAnim = object().find<AnimationStateMachine>();
   agent = object().find<NavigationAgent>();
   voice = object().find<AudioSource>();
+  // A land animal's contacts count only from paws, never from the ground it
+  // walks on: testing it against the ground every step would buy nothing.
+  if (isLand())
+    if (auto* body = object().find<RigidBody>()) body->groundContacts = false;
   deathBool = p1 = p2 = p3 = wp1 = wp2 = wp3 = wp4 = startAttack = waterAnimalAttack = false;
   once = deathOnce = areaOnce = bloodOnce = animalBloodOnce = true;
   dieClip_ = AudioClips::get(DieSound);

@@ -385,6 +385,7 @@ void NavigationSystem::buildOrLoad(Scene& scene) {
         Log::warn("navigation mesh cache \"" + cacheFile_ + "\" could not be written: " + why);
   }
 
+  flattenOverTerrain();
   query_ = dtAllocNavMeshQuery();
   crowd_ = dtAllocCrowd();
   if (!query_ || !crowd_ || dtStatusFailed(query_->init(mesh_, 2048)) ||
@@ -409,16 +410,91 @@ void NavigationSystem::buildOrLoad(Scene& scene) {
   bySlot_.assign(static_cast<std::size_t>(settings_.maxAgents), nullptr);
 }
 
+namespace {
+
+// Marks a polygon whose whole detail surface lies on a terrain (its own flag
+// bit, which the default query filter still lets through).
+constexpr unsigned short kOverTerrain = 0x8000;
+
+bool overTerrain(const dtNavMesh* mesh, dtPolyRef ref) {
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  return ref && mesh && dtStatusSucceed(mesh->getTileAndPolyByRef(ref, &tile, &poly)) &&
+         (poly->flags & kOverTerrain);
+}
+
+}  // namespace
+
 // The mesh lies up to a cell height and its detail error over the ground it
-// was voxelised from, so feet on it float; where a terrain lies within that
-// band under the point, the feet go on the terrain. Anywhere else (a rock
-// top, a bridge) the mesh's height stands.
-Vec3 NavigationSystem::onGround(Vec3 p) const {
-  const float band = settings_.cellHeight * (1 + settings_.detailSampleMaxError) + settings_.agentMaxClimb;
-  for (const Ref<TerrainCollider>& ref : terrains_)
-    if (const TerrainCollider* t = ref.tryGet(); t && t->activeAndEnabled())
-      if (const std::optional<float> h = t->heightAt(p); h && std::fabs(p.y - *h) <= band)
-        return {p.x, *h, p.z};
+// was voxelised from, so feet on it float.
+float NavigationSystem::groundBand() const {
+  return settings_.cellHeight * (1 + settings_.detailSampleMaxError) + settings_.agentMaxClimb;
+}
+
+// Where a polygon's detail surface all lies on a terrain, the crowd need not
+// measure heights on it triangle by triangle every step (the feet go on the
+// terrain anyway): its detail becomes the polygon's own fan, and the polygon
+// is marked so that the feet are put on the terrain however far the fan is
+// from it. The cached bytes are left as built.
+void NavigationSystem::flattenOverTerrain() {
+  if (!mesh_ || terrains_.empty()) return;
+  const float band = groundBand();
+  auto onSomeTerrain = [&](const float* v) {
+    for (const Ref<TerrainCollider>& ref : terrains_)
+      if (const TerrainCollider* t = ref.tryGet(); t && t->activeAndEnabled())
+        if (const std::optional<float> h = t->heightAt({v[0], v[1], v[2]}); h && std::fabs(v[1] - *h) <= band)
+          return true;
+    return false;
+  };
+  const dtNavMesh* mesh = mesh_;
+  for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+    const dtMeshTile* tile = mesh->getTile(i);
+    if (!tile || !tile->header || !tile->detailMeshes) continue;
+    for (int p = 0; p < tile->header->polyCount; ++p) {
+      dtPoly& poly = tile->polys[p];
+      if (poly.getType() != DT_POLYTYPE_GROUND || poly.vertCount < 3) continue;
+      dtPolyDetail& detail = tile->detailMeshes[p];
+      bool all = true;
+      for (int k = 0; k < poly.vertCount && all; ++k) all = onSomeTerrain(&tile->verts[poly.verts[k] * 3]);
+      for (int k = 0; k < detail.vertCount && all; ++k)
+        all = onSomeTerrain(&tile->detailVerts[(detail.vertBase + static_cast<unsigned int>(k)) * 3]);
+      if (!all || detail.triCount <= poly.vertCount - 2) {
+        if (all) poly.flags |= kOverTerrain;
+        continue;
+      }
+      const int fan = poly.vertCount - 2;
+      for (int k = 0; k < fan; ++k) {
+        unsigned char* tri = &tile->detailTris[(detail.triBase + static_cast<unsigned int>(k)) * 4];
+        tri[0] = 0;
+        tri[1] = static_cast<unsigned char>(k + 1);
+        tri[2] = static_cast<unsigned char>(k + 2);
+        // Which of the three edges lie on the polygon's outline.
+        int edges = DT_DETAIL_EDGE_BOUNDARY << 2;
+        if (k == 0) edges |= DT_DETAIL_EDGE_BOUNDARY;
+        if (k == fan - 1) edges |= DT_DETAIL_EDGE_BOUNDARY << 4;
+        tri[3] = static_cast<unsigned char>(edges);
+      }
+      detail.triCount = static_cast<unsigned char>(fan);
+      poly.flags |= kOverTerrain;
+    }
+  }
+}
+
+// Where a terrain lies within the band under the point, the feet go on the
+// terrain. Anywhere else (a rock top, a bridge) the mesh's height stands.
+Vec3 NavigationSystem::onGround(Vec3 p, unsigned int poly) const {
+  const bool flat = overTerrain(mesh_, poly);
+  const float band = groundBand();
+  std::optional<float> best;
+  for (const Ref<TerrainCollider>& ref : terrains_) {
+    const TerrainCollider* t = ref.tryGet();
+    if (!t || !t->activeAndEnabled()) continue;
+    const std::optional<float> h = t->heightAt(p);
+    if (!h) continue;
+    if (std::fabs(p.y - *h) <= band) return {p.x, *h, p.z};
+    if (flat && (!best || std::fabs(p.y - *h) < std::fabs(p.y - *best))) best = h;
+  }
+  if (best) return {p.x, *best, p.z};
   return p;
 }
 
@@ -503,8 +579,16 @@ void NavigationSystem::join(NavigationAgent& a) {
     Log::error(who + " is nowhere near the navigation mesh; it stays where it is");
     return;
   }
-  const float here[3] = {at.x, at.y, at.z}, there[3] = {snapped->x, snapped->y, snapped->z};
-  if (horizontalDistance(here, there) > 0.05f || std::fabs(at.y - snapped->y) > settings_.agentMaxClimb)
+  // Judged by where the feet will stand: over a terrain that is the ground,
+  // not the polygon's fan.
+  const float there[3] = {snapped->x, snapped->y, snapped->z};
+  dtPolyRef under = 0;
+  float onMesh[3];
+  const float reach[3] = {0.1f, 0.1f, 0.1f};
+  query_->findNearestPoly(there, reach, crowd_->getFilter(0), &under, onMesh);
+  const Vec3 feet = onGround(*snapped, under);
+  const float here[3] = {at.x, at.y, at.z};
+  if (horizontalDistance(here, there) > 0.05f || std::fabs(at.y - feet.y) > settings_.agentMaxClimb)
     Log::warn(who + " is not on the navigation mesh; placed on its nearest point");
   const dtCrowdAgentParams p = paramsOf(a);
   const int slot = crowd_->addAgent(there, &p);
@@ -514,7 +598,7 @@ void NavigationSystem::join(NavigationAgent& a) {
   }
   a.slot_ = slot;
   bySlot_[static_cast<std::size_t>(slot)] = &a;
-  a.transform().setPosition(onGround(*snapped));
+  a.transform().setPosition(onGround(*snapped, crowd_->getAgent(slot)->corridor.getFirstPoly()));
   a.version_ = a.transform().version();
   if (a.hasDestination_) moveTarget(a);
 }
@@ -595,7 +679,7 @@ void NavigationSystem::frame(double dt) {
     if (a->slot_ < 0) continue;
     const dtCrowdAgent* ag = crowd_->getAgent(a->slot_);
     Transform& t = a->transform();
-    t.setPosition(onGround({ag->npos[0], ag->npos[1], ag->npos[2]}));
+    t.setPosition(onGround({ag->npos[0], ag->npos[1], ag->npos[2]}, ag->corridor.getFirstPoly()));
     const Vec3 flat{ag->vel[0], 0, ag->vel[2]};
     if (a->updateRotation && dot(flat, flat) > 0.01f) t.setRotation(Quat::lookRotation(flat));
     a->version_ = t.version();

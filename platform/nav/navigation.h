@@ -170,7 +170,9 @@ class NavigationSystem final : public EngineSystem {
   [[nodiscard]] bool readShipped(const Scene& scene, std::uint64_t key, std::vector<unsigned char>& tile);
   void clearMesh();
   void collectTerrains(SceneObject& o);
-  [[nodiscard]] Vec3 onGround(Vec3 meshPoint) const;
+  [[nodiscard]] float groundBand() const;
+  void flattenOverTerrain();
+  [[nodiscard]] Vec3 onGround(Vec3 meshPoint, unsigned int poly) const;
 
   Engine& engine_;
   NavMeshSettings settings_;

@@ -57,6 +57,7 @@ struct Body {
   bool trigger = false;  // as applied to Bullet
   bool gravity = true;
   bool lockTilt = false;
+  bool groundContacts = true;  // as applied to Bullet's pairing
   float mass = 0;
   bool changed = false;  // waiting in the world's list for the next apply pass
   bool rebuild = true;   // shape or motion must be made again

@@ -80,6 +80,20 @@ bool isDescendant(const SceneObject* o, const SceneObject* ancestor) {
   return false;
 }
 
+bool isStillGround(const Body& b) {
+  return b.motion == Motion::Static && !b.trigger && b.shape && b.shape->concave;
+}
+
+// A solid kinematic collider whose body asked not to hear about the ground.
+bool skipsGround(const Body& b) { return b.motion == Motion::Kinematic && !b.trigger && !b.groundContacts; }
+
+// Whether a body's pairs depend on the ground rule above, so that a change
+// to its trigger switch must pair it afresh.
+bool groundRuleApplies(const Body& b) {
+  return (b.motion == Motion::Static && b.shape && b.shape->concave) ||
+         (b.motion == Motion::Kinematic && !b.groundContacts);
+}
+
 // Decides which broadphase pairs Bullet may consider at all. The default
 // filter would drop kinematic-kinematic and kinematic-static pairs, which
 // the game needs reported.
@@ -93,6 +107,7 @@ struct PairFilter final : btOverlapFilterCallback {
     if (!a || !b) return false;
     if (a->motion == Motion::Static && b->motion == Motion::Static) return false;
     if (!(layerMask[a->layer] & (1u << b->layer))) return false;
+    if ((skipsGround(*a) && isStillGround(*b)) || (skipsGround(*b) && isStillGround(*a))) return false;
     return !isDescendant(a->object, b->object) && !isDescendant(b->object, a->object);
   }
 };
@@ -325,6 +340,7 @@ struct PhysicsWorld::Impl {
     b.bt->setRestitution(m.restitution);
     b.bt->setUserPointer(&b);
     b.trigger = c.trigger;
+    b.groundContacts = !rb || rb->groundContacts;
     setTriggerFlag(b);
     const btTransform pose = objectPose(b) * b.offset;
     b.bt->setWorldTransform(pose);
@@ -403,6 +419,8 @@ struct PhysicsWorld::Impl {
       endPairs(b.id, true);
       b.trigger = c.trigger;
       setTriggerFlag(b);
+      // Bullet keeps a pair its filter once refused refused: pair afresh.
+      if (groundRuleApplies(b)) removeFromWorld(b);
       if (auto* rb = btRigidBody::upcast(b.bt.get())) rb->activate();
       b.wakeSteps = std::max(b.wakeSteps, 1);
     }
@@ -450,6 +468,7 @@ struct PhysicsWorld::Impl {
         }
         rb.velocitySet_ = false;
         rb.force_ = {};
+        if (rb.groundContacts != b.groundContacts) regroundObject(*b.object, rb.groundContacts);
       }
       const std::uint64_t v = transformOf(b).version();
       if (v == b.version) continue;
@@ -488,6 +507,17 @@ struct PhysicsWorld::Impl {
         if (b->wakeSteps > 0 && b->motion == Motion::Static) a->bt->activate();
       }
     }
+  }
+
+  // The body's colliders pair afresh under its new ground rule.
+  void regroundObject(SceneObject& o, bool groundContacts) {
+    for (const auto& comp : o.components())
+      if (auto* col = dynamic_cast<Collider*>(comp.get()); col && col->body_ && col->body_->inWorld) {
+        Body& b = *col->body_;
+        b.groundContacts = groundContacts;
+        removeFromWorld(b);
+        addToWorld(b);
+      }
   }
 
   void writeBack() {
@@ -769,10 +799,176 @@ std::optional<PhysicsHit> sweep(const btCollisionWorld& world, const btConvexSha
 
 }  // namespace
 
+namespace {
+
+// The colliders a query could reach within a box: how many, and the last.
+struct Reachable final : btBroadphaseAabbCallback {
+  explicit Reachable(const QueryFilter& f) : filter(f) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (queryAccepts(o, filter)) {
+      ++count;
+      last = o;
+    }
+    return true;
+  }
+  const QueryFilter& filter;
+  int count = 0;
+  const btCollisionObject* last = nullptr;
+};
+
+struct SphereHit {
+  btScalar t = 0;
+  btVector3 point, normal;
+};
+
+// The first touch of a sphere moving from c along the unit d onto one
+// triangle, no further than `best`; a triangle the sphere already touches
+// at the start sets `inside` (the world's sweep passes through it).
+void sphereOntoTriangle(const btVector3& c, const btVector3& d, btScalar r, const btVector3 (&v)[3],
+                        std::optional<SphereHit>& best, btScalar& limit, bool& inside) {
+  btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
+  const btScalar area = n.length();
+  if (area < btScalar(1e-9)) return;
+  n /= area;
+  const btVector3 wound = n;  // the winding's own side, for the inside test
+  if (n.dot(d) > 0) n = -n;
+  const btScalar s0 = (c - v[0]).dot(n);
+  auto within = [&](const btVector3& p) {
+    for (int k = 0; k < 3; ++k)
+      if ((v[(k + 1) % 3] - v[k]).cross(p - v[k]).dot(wound) < 0) return false;
+    return true;
+  };
+  // Already touching: on the face, or near an edge or a corner.
+  if (std::fabs(s0) <= r) {
+    const btVector3 foot = c - n * s0;
+    bool touching = within(foot);
+    for (int k = 0; k < 3 && !touching; ++k) {
+      const btVector3 e = v[(k + 1) % 3] - v[k];
+      const btScalar u = std::clamp((c - v[k]).dot(e) / e.length2(), btScalar(0), btScalar(1));
+      touching = (c - (v[k] + e * u)).length2() <= r * r;
+    }
+    if (touching) {
+      inside = true;
+      return;
+    }
+  }
+  const btScalar towards = -n.dot(d);
+  if (s0 > r && towards > btScalar(1e-9)) {
+    const btScalar t = (s0 - r) / towards;
+    const btVector3 p = c + d * t - n * r;
+    if (t <= limit && within(p)) {
+      best = SphereHit{t, p, n};
+      limit = t;
+      return;  // the face is met before any of its edges
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    const btVector3& e0 = v[k];
+    const btVector3 e = v[(k + 1) % 3] - e0;
+    const btVector3 m = c - e0;
+    const btScalar ee = e.length2(), md = m.dot(e), nd = d.dot(e);
+    const btScalar a = ee - nd * nd, b = ee * m.dot(d) - nd * md, cc = ee * (m.length2() - r * r) - md * md;
+    if (a > btScalar(1e-12)) {
+      const btScalar disc = b * b - a * cc;
+      if (disc >= 0) {
+        const btScalar t = (-b - std::sqrt(disc)) / a;
+        const btScalar u = (md + t * nd) / ee;
+        if (t >= 0 && t <= limit && u >= 0 && u <= 1) {
+          const btVector3 q = e0 + e * u;
+          best = SphereHit{t, q, (c + d * t - q) / r};
+          limit = t;
+        }
+      }
+    }
+    const btScalar bv = m.dot(d), cv = m.length2() - r * r;
+    if (cv > 0 && bv * bv - cv >= 0) {
+      const btScalar t = -bv - std::sqrt(bv * bv - cv);
+      if (t >= 0 && t <= limit) {
+        best = SphereHit{t, e0, (c + d * t - e0) / r};
+        limit = t;
+      }
+    }
+  }
+}
+
+// A sphere swept onto a heightfield from its own triangles; empty with
+// `exact` false where the world's sweep must decide (the sphere starts
+// touching the ground, or the field is scaled inside out).
+std::optional<PhysicsHit> sphereOntoHeightfield(const btCollisionObject& o, const Body& body, Vec3 origin,
+                                                Vec3 d, float radius, float maxDistance, bool& exact) {
+  exact = false;
+  const auto& field = static_cast<const btHeightfieldTerrainShape&>(*o.getCollisionShape());
+  const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(body.shape->heights.size()))));
+  if (n < 2 || static_cast<std::size_t>(n) * static_cast<std::size_t>(n) != body.shape->heights.size())
+    return std::nullopt;
+  const btTransform& pose = o.getWorldTransform();
+  const btMatrix3x3& basis = pose.getBasis();
+  const btVector3 c = pose.invXform(toBt(origin));
+  const btVector3 dir = basis.transpose() * toBt(d);
+  const btVector3 end = c + dir * maxDistance;
+  btVector3 v00, v10, v01;
+  field.getVertex(0, 0, v00);
+  field.getVertex(1, 0, v10);
+  field.getVertex(0, 1, v01);
+  const btScalar sx = v10.x() - v00.x(), sz = v01.z() - v00.z();
+  if (!(sx > 0) || !(sz > 0)) return std::nullopt;
+  auto cellOf = [&](btScalar at, btScalar from, btScalar step) {
+    return std::clamp(static_cast<int>(std::floor((at - from) / step)), 0, n - 2);
+  };
+  const int x0 = cellOf(std::min(c.x(), end.x()) - radius, v00.x(), sx);
+  const int x1 = cellOf(std::max(c.x(), end.x()) + radius, v00.x(), sx);
+  const int z0 = cellOf(std::min(c.z(), end.z()) - radius, v00.z(), sz);
+  const int z1 = cellOf(std::max(c.z(), end.z()) + radius, v00.z(), sz);
+  std::optional<SphereHit> best;
+  btScalar limit = maxDistance;
+  bool inside = false;
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x) {
+      // The field's own split of a cell: the diagonal from (x+1, z) to (x, z+1).
+      btVector3 a[3], b[3];
+      field.getVertex(x, z, a[0]);
+      field.getVertex(x + 1, z, a[1]);
+      field.getVertex(x, z + 1, a[2]);
+      b[0] = a[1];
+      b[1] = a[2];
+      field.getVertex(x + 1, z + 1, b[2]);
+      sphereOntoTriangle(c, dir, radius, a, best, limit, inside);
+      sphereOntoTriangle(c, dir, radius, b, best, limit, inside);
+    }
+  if (inside) return std::nullopt;
+  exact = true;
+  if (!best) return std::nullopt;
+  Vec3 normal = fromBt(basis * best->normal).normalized();
+  if (dot(normal, d) > 0) normal = -normal;
+  return PhysicsHit{body.collider, fromBt(pose(best->point)), normal, static_cast<float>(best->t)};
+}
+
+}  // namespace
+
 std::optional<PhysicsHit> PhysicsWorld::sphereCast(Vec3 origin, Vec3 direction, float radius,
                                                    float maxDistance, const QueryFilter& filter) const {
   Vec3 d = direction.normalized();
   if (d == Vec3{} || !(maxDistance > 0) || !(radius > 0)) return std::nullopt;
+  // Where nothing but one heightfield lies within the swept box, the field's
+  // own triangles answer without the world's convex sweep: the ground probe
+  // of every walker, every step.
+  const Vec3 end = origin + d * maxDistance;
+  const float pad = radius + 0.05f;
+  Reachable reach(filter);
+  const btVector3 lo(std::min(origin.x, end.x) - pad, std::min(origin.y, end.y) - pad,
+                     std::min(origin.z, end.z) - pad);
+  const btVector3 hi(std::max(origin.x, end.x) + pad, std::max(origin.y, end.y) + pad,
+                     std::max(origin.z, end.z) + pad);
+  impl_->broadphase.aabbTest(lo, hi, reach);
+  if (reach.count == 0) return std::nullopt;
+  if (reach.count == 1 && reach.last->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+    const auto* body = static_cast<const Body*>(reach.last->getUserPointer());
+    bool exact = false;
+    std::optional<PhysicsHit> hit =
+        sphereOntoHeightfield(*reach.last, *body, origin, d, radius, maxDistance, exact);
+    if (exact) return hit;
+  }
   const btSphereShape sphere(radius);
   return sweep(impl_->world, sphere, origin, d, maxDistance, filter);
 }
@@ -781,6 +977,17 @@ std::optional<PhysicsHit> PhysicsWorld::capsuleCast(Vec3 centre, float radius, f
                                                     float maxDistance, const QueryFilter& filter) const {
   Vec3 d = direction.normalized();
   if (d == Vec3{} || !(maxDistance > 0) || !(radius > 0) || !(height >= 2 * radius)) return std::nullopt;
+  // A walker's step in the open, with nothing the filter lets through in
+  // the box it sweeps, needs no sweep at all.
+  const Vec3 end = centre + d * maxDistance;
+  const float padX = radius + 0.05f, padY = height / 2 + 0.05f;
+  const btVector3 lo(std::min(centre.x, end.x) - padX, std::min(centre.y, end.y) - padY,
+                     std::min(centre.z, end.z) - padX);
+  const btVector3 hi(std::max(centre.x, end.x) + padX, std::max(centre.y, end.y) + padY,
+                     std::max(centre.z, end.z) + padX);
+  Reachable reach(filter);
+  impl_->broadphase.aabbTest(lo, hi, reach);
+  if (reach.count == 0) return std::nullopt;
   // Bullet's capsule height is the straight part between the two caps.
   const btCapsuleShape capsule(radius, height - 2 * radius);
   return sweep(impl_->world, capsule, centre, d, maxDistance, filter);

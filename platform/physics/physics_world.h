@@ -77,7 +77,9 @@ class PhysicsWorld final : public EngineSystem {
   void setLayerCollision(int a, int b, bool collide);
 
   // Casts against the world as of its last step. A query that starts inside a
-  // collider does not hit that collider.
+  // collider does not hit that collider. A sphere cast with only one terrain
+  // in reach is answered from the terrain's own triangles, which is what
+  // makes a walker's ground probe every step cheap.
   [[nodiscard]] std::optional<PhysicsHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                                   const QueryFilter& filter = {}) const;
   [[nodiscard]] std::optional<PhysicsHit> sphereCast(Vec3 origin, Vec3 direction, float radius,

@@ -19,7 +19,8 @@ void RigidBody::describe(ClassBuilder<RigidBody>& c) {
       .field("useGravity", &RigidBody::useGravity)
       .field("linearDamping", &RigidBody::linearDamping)
       .field("angularDamping", &RigidBody::angularDamping)
-      .field("lockTilt", &RigidBody::lockTilt);
+      .field("lockTilt", &RigidBody::lockTilt)
+      .field("groundContacts", &RigidBody::groundContacts);
 }
 
 void RigidBody::addForce(Vec3 force) { force_ += force; }

@@ -6,7 +6,8 @@
 // as kinematic ones (they add no mass).
 // Kinematic: moved by code (or navigation) through the transform; it pushes
 // dynamic bodies and reports contacts and triggers with everything,
-// kinematic and static colliders included.
+// kinematic and static colliders included (the still ground only while
+// `groundContacts` is on).
 #pragma once
 
 #include "platform/core/class_registry.h"
@@ -27,6 +28,11 @@ class RigidBody final : public Component {
   float angularDamping = 0.05f;
   // Keeps a dynamic body from tipping over (it may still turn about y).
   bool lockTilt = false;
+  // A kinematic body that walks on the ground need not be tested against it
+  // every step when nothing reads those contacts: off, its solid colliders
+  // never pair with still heightfields and meshes (its triggers, and pairs
+  // with anything else, stay as they are).
+  bool groundContacts = true;
 
   // A force in newtons acting through the next step (a = F / m). Forces
   // added before a step add up; call every step for a continuous push.

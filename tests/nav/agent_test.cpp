@@ -2,6 +2,7 @@
 // and many of them crowding one point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "nav/nav_rig.h"
@@ -111,6 +112,46 @@ TEST(Agents, ManyAgentsSentToOnePointDoNotOverlap) {
   for (NavigationAgent* a : herd)
     nearest = std::min(nearest, flatDistance(a->transform().position(), {1, 0, -1}));
   EXPECT_LT(nearest, 0.6f);
+}
+
+// Over rolling hills the feet keep to the terrain itself, not to the mesh,
+// which lies up to a cell and its detail error above it; on a rock the mesh's
+// own height stands.
+TEST(Agents, FeetKeepToTheHillsAndStandOnARock) {
+  NavRig rig;
+  SceneObject& ground = rig.object("Ground");
+  ground.setTag("Terrain");
+  ground.transform().setPosition({-30, 0, -30});
+  auto& hills = ground.add<TerrainCollider>();
+  hills.size = 60;
+  hills.samples = 61;
+  hills.generator = "hills";
+  hills.amplitude = 4;
+  hills.wavelength = 30;
+  hills.seed = 3;
+  const Vec3 rockAt{0, *hills.heightAt({0, 0, 12}) + 1, 12};  // 2 m high
+  SceneObject& rock = rig.object("Rock");
+  rock.transform().setPosition(rockAt);
+  rock.add<BoxCollider>().size = {4, 2, 4};
+  NavigationAgent& a = rig.agent("Deer", {-20, *hills.heightAt({-20, 0, -20}), -20});
+  NavigationAgent& b = rig.agent("Stag", {rockAt.x, rockAt.y + 1, rockAt.z});
+  rig.go();
+  ASSERT_TRUE(rig.nav.hasMesh());
+  EXPECT_EQ(rig::countLines(LogLevel::Warning, "is not on the navigation mesh"), 0u)
+      << "both stood where their feet belong";
+  ASSERT_TRUE(a.setDestination({20, *hills.heightAt({20, 0, 20}), 20}));
+  const Vec3 goal = a.destination();  // where the mesh has it
+  float worst = 0;
+  int frames = 0;
+  for (; frames < 60 * 30 && flatDistance(a.transform().position(), goal) > 0.5f; ++frames) {
+    rig.frames(1, rig::k60);
+    const Vec3 p = a.transform().position();
+    worst = std::max(worst, std::fabs(p.y - *hills.heightAt(p)));
+  }
+  EXPECT_LT(flatDistance(a.transform().position(), goal), 0.5f) << "it crossed the hills";
+  EXPECT_GT(frames, 60) << "it walked, rather than stood";
+  EXPECT_LT(worst, 1e-3f) << "the feet stayed on the terrain all the way";
+  EXPECT_NEAR(b.transform().position().y, rockAt.y + 1, 0.3f) << "on the rock, not sunk into the hill";
 }
 
 }  // namespace

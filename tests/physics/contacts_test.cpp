@@ -2,6 +2,9 @@
 // moved by code as kinematic bodies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "physics/physics_rig.h"
 
 namespace prowl::physics_test {
@@ -80,6 +83,71 @@ TEST(Contacts, PawOnSwitchedOffAnimalStartsNoContact) {
   s.rig.steps(2);
   EXPECT_EQ(s.pawRec->begins, 1);
   EXPECT_EQ(s.animalRec->begins, 1);
+}
+
+// A kinematic walker on flat ground, a still sphere touching it (a paw on
+// no body of its own) and a trigger box around it.
+struct Walker {
+  PhysicsRig rig;
+  SceneObject* walker = nullptr;
+  RigidBody* body = nullptr;
+  CapsuleCollider* capsule = nullptr;
+  Recorder* rec = nullptr;
+
+  explicit Walker(bool groundContacts) {
+    SceneObject& ground = rig.at("Ground", {-8, 0, -8});
+    ground.add<TerrainCollider>().size = 16;
+    SceneObject& paw = rig.at("Paw", {0.8f, 1, 0});
+    paw.add<SphereCollider>().radius = 0.5f;
+    SceneObject& volume = rig.at("Point1", {0, 1, 0});
+    auto& box = volume.add<BoxCollider>();
+    box.size = {4, 4, 4};
+    box.trigger = true;
+    walker = &rig.at("Zebra", {0, 0, 0});
+    body = &walker->add<RigidBody>();
+    body->kinematic = true;
+    body->groundContacts = groundContacts;
+    capsule = &walker->add<CapsuleCollider>();
+    capsule->radius = 0.4f;
+    capsule->height = 2;
+    capsule->center = {0, 0.95f, 0};  // its feet 5 cm into the ground
+    rec = &walker->add<Recorder>();
+    rig.go();
+  }
+  [[nodiscard]] int count(const std::string& line) const {
+    return static_cast<int>(std::count(rec->others.begin(), rec->others.end(), line));
+  }
+};
+
+TEST(Contacts, WalkerWithoutGroundContactsStillMeetsEverythingElse) {
+  struct Row {
+    bool groundContacts;
+    int groundBegins;
+  };
+  for (const Row row : {Row{true, 1}, Row{false, 0}}) {
+    SCOPED_TRACE(row.groundContacts ? "ground contacts on" : "ground contacts off");
+    Walker w(row.groundContacts);
+    w.rig.steps(3);
+    EXPECT_EQ(w.count("begin Ground"), row.groundBegins);
+    EXPECT_EQ(w.count("begin Paw"), 1) << "a still collider that is not ground still touches it";
+    EXPECT_EQ(w.count("enter Point1"), 1);
+    EXPECT_EQ(w.count("stay Point1"), 3) << "a trigger volume still has it every step";
+  }
+}
+
+TEST(Contacts, GroundContactsFollowTheSwitchAndTheTrigger) {
+  Walker w(false);
+  w.rig.steps(2);
+  EXPECT_EQ(w.count("begin Ground"), 0);
+  w.body->groundContacts = true;
+  w.rig.steps(2);
+  EXPECT_EQ(w.count("begin Ground"), 1) << "switched on, the ground's contact begins";
+  w.body->groundContacts = false;
+  w.rig.steps(1);
+  w.capsule->setTrigger(true);  // a carcass: its volume a trigger, the ground's stays heard again
+  w.rig.steps(2);
+  EXPECT_GE(w.count("stay Ground"), 1);
+  EXPECT_EQ(w.count("begin Ground"), 1);
 }
 
 }  // namespace

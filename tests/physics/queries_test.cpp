@@ -225,5 +225,63 @@ TEST(Terrain, HeightAtMatchesTheSimulatedSurface) {
   EXPECT_FALSE(t.heightAt({25, 0, 0}));
 }
 
+// A sphere cast onto open ground gives what the same sphere swept through
+// the whole world gives (a capsule as tall as it is wide is that sphere):
+// the same first point, normal and distance (to the sweep's tolerance), over hills, on a rotated and
+// scaled field, straight down and leaning; with a rock in the way the rock.
+TEST(Terrain, SphereCastOntoOpenGroundMatchesTheWorldsSweep) {
+  struct Row {
+    const char* name;
+    float radius;
+    Vec3 down;
+    float turn;  // of the terrain about y, degrees
+    Vec3 scale;  // of the terrain's object
+  };
+  const Row rows[] = {
+      {"probe straight down", 0.1f, {0, -1, 0}, 0, {1, 1, 1}},
+      {"probe leaning 8 degrees", 0.1f, {0.139f, -0.99f, 0}, 0, {1, 1, 1}},
+      {"wide sphere leaning 30 degrees", 0.8f, {0.35f, -0.87f, 0.35f}, 0, {1, 1, 1}},
+      {"turned and stretched field", 0.3f, {0.1f, -1, -0.2f}, 35, {1.5f, 2, 0.75f}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PhysicsRig rig;
+    SceneObject& o = rig.at("Ground", {-20, 3, -20});
+    o.setTag("Terrain");
+    o.transform().setRotation(Quat::euler(0, row.turn, 0));
+    o.transform().setLocalScale(row.scale);
+    auto& t = o.add<TerrainCollider>();
+    t.size = 40;
+    t.samples = 41;
+    t.generator = "hills";
+    t.amplitude = 4;
+    t.wavelength = 9;
+    t.seed = 5;
+    SceneObject& rock = rig.at("Rock", {2, 6, 2});
+    rock.add<BoxCollider>().size = {1.5f, 6, 1.5f};
+    rig.go();
+    rig.steps(1);
+    int hits = 0, rocks = 0;
+    for (float x = -9.7f; x < 10; x += 1.37f)
+      for (float z = -9.3f; z < 10; z += 1.61f) {
+        const Vec3 from{x, 14, z};
+        const auto cast = rig.world.sphereCast(from, row.down, row.radius, 30);
+        const auto swept = rig.world.capsuleCast(from, row.radius, 2 * row.radius, row.down, 30);
+        ASSERT_EQ(cast.has_value(), swept.has_value()) << x << ", " << z;
+        if (!cast) continue;
+        ++hits;
+        EXPECT_EQ(&cast->object(), &swept->object()) << x << ", " << z;
+        rocks += &cast->object() == &rock;
+        // Within the sweep's own tolerance: it stops some millimetres short,
+        // and on a near-flat touch its point wanders further along the face.
+        EXPECT_NEAR(distance(cast->point, swept->point), 0, 0.02f) << x << ", " << z;
+        EXPECT_GT(dot(cast->normal, swept->normal), 0.998f) << x << ", " << z;
+        EXPECT_NEAR(cast->distance, swept->distance, 0.01f) << x << ", " << z;
+      }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(rocks, 0) << "a cast over the rock meets the rock, not the ground";
+  }
+}
+
 }  // namespace
 }  // namespace prowl::physics_test
