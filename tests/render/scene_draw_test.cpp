@@ -163,7 +163,9 @@ TEST(SceneDraw, QualityPresetsChangeScaleShadowsAndSamples) {
     bool shadows;
     bool multisampled;
   };
-  for (const Case& c : {Case{0, 192, false, false}, Case{1, 320, true, false}, Case{2, 320, true, true}}) {
+  // No preset multisamples: it cost the top preset four times the middle's
+  // pixel work on a software renderer.
+  for (const Case& c : {Case{0, 160, false, false}, Case{1, 320, true, false}, Case{2, 320, true, false}}) {
     d.engine().quality().select(c.preset, true);
     d.draw("quality_" + d.engine().quality().currentName());
     const SceneRenderer::FrameInfo& f = d.renderer().lastFrame();

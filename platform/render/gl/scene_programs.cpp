@@ -60,10 +60,10 @@ bool ScenePrograms::build(std::string& error) {
   sky_.forward = s("uForward");
   sky_.tan = s("uTan");
   sky_.tint = s("uTint");
+  sky_.horizon = s("uHorizon");
   sky_.ground = s("uGround");
-  sky_.fogOn = s("uFogOn");
+  sky_.fogTop = s("uFogTop");
   sky_.fogColor = s("uFogColor");
-  sky_.fogDensity = s("uFogDensity");
   return true;
 }
 

@@ -24,8 +24,8 @@ struct DepthProgram {
 
 struct SkyProgram {
   GLuint id = 0;
-  GLint right = -1, up = -1, forward = -1, tan = -1, tint = -1, ground = -1, fogOn = -1, fogColor = -1,
-        fogDensity = -1;
+  GLint right = -1, up = -1, forward = -1, tan = -1, tint = -1, horizon = -1, ground = -1, fogTop = -1,
+        fogColor = -1;
 };
 
 class ScenePrograms {
