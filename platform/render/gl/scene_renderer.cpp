@@ -62,7 +62,7 @@ struct Quality {
 // top preset's difference is the shadow map with smooth edges.
 Quality qualityFor(const DetailLevels& q) {
   static constexpr Quality kLow{0.5f, 0, 0, false, false}, kMedium{1.0f, 0, 0, false, true},
-      kHigh{1.0f, 0, 1536, true, false};
+      kHigh{1.0f, 0, 1024, true, false};
   const std::string& name = q.currentName();
   if (name == "Low") return kLow;
   if (name == "Medium") return kMedium;

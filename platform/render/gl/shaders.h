@@ -38,7 +38,7 @@ ProgramSource depthProgram(ShaderDialect dialect, bool skinned, int bones);
 // The sky behind everything, worked out from the view ray at the corners of a
 // grid over the screen: drawn as kSkyColumns * kSkyRows * 6 vertices, with
 // no vertex data.
-inline constexpr int kSkyColumns = 8, kSkyRows = 24;
+inline constexpr int kSkyColumns = 8, kSkyRows = 48;
 ProgramSource skyProgram(ShaderDialect dialect);
 
 // Every program and variant the scene renderer builds.
