@@ -11,6 +11,7 @@ ScenePrograms::~ScenePrograms() {
   for (const DepthProgram& d : depth_)
     if (d.id) glDeleteProgram(d.id);
   if (sky_.id) glDeleteProgram(sky_.id);
+  if (present_.id) glDeleteProgram(present_.id);
 }
 
 bool ScenePrograms::build(std::string& error) {
@@ -64,6 +65,11 @@ bool ScenePrograms::build(std::string& error) {
   sky_.ground = s("uGround");
   sky_.fogTop = s("uFogTop");
   sky_.fogColor = s("uFogColor");
+  const ProgramSource shown = presentProgram(dialect);
+  present_.id = buildProgram(shown.label, shown.vertex, shown.fragment, error);
+  if (!present_.id) return false;
+  present_.frame = glGetUniformLocation(present_.id, "uFrame");
+  present_.scale = glGetUniformLocation(present_.id, "uScale");
   return true;
 }
 

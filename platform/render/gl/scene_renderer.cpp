@@ -195,6 +195,24 @@ struct SceneRenderer::Impl {
     return 1;
   }
 
+  // The smaller frame onto the whole of `out`, its pixels repeated.
+  void present(GLuint out, int width, int height, int rw, int rh) {
+    glBindFramebuffer(GL_FRAMEBUFFER, out);
+    glViewport(0, 0, width, height);
+    const PresentProgram& p = programs.present();
+    glUseProgram(p.id);
+    glUniform1i(p.frame, 0);
+    glUniform2f(p.scale, static_cast<float>(rw) / static_cast<float>(width),
+                static_cast<float>(rh) / static_cast<float>(height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, target.colorTexture());
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+  }
+
   void draw(Engine& engine, int width, int height);
 };
 
@@ -496,9 +514,13 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   if (!direct || glGetError() != GL_NO_ERROR) {
     if (direct) noDirectResolveTo = out;
     target.resolve();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.resolvedFramebuffer());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
-    glBlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (rw == width && rh == height) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, target.resolvedFramebuffer());
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
+      glBlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+      present(out, width, height, rw, rh);
+    }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outFbo));
   glViewport(0, 0, width, height);

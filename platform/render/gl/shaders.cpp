@@ -203,6 +203,23 @@ out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
+// A smaller frame onto the whole of a bigger one, each pixel a copy of the
+// one under it in the smaller: no filtering, one fetch a pixel, which a
+// software renderer does for much less than a scaled blit's sampling.
+constexpr std::string_view kPresentVs = R"(
+void main() {
+  gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0);
+}
+)";
+
+constexpr std::string_view kPresentFs = R"(
+uniform sampler2D uFrame;
+// The smaller frame's size over the bigger's.
+uniform vec2 uScale;
+out vec4 fragColor;
+void main() { fragColor = texelFetch(uFrame, ivec2(gl_FragCoord.xy * uScale), 0); }
+)";
+
 std::string defines(std::initializer_list<std::pair<const char*, int>> switches) {
   std::string out;
   for (const auto& [name, value] : switches)
@@ -245,6 +262,11 @@ ProgramSource skyProgram(ShaderDialect dialect) {
           head + std::string(kSkyFs)};
 }
 
+ProgramSource presentProgram(ShaderDialect dialect) {
+  const std::string head(shaderPrologue(dialect));
+  return {"present", head + std::string(kPresentVs), head + std::string(kPresentFs)};
+}
+
 std::vector<ProgramSource> allScenePrograms(ShaderDialect dialect, int bones) {
   std::vector<ProgramSource> out;
   for (const bool skinned : {false, true})
@@ -253,6 +275,7 @@ std::vector<ProgramSource> allScenePrograms(ShaderDialect dialect, int bones) {
         out.push_back(objectProgram(dialect, skinned, shadowed, textured, bones));
   for (const bool skinned : {false, true}) out.push_back(depthProgram(dialect, skinned, bones));
   out.push_back(skyProgram(dialect));
+  out.push_back(presentProgram(dialect));
   return out;
 }
 

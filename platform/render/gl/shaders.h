@@ -40,6 +40,9 @@ ProgramSource depthProgram(ShaderDialect dialect, bool skinned, int bones);
 // no vertex data.
 inline constexpr int kSkyColumns = 8, kSkyRows = 48;
 ProgramSource skyProgram(ShaderDialect dialect);
+// A frame drawn smaller shown on the whole of a bigger one, its pixels
+// repeated rather than filtered.
+ProgramSource presentProgram(ShaderDialect dialect);
 
 // Every program and variant the scene renderer builds.
 std::vector<ProgramSource> allScenePrograms(ShaderDialect dialect, int bones);
