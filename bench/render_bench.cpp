@@ -121,6 +121,8 @@ void BM_DrawHeaviestLevel(benchmark::State& state) {
   state.counters["ms_per_frame"] = 1000 * seconds / static_cast<double>(frames);
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
   state.counters["objects_drawn"] = renderer.lastFrame().objectsDrawn;
+  state.counters["far_bodies"] = renderer.lastFrame().farBodies;
+  state.counters["triangles"] = static_cast<double>(renderer.lastFrame().triangles);
   if (const char* folder = std::getenv("PROWL_BENCH_FRAMES")) {
     FrameImage image;
     frame.read(image);

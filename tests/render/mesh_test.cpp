@@ -55,14 +55,14 @@ bool hasColor(const MeshData& m, bool dark) {
 }
 
 // The look each species prefab names, read as the game reads it.
-MeshData prefabBody(const std::string& species) {
+MeshData prefabBody(const std::string& species, BodyDetail detail = BodyDetail::Near) {
   const std::string prefab = std::string(PROWL_CONTENT_DIR) + "/prefabs/animals/" + species + ".yaml";
   const YAML::Node root = YAML::LoadFile(prefab);
   for (const YAML::Node& c : root["prefab"]["components"])
     if (c["type"].as<std::string>() == "Rig") {
       const auto look = sharedBodyLook(std::string(PROWL_CONTENT_DIR) + "/" + c["look"].as<std::string>());
       if (!look) break;
-      return bodyMesh(*look);
+      return bodyMesh(*look, detail);
     }
   ADD_FAILURE() << prefab << " names no look that loads";
   return {};
@@ -101,6 +101,36 @@ TEST(BodyMeshes, EverySpeciesPrefabHasAClosedRecognisableShape) {
   const auto predator = sharedBodyLook(std::string(PROWL_CONTENT_DIR) + "/looks/Predator.yaml");
   ASSERT_NE(predator, nullptr);
   expectClosed(bodyMesh(*predator), "predator");
+}
+
+// The far versions stand for the same body: closed, on its feet, about as
+// long and as tall, every vertex on a bone the near version has, in far
+// fewer faces. The outline may lose what sticks out (a trunk, ears).
+TEST(BodyMeshes, FarVersionsKeepTheBodysSizeInFewerFaces) {
+  struct Case {
+    BodyDetail detail;
+    const char* what;
+    float faces, size;  // at most this share of the near faces, at least this share of its height and length
+  };
+  for (const char* name : {"Zebra", "Giraffe", "Crocodile", "Elephant", "Sheep", "Rabbit"}) {
+    const MeshData near = prefabBody(name);
+    const std::set<int> nearBones(near.bones.begin(), near.bones.end());
+    const Vec3 size = near.maxCorner() - near.minCorner();
+    for (const Case& c :
+         {Case{BodyDetail::Far, " far", 0.5f, 0.8f}, Case{BodyDetail::Outline, " outline", 0.25f, 0.6f}}) {
+      const std::string what = name + std::string(c.what);
+      const MeshData m = prefabBody(name, c.detail);
+      expectClosed(m, what);
+      EXPECT_LT(static_cast<float>(m.indices.size()), c.faces * static_cast<float>(near.indices.size()))
+          << what;
+      EXPECT_NEAR(m.minCorner().y, 0, size.y * 0.05f) << what << " stands on its feet";
+      const Vec3 farSize = m.maxCorner() - m.minCorner();
+      EXPECT_GT(farSize.y, size.y * c.size) << what;
+      EXPECT_GT(farSize.z, size.z * c.size) << what;
+      ASSERT_EQ(m.bones.size(), m.vertexCount()) << what;
+      for (const auto bone : m.bones) EXPECT_TRUE(nearBones.count(bone)) << what;
+    }
+  }
 }
 
 // A `samples` past the bound is held to it by the collider (with an error);

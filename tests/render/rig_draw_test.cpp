@@ -51,6 +51,7 @@ class Drawn {
   }
 
   Engine& engine() { return runtime_->engine(); }
+  const SceneRenderer& renderer() const { return renderer_; }
 
   // Runs frames of 1/50 s for `seconds`.
   void run(double seconds) {
@@ -221,6 +222,57 @@ TEST(RigDraw, AWalkingAnimalsLegsAreElsewhereAQuarterCycleLater) {
   const int moved = differing(walk0, walk1), rested = differing(still0, still1);
   EXPECT_GT(moved, count(walk0) / 3) << "a quarter cycle on, the legs stand elsewhere";
   EXPECT_LT(rested * 5, moved) << "standing, the legs stay where they are";
+}
+
+// A body far off draws its far version and then its outline, still seen
+// where it stands and about as big; one only a pixel or two across is left
+// out. The zebra walks off straight away from the camera over bare sky, so
+// every pixel unlike the empty frame's is the body.
+TEST(RigDraw, ADistantBodyDrawsFewerFacesAndATinyOneNone) {
+  SKIP_WITHOUT_DISPLAY();
+  Drawn d("walkers");
+  d.engine().quality().select(1, true);
+  test::objectAt(d.engine(), "Pacer").setActive(false);
+  SceneObject& walker = test::objectAt(d.engine(), "Walker");
+  walker.setActive(false);
+  d.run(0.1);
+  const FrameImage empty = d.draw("distance_empty");
+  const int emptyDrawn = d.renderer().lastFrame().objectsDrawn;
+  walker.setActive(true);
+  const auto bodyPixels = [&](const FrameImage& f) {
+    int n = 0;
+    for (std::size_t i = 0; i < f.rgba.size(); i += 4)
+      n += std::abs(f.rgba[i] - empty.rgba[i]) + std::abs(f.rgba[i + 1] - empty.rgba[i + 1]) +
+               std::abs(f.rgba[i + 2] - empty.rgba[i + 2]) >
+           24;
+    return n;
+  };
+  struct Case {
+    float distance;  // from the camera
+    bool far;        // drawn in fewer faces
+    bool drawn;
+  };
+  int nearPixels = 0;
+  for (const Case c :
+       {Case{6, false, true}, Case{28, true, true}, Case{60, true, true}, Case{800, false, false}}) {
+    walker.transform().setPosition({0, 0, c.distance - 6});
+    d.run(0.04);
+    const int pixels = bodyPixels(d.draw("distance_" + std::to_string(static_cast<int>(c.distance))));
+    EXPECT_EQ(d.renderer().lastFrame().farBodies, c.far ? 1 : 0) << c.distance;
+    // The body and its soft patch; the patch stays, a dot under a body
+    // that is left out.
+    EXPECT_EQ(d.renderer().lastFrame().objectsDrawn, emptyDrawn + (c.drawn ? 2 : 1)) << c.distance;
+    if (c.distance == 6) nearPixels = pixels;
+    if (!c.drawn) {
+      EXPECT_EQ(pixels, 0) << c.distance;
+      continue;
+    }
+    // Seen side-on, the body's area falls with the square of the distance.
+    const float expected = static_cast<float>(nearPixels) * 36 / (c.distance * c.distance);
+    EXPECT_GT(static_cast<float>(pixels), expected * 0.5f) << c.distance;
+    EXPECT_LT(static_cast<float>(pixels), expected * 1.6f) << c.distance;
+  }
+  EXPECT_GT(nearPixels, 1000);
 }
 
 }  // namespace

@@ -163,13 +163,36 @@ TEST(SceneDraw, QualityPresetsChangeScaleShadowsAndSamples) {
     bool shadows;
     bool multisampled;
   };
-  for (const Case& c : {Case{0, 192, false, false}, Case{1, 320, true, false}, Case{2, 320, true, true}}) {
+  // No preset multisamples: it cost the top preset four times the middle's
+  // pixel work on a software renderer.
+  for (const Case& c : {Case{0, 160, false, false}, Case{1, 320, true, false}, Case{2, 320, true, false}}) {
     d.engine().quality().select(c.preset, true);
-    d.draw("quality_" + d.engine().quality().currentName());
+    const FrameImage& image = d.draw("quality_" + d.engine().quality().currentName());
     const SceneRenderer::FrameInfo& f = d.renderer().lastFrame();
     EXPECT_EQ(f.renderWidth, c.width) << c.preset;
     EXPECT_EQ(f.shadows, c.shadows) << c.preset;
     EXPECT_EQ(f.samples > 1, c.multisampled) << c.preset;
+    // Half size is shown unfiltered: every two by two block of the frame is
+    // one colour, where a filtered scale-up blends neighbours at each edge.
+    int blended = 0, edges = 0;
+    for (int y = 0; y + 1 < image.height; y += 2)
+      for (int x = 0; x + 1 < image.width; x += 2) {
+        const auto at = [&](int dx, int dy) {
+          const std::size_t i = (static_cast<std::size_t>(y + dy) * static_cast<std::size_t>(image.width) +
+                                 static_cast<std::size_t>(x + dx)) *
+                                4;
+          return image.rgba[i] | image.rgba[i + 1] << 8 | image.rgba[i + 2] << 16;
+        };
+        const bool same = at(0, 0) == at(1, 0) && at(0, 0) == at(0, 1) && at(0, 0) == at(1, 1);
+        blended += same ? 0 : 1;
+        if (x + 2 < image.width) edges += at(1, 0) != at(2, 0) ? 1 : 0;
+      }
+    if (c.width * 2 == image.width) {
+      EXPECT_EQ(blended, 0) << c.preset;
+      EXPECT_GT(edges, 100) << c.preset << ": the frame shows something to tell";
+    } else {
+      EXPECT_GT(blended, 100) << c.preset << ": at full size neighbours differ";
+    }
   }
 }
 

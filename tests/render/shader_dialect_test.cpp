@@ -48,7 +48,7 @@ TEST(ShaderDialect, EveryProgramCompilesAsDesktopAndAsEmbeddedGlsl) {
   ASSERT_TRUE(haveValidator()) << "glslangValidator is missing: tools/setup-deps.sh installs glslang-tools";
   for (const ShaderDialect dialect : {ShaderDialect::Desktop, ShaderDialect::Embedded}) {
     const std::vector<ProgramSource> programs = allScenePrograms(dialect, static_cast<int>(kBoneCount));
-    ASSERT_EQ(programs.size(), 11u);  // 8 object variants, 2 depth, the sky
+    ASSERT_EQ(programs.size(), 12u);  // 8 object variants, 2 depth, the sky, the present
     for (const ProgramSource& p : programs) {
       const char* name = dialect == ShaderDialect::Desktop ? "desktop" : "embedded";
       const Checked vs = validate(p.vertex, ".vert"), fs = validate(p.fragment, ".frag");

@@ -4,7 +4,9 @@
 // is made again only when one of them is switched on or off or changes its
 // alpha; a caster that moves leaves the batch for good and its patch is
 // drawn on its own, following it, so a moving caster never rebuilds the
-// batch frame after frame.
+// batch frame after frame. The merged mesh is laid out by patches of ground
+// a few dozen metres across, each a run of the indices, so a frame draws only
+// the runs in view.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,14 @@ class PatchBatch {
   [[nodiscard]] bool holds(std::size_t entry) const { return entry < inBatch_.size() && inBatch_[entry]; }
   // Null when there is nothing to draw.
   [[nodiscard]] const GpuMesh* mesh() const { return mesh_.count > 0 ? &mesh_ : nullptr; }
+  // A run of the merged mesh's indices: the patches on one patch of ground,
+  // and a ball holding them.
+  struct Run {
+    GLsizei first = 0, count = 0;  // in indices
+    Vec3 centre;
+    float radius = 0;
+  };
+  [[nodiscard]] const std::vector<Run>& runs() const { return runs_; }
   // How many members the batch holds (moved ones gone).
   [[nodiscard]] std::size_t size() const { return members_.size(); }
 
@@ -46,6 +56,7 @@ class PatchBatch {
   std::vector<char> inBatch_;  // by entry
   MeshData patch_;             // one patch, in its own frame
   MeshData merged_;
+  std::vector<Run> runs_;
   GpuMesh mesh_;
   bool dirty_ = false;
 };

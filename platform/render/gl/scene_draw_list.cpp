@@ -155,6 +155,12 @@ void SceneDrawList::classify(SceneObject& o) {
     const BodyLook* look = rig->bodyLook();
     e.mesh = sharedMesh(
         look->file, [](const void* l) { return bodyMesh(*static_cast<const BodyLook*>(l)); }, look);
+    e.farMesh = sharedMesh(
+        look->file + " far",
+        [](const void* l) { return bodyMesh(*static_cast<const BodyLook*>(l), BodyDetail::Far); }, look);
+    e.outlineMesh = sharedMesh(
+        look->file + " outline",
+        [](const void* l) { return bodyMesh(*static_cast<const BodyLook*>(l), BodyDetail::Outline); }, look);
     e.offset = rig->offset;
     e.rig = rig;
   } else if (const auto* t = o.find<TerrainCollider>()) {

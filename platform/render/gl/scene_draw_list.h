@@ -40,7 +40,11 @@ struct DrawEntry {
   bool blob = false;        // a caster's patch, drawn only in place of a shadow map
   float blobScale = 1;      // the patch mesh's widening
   Ref<Rig> rig;             // a posed body: its parts follow the rig's bones
-  Ref<Rig> follows;         // a posed body's patch: it goes where the pose carries the body
+  // The same body in fewer faces, for when it is small on screen, and its
+  // outline, for when it is a few pixels tall.
+  const GpuMesh* farMesh = nullptr;
+  const GpuMesh* outlineMesh = nullptr;
+  Ref<Rig> follows;  // a posed body's patch: it goes where the pose carries the body
 };
 
 class SceneDrawList {

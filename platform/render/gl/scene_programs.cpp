@@ -11,6 +11,7 @@ ScenePrograms::~ScenePrograms() {
   for (const DepthProgram& d : depth_)
     if (d.id) glDeleteProgram(d.id);
   if (sky_.id) glDeleteProgram(sky_.id);
+  if (present_.id) glDeleteProgram(present_.id);
 }
 
 bool ScenePrograms::build(std::string& error) {
@@ -60,10 +61,15 @@ bool ScenePrograms::build(std::string& error) {
   sky_.forward = s("uForward");
   sky_.tan = s("uTan");
   sky_.tint = s("uTint");
+  sky_.horizon = s("uHorizon");
   sky_.ground = s("uGround");
-  sky_.fogOn = s("uFogOn");
+  sky_.fogTop = s("uFogTop");
   sky_.fogColor = s("uFogColor");
-  sky_.fogDensity = s("uFogDensity");
+  const ProgramSource shown = presentProgram(dialect);
+  present_.id = buildProgram(shown.label, shown.vertex, shown.fragment, error);
+  if (!present_.id) return false;
+  present_.frame = glGetUniformLocation(present_.id, "uFrame");
+  present_.scale = glGetUniformLocation(present_.id, "uScale");
   return true;
 }
 

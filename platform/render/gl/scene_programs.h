@@ -24,8 +24,13 @@ struct DepthProgram {
 
 struct SkyProgram {
   GLuint id = 0;
-  GLint right = -1, up = -1, forward = -1, tan = -1, tint = -1, ground = -1, fogOn = -1, fogColor = -1,
-        fogDensity = -1;
+  GLint right = -1, up = -1, forward = -1, tan = -1, tint = -1, horizon = -1, ground = -1, fogTop = -1,
+        fogColor = -1;
+};
+
+struct PresentProgram {
+  GLuint id = 0;
+  GLint frame = -1, scale = -1;
 };
 
 class ScenePrograms {
@@ -44,11 +49,13 @@ class ScenePrograms {
   }
   [[nodiscard]] const DepthProgram& depth(bool skinned) const { return depth_[skinned ? 1 : 0]; }
   [[nodiscard]] const SkyProgram& sky() const { return sky_; }
+  [[nodiscard]] const PresentProgram& present() const { return present_; }
 
  private:
   std::array<ObjectProgram, 8> objects_{};
   std::array<DepthProgram, 2> depth_{};
   SkyProgram sky_;
+  PresentProgram present_;
 };
 
 }  // namespace prowl::gl

@@ -16,6 +16,7 @@
 #include "platform/render/gl/patch_batch.h"
 #include "platform/render/gl/scene_draw_list.h"
 #include "platform/render/gl/scene_programs.h"
+#include "platform/render/gl/shaders.h"
 #include "platform/render/gl/shadow_maps.h"
 #include "platform/render/gl/shape_rules.h"
 #include "platform/render/gl/texture_cache.h"
@@ -32,6 +33,15 @@ namespace {
 constexpr float kShadowHalfWidth = 45.0f;
 // How far the shadow map's middle moves at a time, in metres.
 constexpr float kShadowStep = 4.0f;
+// A body whose ball is under this many pixels in radius on the frame draws
+// its far version, under the second its outline, and under the third it is
+// left out, a dot nobody can tell from the ground. The ball is generous (it
+// holds any pose), about twice a standing body's height: at the first a body
+// is some forty pixels tall and the near version's small parts (hooves, ears,
+// finer rings) a pixel or two.
+constexpr float kFarBodyBelow = 48.0f;
+constexpr float kOutlineBodyBelow = 20.0f;
+constexpr float kHideBodyBelow = 1.5f;
 
 struct Quality {
   float scale;
@@ -41,15 +51,18 @@ struct Quality {
   bool blobShadows;    // without a map: a soft dark patch under each caster
 };
 
-// Measured on a software renderer with two cores at 1280×720: a scaled-up
-// frame costs a full-screen filtered copy, about what the scene itself costs
-// at full size, so the middle preset draws at full size; a shadow map costs a
-// third more (the casters drawn again, a lookup on every pixel), so the middle
-// preset puts patches under the casters instead; multisampling multiplies the
-// pixel work by its samples, so only the top preset has it.
+// Measured on a software renderer with two cores at 1280×720. A frame
+// scaled up through a filtered copy costs about what the scene itself costs
+// at full size, so only the bottom preset draws smaller, at half size, where
+// each of its pixels becomes a clean two by two block under an unfiltered
+// copy. A shadow map costs a third more (the casters drawn again, a lookup on
+// every pixel), so the middle preset puts patches under the casters instead.
+// Multisampling multiplied the whole frame's pixel work by four (the top
+// preset cost four to five times the middle one), so no preset has it; the
+// top preset's difference is the shadow map with smooth edges.
 Quality qualityFor(const DetailLevels& q) {
-  static constexpr Quality kLow{0.6f, 0, 0, false, false}, kMedium{1.0f, 0, 0, false, true},
-      kHigh{1.0f, 4, 1536, true, false};
+  static constexpr Quality kLow{0.5f, 0, 0, false, false}, kMedium{1.0f, 0, 0, false, true},
+      kHigh{1.0f, 0, 1024, true, false};
   const std::string& name = q.currentName();
   if (name == "Low") return kLow;
   if (name == "Medium") return kMedium;
@@ -110,13 +123,15 @@ struct SceneRenderer::Impl {
     glUniform3f(sky.forward, forward.x, forward.y, forward.z);
     glUniform2f(sky.tan, tanY * aspect, tanY);
     glUniform3f(sky.tint, tint.r, tint.g, tint.b);
+    // The horizon is the sky's colour a third of the way to white.
+    glUniform3f(sky.horizon, tint.r + (1 - tint.r) * 0.35f, tint.g + (1 - tint.g) * 0.35f,
+                tint.b + (1 - tint.b) * 0.35f);
     glUniform3f(sky.ground, 0.32f, 0.36f, 0.25f);
-    glUniform1i(sky.fogOn, fog.enabled ? 1 : 0);
+    glUniform1f(sky.fogTop, fog.enabled ? 1 - std::exp(-fog.density * 300.0f) : -1.0f);
     glUniform3f(sky.fogColor, fog.color.r, fog.color.g, fog.color.b);
-    glUniform1f(sky.fogDensity, fog.density);
     glBindVertexArray(emptyVao);
-    glDisable(GL_CULL_FACE);  // the screen triangle is wound the other way
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_CULL_FACE);  // the grid is wound the other way
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
   }
@@ -139,8 +154,10 @@ struct SceneRenderer::Impl {
 
   // The still casters' patches, first of what blends: they lie on the ground
   // under everything else that blends, and only darken it (see the single
-  // patch's draw below for why). 1 when drawn.
-  int drawPatchBatch(bool shadows) {
+  // patch's draw below for why). Only the runs in view are drawn, next runs
+  // in one call. 1 when drawn.
+  template <class InView>
+  int drawPatchBatch(bool shadows, const InView& inView) {
     const GpuMesh* mesh = patches.mesh();
     if (!mesh) return 0;
     const ObjectProgram& p = programs.object(false, shadows, false);
@@ -156,10 +173,44 @@ struct SceneRenderer::Impl {
     glPolygonOffset(-1, -2);
     glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glBindVertexArray(mesh->vao);
-    glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
+    GLsizei first = 0, count = 0;
+    const auto flush = [&] {
+      if (count == 0) return;
+      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(GLuint)));
+      info.triangles += count / 3;
+      count = 0;
+    };
+    for (const PatchBatch::Run& run : patches.runs()) {
+      if (!inView(run.centre, run.radius)) {
+        flush();
+        continue;
+      }
+      if (count == 0) first = run.first;
+      count += run.count;
+    }
+    flush();
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     return 1;
+  }
+
+  // The smaller frame onto the whole of `out`, its pixels repeated.
+  void present(GLuint out, int width, int height, int rw, int rh) {
+    glBindFramebuffer(GL_FRAMEBUFFER, out);
+    glViewport(0, 0, width, height);
+    const PresentProgram& p = programs.present();
+    glUseProgram(p.id);
+    glUniform1i(p.frame, 0);
+    glUniform2f(p.scale, static_cast<float>(rw) / static_cast<float>(width),
+                static_cast<float>(rh) / static_cast<float>(height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, target.colorTexture());
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
   }
 
   void draw(Engine& engine, int width, int height);
@@ -328,6 +379,15 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
 
   const float tanY = std::tan(fov * kDegToRad / 2), tanX = tanY * aspect;
   const float secX = std::sqrt(1 + tanX * tanX), secY = std::sqrt(1 + tanY * tanY);
+  // A ball of radius r at depth z is about r * pixelsPerUnit / z pixels in
+  // radius on the frame drawn.
+  const float pixelsPerUnit = static_cast<float>(rh) / (2 * tanY);
+  const auto inView = [&](Vec3 centre, float radius) {
+    const Vec3 d = centre - eye;
+    const float z = dot(d, forward);
+    return !(z < -radius || std::fabs(dot(d, right)) - z * tanX > radius * secX ||
+             std::fabs(dot(d, up)) - z * tanY > radius * secY);
+  };
   int drawn = 0;
   const ObjectProgram* current = nullptr;
   for (int pass = 0; pass < 2; ++pass) {
@@ -339,7 +399,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       // The frame stays opaque: what blends over it changes its colour, never
       // its alpha, or a picture read from it shows water and shadows as holes.
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-      if (quality.blobShadows) drawn += drawPatchBatch(shadows);
+      if (quality.blobShadows) drawn += drawPatchBatch(shadows, inView);
     }
     for (std::size_t k = 0; k < drawOrder.size(); ++k) {
       // What blends goes far to near, so nearer layers land over farther.
@@ -354,6 +414,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       if (e.blob && (!quality.blobShadows || patches.holds(index))) continue;
       const bool transparent = e.transparent || c.a < 0.999f;
       if (transparent != blendPass) continue;
+      const Rig* rig = e.rig.tryGet();
       // Opaque things always write depth (every material asset carries a
       // "_ZWrite" of 0 from its defaults); blended ones only when asked to.
       const bool depthWrite = !transparent || (mat && mat->getInt("_ZWrite") != 0);
@@ -363,7 +424,6 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       if (mat)
         if (const std::string_view name = mat->texture("_MainTex"); !name.empty())
           tex = textures.get(engine.project(), name);
-      const Rig* rig = e.rig.tryGet();
       const ObjectProgram& p = programs.object(rig != nullptr, shadows, tex != 0);
       if (&p != current) {
         glUseProgram(p.id);
@@ -372,14 +432,22 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
       Pose pose = worldPose(*o);
       Vec3 offset = e.offset;
       if (e.blob) list.layOnGround(e, pose, offset);
+      const GpuMesh* mesh = e.mesh;
       if (!e.background) {
         // Outside the view: nothing to shade, and no vertex work either.
         const auto [centre, radius] = entryBounds(e, pose, offset);
-        const Vec3 d = centre - eye;
-        const float z = dot(d, forward);
-        if (z < -radius || std::fabs(dot(d, right)) - z * tanX > radius * secX ||
-            std::fabs(dot(d, up)) - z * tanY > radius * secY)
-          continue;
+        if (!inView(centre, radius)) continue;
+        const float z = dot(centre - eye, forward);
+        // A body small on screen draws its far version, and one only a few
+        // pixels across is left out.
+        if (e.farMesh && z > radius) {
+          const float pixels = radius * pixelsPerUnit / z;
+          if (pixels < kHideBodyBelow) continue;
+          if (pixels < kFarBodyBelow) {
+            mesh = pixels < kOutlineBodyBelow && e.outlineMesh ? e.outlineMesh : e.farMesh;
+            ++info.farBodies;
+          }
+        }
       }
       Mat4 model = modelMatrix(pose, offset);
       if (e.blob)
@@ -398,7 +466,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
         glUniform2f(p.texOffset, off.x, off.y);
         glBindTexture(GL_TEXTURE_2D, tex);
       }
-      glBindVertexArray(e.mesh->vao);
+      glBindVertexArray(mesh->vao);
       // A patch is pulled towards the eye, so a rounded slope does not cut
       // it, and only takes light away from what lies under it, so fog (which
       // would tint its black) never makes it lighter than the ground.
@@ -407,7 +475,8 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
         glPolygonOffset(-1, -2);
         glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
       }
-      glDrawElements(GL_TRIANGLES, e.mesh->count, GL_UNSIGNED_INT, nullptr);
+      glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
+      info.triangles += mesh->count / 3;
       if (e.blob) {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -426,7 +495,8 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   glDepthMask(GL_TRUE);
   glBindTexture(GL_TEXTURE_2D, 0);
 
-  // Onto the caller's framebuffer, scaled up when the preset renders smaller.
+  // Onto the caller's framebuffer, scaled up unfiltered when the preset
+  // renders smaller.
   // At full size the multisampled frame resolves straight into it, which
   // saves a full-screen copy.
   // Drivers may refuse that when the formats differ (a window's own
@@ -444,10 +514,13 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height) {
   if (!direct || glGetError() != GL_NO_ERROR) {
     if (direct) noDirectResolveTo = out;
     target.resolve();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.resolvedFramebuffer());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
-    glBlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      rw == width ? GL_NEAREST : GL_LINEAR);
+    if (rw == width && rh == height) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, target.resolvedFramebuffer());
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
+      glBlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+      present(out, width, height, rw, rh);
+    }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outFbo));
   glViewport(0, 0, width, height);

@@ -47,6 +47,8 @@ class SceneRenderer {
     int samples = 0;                        // multisampling, 0 when off
     bool shadows = false;                   // a shadow map or patches
     int objectsDrawn = 0;
+    int farBodies = 0;   // of those, bodies drawn in their far version
+    long triangles = 0;  // in the frame's own view, not counting the shadow map
   };
   [[nodiscard]] const FrameInfo& lastFrame() const;
   // The shader build error, "" when the renderer works.

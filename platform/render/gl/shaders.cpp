@@ -40,14 +40,23 @@ uniform int uFogOn;
 uniform float uFogDensity;
 // The pixel's colour is vAdd + texel * (vMul + vSun * lit): fog and
 // emission in vAdd, the sky's fill in vMul (in vAdd when untextured), the
-// sun's share in vSun.
-out vec3 vAdd;
+// sun's share in vSun. What no per-pixel lookup changes is summed here, since
+// a sum of interpolated colours is the interpolated sum: untextured and
+// unshadowed, a pixel reads one colour; alpha rides in a colour's fourth
+// channel rather than a varying of its own.
+#if SHADOW
 out vec3 vSun;
-out float vAlpha;
+#endif
+#if SHADOW || TEXTURE
+out vec4 vAdd;
+#endif
 #if TEXTURE
 uniform vec2 uTexOffset;
-out vec3 vMul;
+out vec4 vMul;
 out vec2 vUv;
+#endif
+#if !SHADOW && !TEXTURE
+out vec4 vColor;
 #endif
 #if SHADOW
 uniform mat4 uLightViewProj;
@@ -64,17 +73,23 @@ void main() {
 #endif
   float fog = uFogOn == 1 ? exp(-uFogDensity * length(w.xyz - uEye)) : 1.0;
   vec4 base = aColor * uTint;
-  vAlpha = base.a;
   vec3 lit = base.rgb * fog;
-  vSun = lit * uLightColor * diffuse;
-  vAdd = uFogColor * (1.0 - fog) + uEmission * fog;
+  vec3 sun = lit * uLightColor * diffuse;
+  vec3 add = uFogColor * (1.0 - fog) + uEmission * fog;
+#if SHADOW
+  vSun = sun;
+  sun = vec3(0.0);
+#endif
 #if TEXTURE
-  vMul = lit * uAmbient;
+  vAdd = vec4(add, 0.0);
+  vMul = vec4(lit * uAmbient + sun, base.a);
   // Level shapes have no texture coordinates: project the texture from above
   // on flat faces and from the side on steep ones.
   vUv = (abs(aNormal.y) > 0.7 ? aPos.xz : vec2(aPos.x + aPos.z, aPos.y)) * 0.25 + uTexOffset;
+#elif SHADOW
+  vAdd = vec4(add + lit * uAmbient, base.a);
 #else
-  vAdd += lit * uAmbient;
+  vColor = vec4(add + lit * uAmbient + sun, base.a);
 #endif
 #if SHADOW
   // The light's projection is orthographic, so the map position is linear
@@ -88,31 +103,35 @@ void main() {
 )";
 
 constexpr std::string_view kObjectFs = R"(
-in vec3 vAdd;
-in vec3 vSun;
-in float vAlpha;
-#if TEXTURE
-uniform sampler2D uTex;
-in vec3 vMul;
-in vec2 vUv;
-#endif
 #if SHADOW
 // Outside the map the border (depth 1) leaves the sun on.
 uniform sampler2DShadow uShadow;
+in vec3 vSun;
 in vec3 vShadowPos;
+#endif
+#if SHADOW || TEXTURE
+in vec4 vAdd;
+#endif
+#if TEXTURE
+uniform sampler2D uTex;
+in vec4 vMul;
+in vec2 vUv;
+#endif
+#if !SHADOW && !TEXTURE
+in vec4 vColor;
 #endif
 out vec4 fragColor;
 void main() {
-#if SHADOW
-  vec3 sun = vSun * texture(uShadow, vShadowPos);
-#else
-  vec3 sun = vSun;
-#endif
-#if TEXTURE
+#if SHADOW && TEXTURE
   vec4 texel = texture(uTex, vUv);
-  fragColor = vec4(vAdd + texel.rgb * (vMul + sun), vAlpha * texel.a);
+  vec4 mul = vec4(vMul.rgb + vSun * texture(uShadow, vShadowPos), vMul.a);
+  fragColor = vAdd + texel * mul;
+#elif SHADOW
+  fragColor = vec4(vAdd.rgb + vSun * texture(uShadow, vShadowPos), vAdd.a);
+#elif TEXTURE
+  fragColor = vAdd + texture(uTex, vUv) * vMul;
 #else
-  fragColor = vec4(vAdd + sun, vAlpha);
+  fragColor = vColor;
 #endif
 }
 )";
@@ -138,13 +157,40 @@ constexpr std::string_view kDepthFs = R"(
 void main() {}
 )";
 
-// One triangle over the whole screen; the sky is worked out per pixel from
-// the view ray, so it is right for any camera pitch.
+// A grid over the whole screen, worked out per corner from the view ray, so
+// it is right for any camera pitch; a pixel only takes its corners' mix. The
+// sky changes smoothly with the ray's height, and the grid's cells are
+// small beside its bands, so the mix is what the pixel's own sum would be
+// to within a shade, at a fraction of the cost: on a software renderer the
+// sky's few uncovered pixels cost more than all the terrain's. The fog's
+// thinning towards the zenith is the same for every ray and comes in worked
+// out.
 constexpr std::string_view kSkyVs = R"(
-out vec2 vNdc;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec2 uTan;
+uniform vec3 uTint;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+// The fog's share at the zenith; below 0 without fog.
+uniform float uFogTop;
+uniform vec3 uFogColor;
+out vec3 vColor;
+const int kCorner[6] = int[6](0, 1, 2, 2, 1, 3);
 void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
+  int cell = gl_VertexID / 6;
+  int corner = kCorner[gl_VertexID - cell * 6];
+  int column = cell % SKY_COLUMNS + corner % 2, row = cell / SKY_COLUMNS + corner / 2;
+  vec2 p = vec2(float(column) / float(SKY_COLUMNS), float(row) / float(SKY_ROWS)) * 2.0 - 1.0;
+  vec3 ray = uForward + uRight * (p.x * uTan.x) + uUp * (p.y * uTan.y);
+  float elev = ray.y * inversesqrt(dot(ray, ray));
+  vec3 sky = elev >= 0.0 ? mix(uHorizon, uTint, smoothstep(0.0, 0.4, elev))
+                         : mix(uHorizon, uGround, smoothstep(0.0, 0.15, -elev));
+  // Looking up through a few hundred metres of the same fog: full fog at
+  // the horizon, thinner towards the zenith as the density drops.
+  float share = uFogTop >= 0.0 ? mix(1.0, uFogTop, smoothstep(0.0, 0.5, max(elev, 0.0))) : 0.0;
+  vColor = mix(sky, uFogColor, share);
   // On the far plane: drawn after the opaque objects, the depth test leaves
   // only the pixels nothing covers.
   gl_Position = vec4(p, 1.0, 1.0);
@@ -152,32 +198,26 @@ void main() {
 )";
 
 constexpr std::string_view kSkyFs = R"(
-in vec2 vNdc;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform vec3 uForward;
-uniform vec2 uTan;
-uniform vec3 uTint;
-uniform vec3 uGround;
-uniform int uFogOn;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
+in vec3 vColor;
 out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// A smaller frame onto the whole of a bigger one, each pixel a copy of the
+// one under it in the smaller: no filtering, one fetch a pixel, which a
+// software renderer does for much less than a scaled blit's sampling.
+constexpr std::string_view kPresentVs = R"(
 void main() {
-  vec3 dir = normalize(uForward + uRight * vNdc.x * uTan.x + uUp * vNdc.y * uTan.y);
-  float elev = dir.y;
-  vec3 horizon = mix(uTint, vec3(1.0), 0.35);
-  vec3 sky = elev >= 0.0 ? mix(horizon, uTint, smoothstep(0.0, 0.4, elev))
-                         : mix(horizon, uGround, smoothstep(0.0, 0.15, -elev));
-  if (uFogOn == 1) {
-    // Looking up through a few hundred metres of the same fog: full fog at
-    // the horizon, thinner towards the zenith as the density drops.
-    float zenith = 1.0 - exp(-uFogDensity * 300.0);
-    float share = mix(1.0, zenith, smoothstep(0.0, 0.5, max(elev, 0.0)));
-    sky = mix(sky, uFogColor, share);
-  }
-  fragColor = vec4(sky, 1.0);
+  gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0);
 }
+)";
+
+constexpr std::string_view kPresentFs = R"(
+uniform sampler2D uFrame;
+// The smaller frame's size over the bigger's.
+uniform vec2 uScale;
+out vec4 fragColor;
+void main() { fragColor = texelFetch(uFrame, ivec2(gl_FragCoord.xy * uScale), 0); }
 )";
 
 std::string defines(std::initializer_list<std::pair<const char*, int>> switches) {
@@ -218,7 +258,13 @@ ProgramSource depthProgram(ShaderDialect dialect, bool skinned, int bones) {
 
 ProgramSource skyProgram(ShaderDialect dialect) {
   const std::string head(shaderPrologue(dialect));
-  return {"sky", head + std::string(kSkyVs), head + std::string(kSkyFs)};
+  return {"sky", head + defines({{"SKY_COLUMNS", kSkyColumns}, {"SKY_ROWS", kSkyRows}}) + std::string(kSkyVs),
+          head + std::string(kSkyFs)};
+}
+
+ProgramSource presentProgram(ShaderDialect dialect) {
+  const std::string head(shaderPrologue(dialect));
+  return {"present", head + std::string(kPresentVs), head + std::string(kPresentFs)};
 }
 
 std::vector<ProgramSource> allScenePrograms(ShaderDialect dialect, int bones) {
@@ -229,6 +275,7 @@ std::vector<ProgramSource> allScenePrograms(ShaderDialect dialect, int bones) {
         out.push_back(objectProgram(dialect, skinned, shadowed, textured, bones));
   for (const bool skinned : {false, true}) out.push_back(depthProgram(dialect, skinned, bones));
   out.push_back(skyProgram(dialect));
+  out.push_back(presentProgram(dialect));
   return out;
 }
 

@@ -35,8 +35,14 @@ struct ProgramSource {
 ProgramSource objectProgram(ShaderDialect dialect, bool skinned, bool shadowed, bool textured, int bones);
 // Depth only, for the shadow map.
 ProgramSource depthProgram(ShaderDialect dialect, bool skinned, int bones);
-// The sky behind everything, worked out per pixel from the view ray.
+// The sky behind everything, worked out from the view ray at the corners of a
+// grid over the screen: drawn as kSkyColumns * kSkyRows * 6 vertices, with
+// no vertex data.
+inline constexpr int kSkyColumns = 8, kSkyRows = 48;
 ProgramSource skyProgram(ShaderDialect dialect);
+// A frame drawn smaller shown on the whole of a bigger one, its pixels
+// repeated rather than filtered.
+ProgramSource presentProgram(ShaderDialect dialect);
 
 // Every program and variant the scene renderer builds.
 std::vector<ProgramSource> allScenePrograms(ShaderDialect dialect, int bones);
