@@ -41,7 +41,7 @@ class FirstHuntCoach : public Component {
   float strikeRange = 5;    // metres
   float thirstyBelow = 0.5f;
   float doneHold = 0.8f;  // seconds a finished hint stays before the next may show
-  std::string followHint = "\uF140  Go for the stag: follow the gold arrow or the \u25C6 on the map";
+  std::string followHint = "\uF140  Go for the stag: the \u25C6 on the map, or the gold arrow at the edge";
   std::string runHint = "\uF050  It will bolt: press Run, steer at it, run alongside";
   std::string strikeHint = "\uF1B0  Press Attack when the ring under it turns gold";
   std::string drinkHint = "\uF043  Thirsty: follow the blue arrow, then press Drink";
