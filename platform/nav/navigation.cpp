@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -455,16 +456,19 @@ void NavigationSystem::flattenOverTerrain() {
       if (poly.getType() != DT_POLYTYPE_GROUND || poly.vertCount < 3) continue;
       dtPolyDetail& detail = tile->detailMeshes[p];
       bool all = true;
-      for (int k = 0; k < poly.vertCount && all; ++k) all = onSomeTerrain(&tile->verts[poly.verts[k] * 3]);
+      for (int k = 0; k < poly.vertCount && all; ++k)
+        all = onSomeTerrain(&tile->verts[static_cast<std::size_t>(poly.verts[k]) * 3]);
       for (int k = 0; k < detail.vertCount && all; ++k)
-        all = onSomeTerrain(&tile->detailVerts[(detail.vertBase + static_cast<unsigned int>(k)) * 3]);
+        all = onSomeTerrain(
+            &tile->detailVerts[static_cast<std::size_t>(detail.vertBase + static_cast<unsigned int>(k)) * 3]);
       if (!all || detail.triCount <= poly.vertCount - 2) {
         if (all) poly.flags |= kOverTerrain;
         continue;
       }
       const int fan = poly.vertCount - 2;
       for (int k = 0; k < fan; ++k) {
-        unsigned char* tri = &tile->detailTris[(detail.triBase + static_cast<unsigned int>(k)) * 4];
+        unsigned char* tri =
+            &tile->detailTris[static_cast<std::size_t>(detail.triBase + static_cast<unsigned int>(k)) * 4];
         tri[0] = 0;
         tri[1] = static_cast<unsigned char>(k + 1);
         tri[2] = static_cast<unsigned char>(k + 2);
