@@ -1,8 +1,14 @@
-// Fuzz target: bytes as a navigation mesh cache file. A small walled yard is
-// activated with the bytes in place of its cache file, through the real
-// navigation system: the file is read, checked and given to the navigation
-// library or refused and rebuilt, and an agent then walks whatever mesh
-// resulted. A bad file must be refused with a log line, never crash.
+// Fuzz target: bytes as a navigation mesh cache file. They are judged by the
+// parser the game reads its cache files through, from memory. Bytes it takes
+// are then put in place of the cache file of a small walled yard, which is
+// activated through the real navigation system: the file is read and checked
+// again, given to the navigation library (or refused and rebuilt), and an
+// agent walks whatever mesh resulted. A bad file must be refused with a
+// reason, never crash.
+//
+// Bytes the parser refuses go no further: the system would log that reason
+// and build the yard's mesh afresh, the same mesh every time, which would be
+// nearly all of a run's time and reach nothing the input decides.
 //
 // The first byte says how much of the header to make right, so mutations
 // reach past the checks a random file stops at: bit 0 puts the yard's own
@@ -24,9 +30,17 @@
 
 namespace {
 
+// A few crowd places are all the one walker needs; the default of hundreds
+// would make each activation mostly the crowd's setting up.
+prowl::NavMeshSettings yardSettings() {
+  prowl::NavMeshSettings s;
+  s.maxAgents = 4;
+  return s;
+}
+
 struct Yard {
   prowl::Engine engine{prowl::ProjectSettings{}};
-  prowl::NavigationSystem nav{engine};
+  prowl::NavigationSystem nav{engine, yardSettings()};
   std::uint64_t key = 0;
 
   Yard() {
@@ -88,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::memcpy(file.data(), &h, sizeof h);
   }
+  std::vector<unsigned char> tile;
+  if (!prowl::parseNavMeshCache(file.data(), file.size(), y.key, tile).empty()) return 0;
+
   const std::string path = y.nav.cacheFile();
   if (path.empty()) std::abort();
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -95,6 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(f);
 
   y.activate();
+  // What the parser took from memory the system takes from the file, unless
+  // the navigation library itself refuses the tile, which is logged.
+  const bool loaded = y.nav.meshSource() == prowl::NavigationSystem::MeshSource::Cache;
+  if (!loaded && y.nav.meshSource() != prowl::NavigationSystem::MeshSource::Built) std::abort();
   (void)y.nav.polygonCount();
   (void)y.nav.nearestPoint({5, 0, 5});
   if (auto* agent = y.engine.scene().findPath("Walker")->find<prowl::NavigationAgent>()) {

@@ -65,19 +65,15 @@ mkdir -p "$seeds/fuzz_prefs_open"
 ASAN_OPTIONS=detect_leaks=0 "$BUILD_DIR/app/prowl" run --seconds 5 --quiet \
   --prefs "$seeds/fuzz_prefs_open/prefs.sqlite" >/dev/null
 rm -f "$seeds"/fuzz_prefs_open/*-wal "$seeds"/fuzz_prefs_open/*-shm
-# The cache files the first missions leave, each behind the target's mode
+# The meshes shipped with the first missions, each behind the target's mode
 # byte: 1 gives it the target's geometry key, 3 also a right size and
-# checksum, so mutations reach the checks of the tile itself.
+# checksum, so mutations reach the checks of the tile itself. (A shipped
+# mesh is a cache file of the same format, named after its level.)
 mkdir -p "$seeds/fuzz_navmesh_cache"
-caches=$out/seed-caches
-rm -rf "$caches"
 for level in Level01 Level05 Level32; do
-  XDG_CACHE_HOME=$caches ASAN_OPTIONS=detect_leaks=0 "$BUILD_DIR/app/prowl" run --scene "$level" --frames 1 \
-    --quiet --prefs "$caches/prefs.sqlite" >/dev/null
-done
-for f in "$caches"/prowl/navmesh/*.navmesh; do
+  f=$BUILD_DIR/share/prowl/navmesh/$level.navmesh
   for mode in 1 3; do
-    { printf "\\$(printf %o "$mode")"; cat "$f"; } >"$seeds/fuzz_navmesh_cache/$mode-$(basename "$f")"
+    { printf "\\$(printf %o "$mode")"; cat "$f"; } >"$seeds/fuzz_navmesh_cache/$mode-$level.navmesh"
   done
 done
 

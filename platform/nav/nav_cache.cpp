@@ -21,11 +21,24 @@ struct Fd {
   }
 };
 
+// Metres from the origin no tile of ours reaches (a level is at most about a
+// kilometre across); squares of such coordinates stay far from overflowing.
+constexpr float kFarthestNavCoordinate = 100000;
+
 std::uint64_t align4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
 
 bool finite(const float* v, int n) {
   for (int i = 0; i < n; ++i)
     if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+// Our build puts every vertex of a tile inside the tile's bounds. One far
+// outside them makes the crowd's distances overflow to not-a-number, and the
+// crowd library then writes past the end of an agent's wall list.
+bool within(const dtMeshHeader& h, const std::vector<float>& v) {
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (!(v[i] >= h.bmin[i % 3] && v[i] <= h.bmax[i % 3])) return false;
   return true;
 }
 
@@ -142,16 +155,19 @@ std::string checkNavMeshTile(const unsigned char* data, std::size_t size) {
       !std::isfinite(h.walkableHeight) || !std::isfinite(h.walkableRadius) || !std::isfinite(h.walkableClimb))
     return "its tile's bounds or settings are not numbers";
   for (int k = 0; k < 3; ++k)
-    if (!(h.bmax[k] >= h.bmin[k]) || (h.bmax[k] - h.bmin[k]) * h.bvQuantFactor > 65535)
+    if (!(h.bmax[k] >= h.bmin[k]) || (h.bmax[k] - h.bmin[k]) * h.bvQuantFactor > 65535 ||
+        std::fabs(h.bmin[k]) > kFarthestNavCoordinate || std::fabs(h.bmax[k]) > kFarthestNavCoordinate)
       return "its tile's bounds are out of order or too wide";
 
   // The data is copied out of a byte vector, so the parts may sit anywhere;
   // copies keep every read aligned.
   const auto v = copyOut<float>(data + verts, static_cast<std::size_t>(h.vertCount) * 3);
   if (!finite(v.data(), static_cast<int>(v.size()))) return "its tile has a vertex that is not a number";
+  if (!within(h, v)) return "its tile has a vertex outside its bounds";
   const auto dv = copyOut<float>(data + detailVerts, static_cast<std::size_t>(h.detailVertCount) * 3);
   if (!finite(dv.data(), static_cast<int>(dv.size())))
     return "its tile has a detail vertex that is not a number";
+  if (!within(h, dv)) return "its tile has a detail vertex outside its bounds";
   const auto p = copyOut<dtPoly>(data + polys, static_cast<std::size_t>(h.polyCount));
   const auto d = copyOut<dtPolyDetail>(data + details, static_cast<std::size_t>(h.detailMeshCount));
   const auto b = copyOut<dtBVNode>(data + tree, static_cast<std::size_t>(h.bvNodeCount));
@@ -181,22 +197,25 @@ std::string readNavMeshCache(const std::string& path, std::uint64_t key, std::ve
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  bytes.resize(got);
+  return parseNavMeshCache(bytes.data(), got, key, tile);
+}
 
+std::string parseNavMeshCache(const unsigned char* bytes, std::size_t size, std::uint64_t key,
+                              std::vector<unsigned char>& tile) {
   NavMeshCacheHeader h{};
-  if (bytes.size() < sizeof h) return "shorter than its header";
-  std::memcpy(&h, bytes.data(), sizeof h);
+  if (size < sizeof h) return "shorter than its header";
+  std::memcpy(&h, bytes, sizeof h);
   if (std::memcmp(h.magic, NavMeshCacheHeader::kMagic, sizeof h.magic) != 0)
     return "not a navigation mesh cache file";
   if (h.version != NavMeshCacheHeader::kVersion || h.headerSize != sizeof h)
     return "format version " + std::to_string(h.version) + ", expected " +
            std::to_string(NavMeshCacheHeader::kVersion);
   if (h.key != key) return "built from other geometry or settings";
-  const std::size_t dataSize = bytes.size() - sizeof h;
+  const std::size_t dataSize = size - sizeof h;
   if (h.dataSize != dataSize)
     return "holds " + std::to_string(dataSize) + " bytes of data, its header says " +
            std::to_string(h.dataSize);
-  const unsigned char* data = bytes.data() + sizeof h;
+  const unsigned char* data = bytes + sizeof h;
   if (navMeshChecksum(data, dataSize) != h.checksum) return "checksum mismatch";
   if (std::string why = checkNavMeshTile(data, dataSize); !why.empty()) return why;
   tile.assign(data, data + dataSize);

@@ -27,6 +27,11 @@ inline constexpr std::size_t kMostNavMeshCacheBytes = std::size_t{64} << 20;
 // no such file. Only a regular file is read, and nothing there waits.
 std::string readNavMeshCache(const std::string& path, std::uint64_t key, std::vector<unsigned char>& tile);
 
+// The same verdict on a cache file's bytes already in memory, for `key`:
+// empty, with `tile` holding its data, when they can be used.
+std::string parseNavMeshCache(const unsigned char* bytes, std::size_t size, std::uint64_t key,
+                              std::vector<unsigned char>& tile);
+
 // Why the bytes are not one sound tile as our own build makes them (ground
 // polygons only, no links to other tiles or off-mesh connections), or empty
 // when they are.
