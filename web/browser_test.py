@@ -42,6 +42,7 @@ import zlib
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import WebDriverException
 
 WIDTH, HEIGHT = 1280, 720
 
@@ -319,7 +320,7 @@ def check_app(run, site):
         errors = d.execute_cdp_cmd("Page.getInstallabilityErrors", {}).get("installabilityErrors", [])
         data = json.loads(manifest.get("data") or "{}")
         run.check(manifest.get("url", "").endswith("/manifest.webmanifest") and not manifest.get("errors") and
-                  data.get("orientation") == "landscape" and not errors,
+                  data.get("orientation") == "landscape" and not errors and kept,
                   "chromium finds the page installable: a manifest held sideways and a service worker (%s)"
                   % ([e.get("errorId") for e in errors] or manifest.get("errors") or "no errors"))
 
@@ -330,14 +331,18 @@ def check_app(run, site):
         d.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
         try:
-            offline_menu = run.menu()
-            screenshot(run, "web-offline-menu.png")
-            played = offline_menu and into_mission1(run) and run.wait(
-                "HUD", lambda: run.rect("Player/HUD/Stick"), 30)
-            time.sleep(1)
-            screenshot(run, "web-offline-level01.png")
+            offline_menu, played, why = None, None, ""
+            try:
+                offline_menu = run.menu()
+                screenshot(run, "web-offline-menu.png")
+                played = offline_menu and into_mission1(run) and run.wait(
+                    "HUD", lambda: run.rect("Player/HUD/Stick"), 30)
+                time.sleep(1)
+                screenshot(run, "web-offline-level01.png")
+            except WebDriverException as e:  # the page itself not found
+                why = "; " + e.msg.splitlines()[0]
             run.check(offline_menu and played, "with the network cut after the first visit, a reload reaches "
-                      "the menu and plays mission 1 (%s, %s)" % (bool(offline_menu), bool(played)))
+                      "the menu and plays mission 1 (%s, %s%s)" % (bool(offline_menu), bool(played), why))
         finally:
             d.execute_cdp_cmd("Network.emulateNetworkConditions", {
                 "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
