@@ -20,9 +20,9 @@ TEST_PACKAGES=(
 # What checks a .deb (tools/package-check.sh): heavy, and no test needs it.
 PACKAGE_PACKAGES=(lintian appstream desktop-file-utils)
 # The browser build: emscripten, Debian's sources of the wasm libraries
-# (dpkg-dev; tcl builds SQLite's), the icons drawn from the SVG, and the
-# browser the bake and the test drive.
-WEB_PACKAGES=(emscripten dpkg-dev tcl librsvg2-bin python3 chromium chromium-driver python3-selenium)
+# (dpkg-dev; tcl builds SQLite's), the icons drawn from the SVG, the credits
+# page written from THIRD_PARTY.md, and the browser the bake and the test drive.
+WEB_PACKAGES=(emscripten dpkg-dev tcl librsvg2-bin python3 python3-markdown chromium chromium-driver python3-selenium)
 
 case ${1:-test} in
   play) PACKAGES=("${PLAY_PACKAGES[@]}") ;;

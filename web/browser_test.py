@@ -316,6 +316,17 @@ def check_app(run, site):
         missing = [f for f in SITE_FILES if f != "sw.js" and f not in kept]
         run.check(kept and not missing, "the service worker keeps the site's files after the first visit%s"
                   % ("; missing: " + ", ".join(missing) if missing else ""))
+        # The version the build says, and the credits it links to.
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        with open(os.path.join(root, "CMakeLists.txt")) as fh:
+            want = re.search(r"project\(prowl VERSION (\S+)", fh.read()).group(1)
+        about = run.js("var a = document.querySelector('#loading .about');"
+                       "return [a.textContent, a.querySelector('a').href, getComputedStyle(a).display]")
+        with urllib.request.urlopen(about[1]) as r:
+            credits = r.read().decode()
+        run.check(about[0].startswith("Prowl %s " % want) and about[2] != "none" and
+                  "<table>" in credits and "SDL2" in credits and "Fork Awesome" in credits,
+                  "the loading screen shows the version (\"%s\") and links to the credits" % about[0])
         manifest = d.execute_cdp_cmd("Page.getAppManifest", {})
         errors = d.execute_cdp_cmd("Page.getInstallabilityErrors", {}).get("installabilityErrors", [])
         data = json.loads(manifest.get("data") or "{}")

@@ -21,6 +21,8 @@ import shutil
 import subprocess
 import sys
 
+import markdown
+
 # What the page loads and the service worker keeps: every file of the site.
 PAGE_FILES = ["index.html", "prowl.js", "prowl.wasm", "prowl.data", "manifest.webmanifest", "icon-192.png",
               "icon-512.png", "credits.html"]
@@ -65,11 +67,14 @@ def credits_page(root, ver):
             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
             "<title>Prowl %s: credits</title>\n"
             "<style>body { margin: 0; padding: 16px; background: #10140f; color: #e8e4d8;"
-            " font: 14px/1.45 \"DejaVu Sans\", sans-serif; } pre { white-space: pre-wrap; font: inherit; }"
-            " a { color: #c8a040; }</style>\n</head>\n<body>\n"
+            " font: 14px/1.45 \"DejaVu Sans\", sans-serif; max-width: 60em; }"
+            " pre { white-space: pre-wrap; font: inherit; } a { color: #c8a040; }"
+            " table { border-collapse: collapse; } th, td { border: 1px solid #3a4334; padding: 4px 8px;"
+            " text-align: left; vertical-align: top; } code { color: #d8cfb4; }</style>\n</head>\n<body>\n"
             "<p><a href=\"index.html\">Back to the game</a> &middot; Prowl %s</p>\n"
-            "<pre>%s</pre>\n<h2>Prowl's licence</h2>\n<pre>%s</pre>\n</body>\n</html>\n"
-            % (html.escape(ver), html.escape(ver), html.escape(notices), html.escape(licence))).encode()
+            "%s\n<h2>Prowl's licence</h2>\n<pre>%s</pre>\n</body>\n</html>\n"
+            % (html.escape(ver), html.escape(ver), markdown.markdown(notices, extensions=["tables"]),
+               html.escape(licence))).encode()
 
 
 def main():
