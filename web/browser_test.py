@@ -320,13 +320,16 @@ def check_app(run, site):
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
         with open(os.path.join(root, "CMakeLists.txt")) as fh:
             want = re.search(r"project\(prowl VERSION (\S+)", fh.read()).group(1)
-        about = run.js("var a = document.querySelector('#loading .about');"
-                       "return [a.textContent, a.querySelector('a').href, getComputedStyle(a).display]")
-        with urllib.request.urlopen(about[1]) as r:
-            credits = r.read().decode()
-        run.check(about[0].startswith("Prowl %s " % want) and about[2] != "none" and
+        about = run.js("var a = document.querySelector('#loading .about'), l = a && a.querySelector('a');"
+                       "return a && l ? [a.textContent, l.href, getComputedStyle(a).display] : null")
+        credits = ""
+        if about:
+            with urllib.request.urlopen(about[1]) as r:
+                credits = r.read().decode()
+        run.check(about and about[0].startswith("Prowl %s " % want) and about[2] != "none" and
                   "<table>" in credits and "SDL2" in credits and "Fork Awesome" in credits,
-                  "the loading screen shows the version (\"%s\") and links to the credits" % about[0])
+                  "the loading screen shows the version (\"%s\") and links to the credits"
+                  % (about[0] if about else "nothing"))
         manifest = d.execute_cdp_cmd("Page.getAppManifest", {})
         errors = d.execute_cdp_cmd("Page.getInstallabilityErrors", {}).get("installabilityErrors", [])
         data = json.loads(manifest.get("data") or "{}")
@@ -371,10 +374,9 @@ def check_app(run, site):
                 with open(target, "wb") as fh:
                     fh.write(data)
 
-        shown = run.js("return document.querySelector('#loading .about').textContent")
         old_cache = run.d.execute_async_script("var done = arguments[arguments.length - 1];"
                                                "caches.keys().then(function (n) { done(n[0]); })")
-        version = re.search(r"Prowl (\S+)", shown).group(1)
+        version = want
         redeploy("index.html", ("Prowl %s" % version).encode(), ("Prowl %s-next" % version).encode())
         redeploy("sw.js", old_cache.encode(), (old_cache + "-next").encode())
         server = serve(folder, port)
@@ -383,7 +385,7 @@ def check_app(run, site):
         def new_page():
             try:
                 return (run.scene() == "Menu" and
-                        run.js("return document.querySelector('#loading .about').textContent"))
+                        run.js("var a = document.querySelector('#loading .about'); return a && a.textContent"))
             except Exception:  # the page reloading itself as it is asked
                 return None
 
