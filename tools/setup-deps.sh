@@ -2,7 +2,8 @@
 # Installs the Debian packages Prowl needs: `setup-deps.sh play` those that
 # building and playing it need, `setup-deps.sh test` (the default) those and
 # the test and lint tools too, `setup-deps.sh package` those that build and
-# check a .deb. Safe to run again: it does nothing when all are installed.
+# check a .deb, `setup-deps.sh web` those that build the browser site and
+# play it in headless chromium (tools/web.sh, tools/web-ci.sh). Safe to run again: it does nothing when all are installed.
 set -euo pipefail
 
 PLAY_PACKAGES=(
@@ -18,13 +19,18 @@ TEST_PACKAGES=(
 )
 # What checks a .deb (tools/package-check.sh): heavy, and no test needs it.
 PACKAGE_PACKAGES=(lintian appstream desktop-file-utils)
+# The browser build: emscripten, Debian's sources of the wasm libraries
+# (dpkg-dev; tcl builds SQLite's), the icons drawn from the SVG, the credits
+# page written from THIRD_PARTY.md, and the browser the bake and the test drive.
+WEB_PACKAGES=(emscripten dpkg-dev tcl librsvg2-bin python3 python3-markdown chromium chromium-driver python3-selenium)
 
 case ${1:-test} in
   play) PACKAGES=("${PLAY_PACKAGES[@]}") ;;
   test) PACKAGES=("${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
   package) PACKAGES=("${PLAY_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
+  web) PACKAGES=("${PLAY_PACKAGES[@]}" "${WEB_PACKAGES[@]}") ;;
   *)
-    echo "usage: setup-deps.sh [play|test|package]" >&2
+    echo "usage: setup-deps.sh [play|test|package|web]" >&2
     exit 2
     ;;
 esac

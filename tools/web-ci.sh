@@ -9,18 +9,7 @@ ROOT=$PWD
 WEB_DIR=${WEB_DIR:-$ROOT/build-web}
 start=$(date +%s)
 
-PACKAGES=(emscripten chromium chromium-driver python3-selenium dpkg-dev tcl)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
-  echo "web-ci: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${as_root[@]}" apt-get update -q >/dev/null
-  "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
-fi
+./tools/setup-deps.sh web
 
 # CI runs from a clone beside the shared folder, which holds the snapshot of
 # Recast/Detour that Debian builds its package from.
@@ -52,13 +41,13 @@ echo "web-ci: the browser reads and writes numbers as the desktop does ($(wc -l 
 SITE=$WEB_DIR/site
 echo "web-ci: download sizes (raw, gzip -9):"
 total_raw=0 total_gz=0
-for f in prowl.wasm prowl.data prowl.js index.html; do
+for f in prowl.wasm prowl.data prowl.js index.html sw.js manifest.webmanifest icon-192.png icon-512.png credits.html; do
   raw=$(stat -c %s "$SITE/$f")
   gz=$(gzip -9 -c "$SITE/$f" | wc -c)
   total_raw=$((total_raw + raw)) total_gz=$((total_gz + gz))
-  printf '  %-11s %9d B %9d B\n' "$f" "$raw" "$gz"
+  printf '  %-20s %9d B %9d B\n' "$f" "$raw" "$gz"
 done
-printf '  %-11s %9d B %9d B\n' total "$total_raw" "$total_gz"
+printf '  %-20s %9d B %9d B\n' total "$total_raw" "$total_gz"
 
 OUT=$WEB_DIR/test-out
 rm -rf "$OUT"

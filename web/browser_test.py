@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Plays the browser build in headless chromium, with touches, as a phone would.
 
-Serves build-web/site on 127.0.0.1, then checks that:
+Serves build-web/site on 127.0.0.1 as tools/web.sh does, then checks that:
+  - the site's files come compressed, at about their gzip size; chromium
+    finds the page installable (manifest, icons, service worker); with the
+    network cut after the first visit a reload reaches the menu and plays
+    mission 1; a new version deployed is taken on the next start;
+  - the game's log lines reach the console as logs, warnings as warnings;
   - the page loads with no console error and the splash reaches the menu;
   - touches (the DevTools protocol's touch events, not mouse clicks) go from
     the menu through the level select and the briefing into mission 1;
@@ -22,8 +27,7 @@ the menu and the frame times of two levels. Prints 'N passed, N failed'.
 
 import argparse
 import base64
-import functools
-import http.server
+import gzip
 import json
 import os
 import re
@@ -31,29 +35,26 @@ import shutil
 import sqlite3
 import sys
 import tempfile
-import threading
 import time
+import urllib.request
 import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import WebDriverException
 
 WIDTH, HEIGHT = 1280, 720
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+# No bytecode beside the sources.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from serve import serve  # noqa: E402  (the site's own server, beside this file)
 
-    def log_message(self, *args):
-        pass
-
-
-def serve(folder):
-    handler = functools.partial(QuietHandler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
+# What the page loads, and what the service worker must keep of it.
+SITE_FILES = ["index.html", "prowl.js", "prowl.wasm", "prowl.data", "manifest.webmanifest", "icon-192.png",
+              "icon-512.png", "credits.html", "sw.js"]
 
 
 def start_browser(chromium, driver_path, profile):
@@ -227,6 +228,185 @@ class Run:
             shutil.rmtree(folder)
 
 
+def into_mission1(run):
+    """Touches into mission 1: Start, the first mission's tile, Play. A panel
+    that is still sliding in may let a tap fall through, as it would for a
+    player, who taps again. Whether the level started."""
+    steps = [("Canvas/MainPanel/Start", lambda: run.rect("Canvas/LevelSelect/Mission1"), 3),
+             ("Canvas/LevelSelect/Mission1", lambda: run.rect("Canvas/AcceptPanel/Play"), 3),
+             ("Canvas/AcceptPanel/Play", lambda: run.scene() == "Level01", 20)]
+    ok = True
+    for path, then, patience in steps:
+        ok = ok and any(run.tap(path) and run.wait(path, then, patience) for _ in range(3))
+        if not ok:
+            print("no way on from " + path)
+    return bool(ok and run.wait("Level01", lambda: run.scene() == "Level01", 60))
+
+
+def console_text(message):
+    """What the page logged, without the source and place chromium puts before it."""
+    m = re.match(r'^\S+ \d+:\d+ "(.*)"$', message, re.S)
+    return m.group(1) if m else message
+
+
+def check_app(run, site):
+    """The site as a phone player meets it: downloaded compressed, installed
+    as an app, opened again without a network, and updated. On an address
+    of its own (another port: another origin, with no service worker yet),
+    from a copy of the site that a new version can be deployed over."""
+    folder = tempfile.mkdtemp(prefix="prowl-site-")
+    for name in os.listdir(site):
+        if os.path.isfile(os.path.join(site, name)) and not os.path.islink(os.path.join(site, name)):
+            shutil.copyfile(os.path.join(site, name), os.path.join(folder, name))
+    server = serve(folder)
+    port = server.server_address[1]
+    main_base, run.base = run.base, "http://127.0.0.1:%d/" % port
+    d = run.d
+    try:
+        # The encoding each file is sent with, as a browser asks for it.
+        encodings = {}
+        for f in SITE_FILES:
+            req = urllib.request.Request(run.base + f, headers={"Accept-Encoding": "gzip, deflate, br"})
+            with urllib.request.urlopen(req) as r:
+                encodings[f] = r.headers.get("Content-Encoding")
+        plain = [f for f, e in encodings.items() if e != "gzip"]
+        run.check(not plain, "every file of the site is sent gzip-compressed%s" %
+                  ("; plain: " + ", ".join(plain) if plain else ""))
+
+        # What the first visit transfers, by the browser's own count, against
+        # each file's gzip -9 size. Without the service worker, so each file
+        # is counted as it comes over the network.
+        d.execute_cdp_cmd("Network.enable", {})
+        d.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        d.get(run.base + "index.html?windowed&noworker")
+        run.wait("menu", lambda: run.scene() == "Menu", 90)
+        sizes = run.js("return performance.getEntriesByType('navigation').concat("
+                       "performance.getEntriesByType('resource')).map(function (e) {"
+                       " return [e.name.replace(/[?#].*$/, '').split('/').pop(), e.encodedBodySize,"
+                       " e.decodedBodySize]; })")
+        d.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
+        got = {name: (sent, size) for name, sent, size in sizes}
+        lines, far, sent_total, gz_total = [], [], 0, 0
+        for f in ["index.html", "prowl.js", "prowl.wasm", "prowl.data"]:
+            with open(os.path.join(folder, f), "rb") as fh:
+                gz = len(gzip.compress(fh.read(), compresslevel=9))
+            sent = got.get(f, (0, 0))[0]
+            sent_total += sent
+            gz_total += gz
+            lines.append("%s %d B for %d B gzip" % (f, sent, gz))
+            if not sent or abs(sent - gz) > gz * 0.10:
+                far.append(f)
+        print("  transferred: " + "; ".join(lines))
+        run.check(not far, "each file's transferred size is within 10 %% of its gzip size (%d B for %d B)%s"
+                  % (sent_total, gz_total, "; not: " + ", ".join(far) if far else ""))
+
+        # The first visit as a player makes it: the page installs its worker,
+        # which keeps every file of this version.
+        run.load()
+        run.wait("menu", lambda: run.scene() == "Menu", 90)
+        kept = run.wait("the files kept", lambda: run.d.execute_async_script("""
+            var done = arguments[arguments.length - 1];
+            if (!navigator.serviceWorker.controller) return done(null);
+            caches.keys().then(function (names) {
+              if (names.length !== 1) return done(null);
+              return caches.open(names[0]).then(function (c) { return c.keys(); }).then(function (keys) {
+                done(keys.map(function (k) { return k.url.split('/').pop(); }));
+              });
+            }).catch(function () { done(null); });"""), 60) or []
+        missing = [f for f in SITE_FILES if f != "sw.js" and f not in kept]
+        run.check(kept and not missing, "the service worker keeps the site's files after the first visit%s"
+                  % ("; missing: " + ", ".join(missing) if missing else ""))
+        # The version the build says, and the credits it links to.
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+        with open(os.path.join(root, "CMakeLists.txt")) as fh:
+            want = re.search(r"project\(prowl VERSION (\S+)", fh.read()).group(1)
+        about = run.js("var a = document.querySelector('#loading .about'), l = a && a.querySelector('a');"
+                       "return a && l ? [a.textContent, l.href, getComputedStyle(a).display] : null")
+        credits = ""
+        if about:
+            with urllib.request.urlopen(about[1]) as r:
+                credits = r.read().decode()
+        run.check(about and about[0].startswith("Prowl %s " % want) and about[2] != "none" and
+                  "<table>" in credits and "SDL2" in credits and "Fork Awesome" in credits,
+                  "the loading screen shows the version (\"%s\") and links to the credits"
+                  % (about[0] if about else "nothing"))
+        manifest = d.execute_cdp_cmd("Page.getAppManifest", {})
+        errors = d.execute_cdp_cmd("Page.getInstallabilityErrors", {}).get("installabilityErrors", [])
+        data = json.loads(manifest.get("data") or "{}")
+        run.check(manifest.get("url", "").endswith("/manifest.webmanifest") and not manifest.get("errors") and
+                  data.get("orientation") == "landscape" and not errors and kept,
+                  "chromium finds the page installable: a manifest held sideways and a service worker (%s)"
+                  % ([e.get("errorId") for e in errors] or manifest.get("errors") or "no errors"))
+
+        # The network cut: the address answers no more, and the browser is
+        # told it is offline. The page, the game and mission 1 still start.
+        server.shutdown()
+        server.server_close()
+        d.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        try:
+            offline_menu, played, why = None, None, ""
+            try:
+                offline_menu = run.menu()
+                screenshot(run, "web-offline-menu.png")
+                played = offline_menu and into_mission1(run) and run.wait(
+                    "HUD", lambda: run.rect("Player/HUD/Stick"), 30)
+                time.sleep(1)
+                screenshot(run, "web-offline-level01.png")
+            except WebDriverException as e:  # the page itself not found
+                why = "; " + e.msg.splitlines()[0]
+            run.check(offline_menu and played, "with the network cut after the first visit, a reload reaches "
+                      "the menu and plays mission 1 (%s, %s%s)" % (bool(offline_menu), bool(played), why))
+        finally:
+            d.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+        # A new version deployed over the same address: its page and its
+        # worker differ, as a build of new code makes them.
+        def redeploy(name, old, new):
+            path = os.path.join(folder, name)
+            with open(path, "rb") as fh:
+                text = fh.read()
+            if old not in text:
+                raise AssertionError("%s holds no %r" % (name, old))
+            text = text.replace(old, new)
+            for target, data in ((path, text), (path + ".gz", gzip.compress(text, compresslevel=9))):
+                with open(target, "wb") as fh:
+                    fh.write(data)
+
+        old_cache = run.d.execute_async_script("var done = arguments[arguments.length - 1];"
+                                               "caches.keys().then(function (n) { done(n[0]); })")
+        version = want
+        redeploy("index.html", ("Prowl %s" % version).encode(), ("Prowl %s-next" % version).encode())
+        redeploy("sw.js", old_cache.encode(), (old_cache + "-next").encode())
+        server = serve(folder, port)
+        run.load()
+
+        def new_page():
+            try:
+                return (run.scene() == "Menu" and
+                        run.js("var a = document.querySelector('#loading .about'); return a && a.textContent"))
+            except Exception:  # the page reloading itself as it is asked
+                return None
+
+        # The page reloads itself once the new files are in: wait for a menu
+        # that stays up.
+        start = run.wait("the menu", new_page, 90)
+        time.sleep(2)
+        settled = new_page()
+        caches_now = run.d.execute_async_script("var done = arguments[arguments.length - 1];"
+                                                "caches.keys().then(done)")
+        run.check(start and settled and ("%s-next" % version) in settled and caches_now == [old_cache + "-next"],
+                  "a new version deployed is taken on the next start (\"%s\", caches %s)" % (settled, caches_now))
+        run.logs()
+    finally:
+        server.shutdown()
+        server.server_close()
+        d.execute_cdp_cmd("Network.disable", {})
+        run.base = main_base
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def frame_stats(lines):
     for line in lines:
         m = re.search(r"frames: (\d+), frame time mean ([\d.]+) ms, median ([\d.]+) ms, "
@@ -263,18 +443,12 @@ def main():
                   "the browser has WebGL 2 (software)")
         run.check(not run.errors(run.logs()), "the page loads with no console error")
 
+        check_app(run, a.site)
+
         # Touches into mission 1: Start, the first mission's tile, Play. A
         # panel that is still sliding in may let a tap fall through, as it
         # would for a player, who taps again.
-        steps = [("Canvas/MainPanel/Start", lambda: run.rect("Canvas/LevelSelect/Mission1"), 3),
-                 ("Canvas/LevelSelect/Mission1", lambda: run.rect("Canvas/AcceptPanel/Play"), 3),
-                 ("Canvas/AcceptPanel/Play", lambda: run.scene() == "Level01", 20)]
-        ok = True
-        for path, then, patience in steps:
-            ok = ok and any(run.tap(path) and run.wait(path, then, patience) for _ in range(3))
-            if not ok:
-                print("no way on from " + path)
-        in_level = ok and run.wait("Level01", lambda: run.scene() == "Level01", 60)
+        in_level = into_mission1(run)
         run.check(in_level, "touches go from the menu through the level select into mission 1")
         if in_level:
             # The loading screen and the level's first frames.
@@ -353,6 +527,14 @@ def main():
         run.check(values.get("levelscleared", 0) > before,
                   "a reload still has the new levelscleared (%s, was %s)" % (values.get("levelscleared"), before))
         run.check(not run.errors(run.logs()), "the level clear and the reload log no console error")
+        # The game's lines carry their level ("warning: ", "error: ") or none;
+        # the page's own warnings start "prowl: ".
+        said = [(e["level"], console_text(e["message"])) for e in run.console]
+        plain = [t for level, t in said if level == "INFO"]
+        wrong = [t for level, t in said if level == "WARNING" and not t.startswith(("warning: ", "prowl: "))]
+        wrong += [t for level, t in said if level == "INFO" and t.startswith(("warning: ", "error: "))]
+        run.check(plain and not wrong, "the game's log lines reach the console as logs, warnings only as warnings "
+                  "(%d logs, as \"%s\"; wrong level: %s)" % (len(plain), plain[-1] if plain else "", wrong[:3]))
 
         # A second tab of the game must not copy its older store over the
         # first tab's: it says so, and what it writes never reaches the
@@ -601,6 +783,8 @@ def main():
         # must be on screen and fill as they arrive.
         d.execute_cdp_cmd("Network.enable", {})
         d.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        # Past the service worker too, which would hand the kept files at once.
+        d.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
         d.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 40, "downloadThroughput": 2.5e6, "uploadThroughput": 1e6})
         run.load()
@@ -619,6 +803,7 @@ def main():
         d.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
         d.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
+        d.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": False})
         d.execute_cdp_cmd("Network.disable", {})
         rising = sorted(set(round(w, 2) for w in widths if 0 < w < 1))
         # The fill's gold (brightness 141, the empty bar's 43) where the page

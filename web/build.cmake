@@ -78,4 +78,6 @@ if(PROWL_WEB_PROFILING)
   target_link_options(prowl PRIVATE --profiling-funcs)
 endif()
 set_property(TARGET prowl APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/build.cmake")
-configure_file("${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/app/index.html" COPYONLY)
+# The page shows the version it is.
+set(PROWL_VERSION "${PROJECT_VERSION}")
+configure_file("${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/app/index.html" @ONLY)
