@@ -40,7 +40,9 @@ class WayFinder : public Component {
   Ref<SceneObject> waterArrow{"waterArrow"};
   Ref<Image> water{"water"};              // the water bar
   Ref<SceneObject> drinking{"drinking"};  // shown while the animal drinks
-  float thirstyBelow = 0.35f;
+  // From half a bar: the first hunt's drink hint comes then and sends the
+  // player after this arrow, and the nearest water may be a long run away.
+  float thirstyBelow = 0.5f;
   // Pixels in from the screen's edges that the arrows keep clear of: the
   // map and the buttons at the sides, the goal and the hints at the top.
   float sideMargin = 260;

@@ -281,11 +281,12 @@ TEST(WayFinder, WhenWaterIsLowTheWaterArrowPointsToTheNearestDrinkingPlaceUntilT
   game.settle();
   SceneObject& arrow = game.at("Player/HUD/WaterArrow");
   Image& water = game.get<Image>("Player/HUD/Bars/Water");
-  water.setFillAmount(0.4f);
+  water.setFillAmount(0.55f);
   game.frames(2);
   EXPECT_FALSE(arrow.activeSelf()) << "not yet low";
 
-  water.setFillAmount(0.3f);
+  // From half a bar, when the first hunt's drink hint sends the player after it.
+  water.setFillAmount(0.45f);
   game.frames(2);
   ASSERT_TRUE(arrow.activeSelf());
   float nearest = 1e9f;
