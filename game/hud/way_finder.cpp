@@ -105,8 +105,17 @@ void WayFinder::onFrame() {
   bool showPrey = false;
   float x = 0, y = 0, ux = 0, uy = 1;
   if (seeing && sight_.nearestPrey(from, prey, preyMetres)) {
+    // A prey in sight and near is the one being chased: an arrow towards
+    // another, off the screen, however near, would only turn the player
+    // away from it.
+    bool chasing = false;
+    sight_.forEachPrey([&](const MinimapMarker& m) {
+      const Vec3 at = m.position();
+      chasing = chasing || (std::hypot(at.x - from.x, at.z - from.z) < inSightMetres &&
+                            sight_.onScreen(sight_.project(at)));
+    });
     const ScreenPoint p = sight_.project(prey);
-    showPrey = !sight_.onScreen(p);
+    showPrey = !chasing && !sight_.onScreen(p);
     if (showPrey) edgePoint(p, x, y, ux, uy);
   }
   place(preyArrow.tryGet(), showPrey, x, y, ux, uy, preyMetres);

@@ -43,6 +43,8 @@ class WayFinder : public Component {
   // From half a bar: the first hunt's drink hint comes then and sends the
   // player after this arrow, and the nearest water may be a long run away.
   float thirstyBelow = 0.5f;
+  // A prey nearer than this in view hides the prey arrow.
+  float inSightMetres = 50;
   // Pixels in from the screen's edges that the arrows keep clear of: the
   // map and the buttons at the sides, the goal and the hints at the top.
   float sideMargin = 260;
@@ -62,6 +64,7 @@ class WayFinder : public Component {
         .field("water", &WayFinder::water)
         .field("drinking", &WayFinder::drinking)
         .field("thirstyBelow", &WayFinder::thirstyBelow)
+        .field("inSightMetres", &WayFinder::inSightMetres)
         .field("sideMargin", &WayFinder::sideMargin)
         .field("topMargin", &WayFinder::topMargin)
         .field("bottomMargin", &WayFinder::bottomMargin)

@@ -201,6 +201,23 @@ TEST(WayFinder, ThePreyArrowPointsOffTheScreenToTheNearestPreyWithItsDistance) {
   game.frames(2);
   EXPECT_FALSE(arrow.activeSelf());
   EXPECT_FALSE(inLabels(game, "Player/HUD/TargetArrow/Distance"));
+
+  // One stag in view ahead, a nearer one beside, off the screen: the one in
+  // view is being chased, and no arrow turns the player away from it.
+  const std::vector<SceneObject*> stags = prey(game);
+  ASSERT_GE(stags.size(), 2u);
+  const Transform& t = player(game).transform();
+  const Vec3 side = t.rotation().rotate(Vec3::right());
+  const Vec3 beside = t.position() + side * 12, ahead = t.position() + t.forward() * 20;
+  stags[0]->transform().setPosition({beside.x, t.position().y, beside.z});
+  stags[1]->transform().setPosition({ahead.x, t.position().y, ahead.z});
+  game.frames(2);
+  EXPECT_FALSE(arrow.activeSelf()) << "a stag in view is the one to go for";
+  // Far off, the one in view no longer counts as chased.
+  const Vec3 far = t.position() + t.forward() * 90;
+  stags[1]->transform().setPosition({far.x, t.position().y, far.z});
+  game.frames(2);
+  EXPECT_TRUE(arrow.activeSelf()) << "the arrow points to the nearer one beside";
 }
 
 // With water low, the call under the map and the coach's hint card both
