@@ -28,6 +28,7 @@
 #include "platform/core/log.h"
 #include "platform/prefs/preference_store.h"
 #include "support/run_binary.h"
+#include "support/scratch_dir.h"
 
 namespace prowl::hostile_test {
 namespace {
@@ -35,29 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::readWholeFile;
 
-class Scratch {
+class Scratch : public test::ScratchDir {
  public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "prowl-bounds-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
-    dir_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  [[nodiscard]] const fs::path& dir() const { return dir_; }
-  fs::path write(const std::string& name, const std::string& text) const {
-    const fs::path p = dir_ / name;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-
- private:
-  fs::path dir_;
+  Scratch() : ScratchDir("prowl-bounds") {}
 };
 
 // Runs `body` in a child process that must end within `seconds`; its

@@ -36,6 +36,7 @@
 #include "platform/window/gl_window.h"
 #include "support/run_binary.h"
 #include "support/scene_lookup.h"
+#include "support/scratch_dir.h"
 
 namespace prowl::hostile_test {
 namespace {
@@ -43,23 +44,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::readWholeFile;
 
-class Scratch {
+class Scratch : public test::ScratchDir {
  public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "prowl-hostile-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
-    dir_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  [[nodiscard]] const fs::path& dir() const { return dir_; }
-
- private:
-  fs::path dir_;
+  Scratch() : ScratchDir("prowl-hostile") {}
 };
 
 void writeText(const fs::path& file, const std::string& text) {
